@@ -1,0 +1,13 @@
+// Process entry of the game. For now it sets up the core library, reports and
+// exits; the engine start-up chain grows here.
+#include <malloc.h>
+
+#include "engine/core/log.h"
+
+int main(int argc, char** argv) {
+  // Memory freed each frame stays with the process instead of being returned
+  // to the kernel and faulted in again on the next frame.
+  mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+  QV_LOG_INFO(Arvenne::Core::LOG_COMMON, "main", "Arvenne core library started");
+  return 0;
+}
