@@ -1,0 +1,76 @@
+// Locks of the engine. Both kinds are recursive: the thread holding one may
+// take it again and must release it as many times. Owners set them up in place
+// with Create and tear them down with Destroy (the destructor does it too).
+//
+// The native lock is statically initialised, so one used before Create still
+// behaves as a lock instead of touching uninitialised state.
+#pragma once
+
+#include <pthread.h>
+
+namespace Arvenne::Core {
+
+class Lockable {
+ public:
+  virtual ~Lockable() = default;
+  virtual void Lock() = 0;
+  virtual void Unlock() = 0;
+};
+
+// A process-local lock for short sections.
+class CriticalSection : public Lockable {
+ public:
+  CriticalSection() = default;
+  ~CriticalSection() override;
+  CriticalSection(const CriticalSection&) = delete;
+  CriticalSection& operator=(const CriticalSection&) = delete;
+
+  void Create();
+  void Destroy();
+  bool IsCreated() const { return m_bCreated; }
+
+  void Lock() override;
+  void Unlock() override;
+  bool TryLock();
+
+ private:
+  pthread_mutex_t m_xMutex = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
+  bool m_bCreated = false;
+};
+
+// The lock a Condition waits with.
+class Mutex : public Lockable {
+ public:
+  Mutex() = default;
+  ~Mutex() override;
+  Mutex(const Mutex&) = delete;
+  Mutex& operator=(const Mutex&) = delete;
+
+  // Always 0: the native lock cannot fail to exist.
+  int Create();
+  // 0, or 0x10000 (logged) when the lock is still held; it then stays created.
+  int Destroy();
+  bool IsCreated() const { return m_bCreated; }
+
+  void Lock() override;
+  void Unlock() override;
+  bool TryLock();
+
+ private:
+  pthread_mutex_t m_xMutex = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
+  bool m_bCreated = false;
+};
+
+// Holds a lock for the extent of a scope.
+class Lock {
+ public:
+  explicit Lock(Lockable& lockable) : m_pLockable(&lockable) { m_pLockable->Lock(); }
+  ~Lock() { m_pLockable->Unlock(); }
+  Lock(const Lock&) = delete;
+  Lock& operator=(const Lock&) = delete;
+
+ private:
+  Lockable* m_pLockable;
+};
+
+}  // namespace Arvenne::Core
