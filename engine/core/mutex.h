@@ -17,6 +17,31 @@ class Lockable {
   virtual void Unlock() = 0;
 };
 
+// The recursive native lock under both kinds. It counts its own depth so that
+// tearing it down can tell whether anyone, the caller included, still holds it.
+class RecursiveLock {
+ public:
+  void Lock() {
+    pthread_mutex_lock(&m_xMutex);
+    ++m_iDepth;
+  }
+  bool TryLock() {
+    if (pthread_mutex_trylock(&m_xMutex) != 0) return false;
+    ++m_iDepth;
+    return true;
+  }
+  void Unlock() {
+    --m_iDepth;
+    pthread_mutex_unlock(&m_xMutex);
+  }
+  // False, leaving the lock intact, while it is held.
+  bool Reset();
+
+ private:
+  pthread_mutex_t m_xMutex = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
+  int m_iDepth = 0;  // changed only by the holder
+};
+
 // A process-local lock for short sections.
 class CriticalSection : public Lockable {
  public:
@@ -25,16 +50,16 @@ class CriticalSection : public Lockable {
   CriticalSection(const CriticalSection&) = delete;
   CriticalSection& operator=(const CriticalSection&) = delete;
 
-  void Create();
+  void Create() { m_bCreated = true; }
   void Destroy();
   bool IsCreated() const { return m_bCreated; }
 
-  void Lock() override;
-  void Unlock() override;
-  bool TryLock();
+  void Lock() override { m_oLock.Lock(); }
+  void Unlock() override { m_oLock.Unlock(); }
+  bool TryLock() { return m_oLock.TryLock(); }
 
  private:
-  pthread_mutex_t m_xMutex = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
+  RecursiveLock m_oLock;
   bool m_bCreated = false;
 };
 
@@ -52,12 +77,12 @@ class Mutex : public Lockable {
   int Destroy();
   bool IsCreated() const { return m_bCreated; }
 
-  void Lock() override;
-  void Unlock() override;
-  bool TryLock();
+  void Lock() override { m_oLock.Lock(); }
+  void Unlock() override { m_oLock.Unlock(); }
+  bool TryLock() { return m_oLock.TryLock(); }
 
  private:
-  pthread_mutex_t m_xMutex = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
+  RecursiveLock m_oLock;
   bool m_bCreated = false;
 };
 
