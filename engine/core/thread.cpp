@@ -65,10 +65,13 @@ int PriorityToNice(int priority) {
   return nice < -20 ? -20 : (nice > 19 ? 19 : nice);
 }
 
-void CopyName(char (&destination)[c_uiMaxThreadNameLength + 1], const char* name) {
-  if (name == nullptr) name = "";
-  std::strncpy(destination, name, c_uiMaxThreadNameLength);
-  destination[c_uiMaxThreadNameLength] = '\0';
+// Copies at most `capacity` - 1 characters and always terminates.
+void CopyTruncated(char* destination, size_t capacity, const char* source) {
+  size_t length = 0;
+  if (source != nullptr)
+    while (length + 1 < capacity && source[length] != '\0') ++length;
+  std::memcpy(destination, source != nullptr ? source : "", length);
+  destination[length] = '\0';
 }
 
 // ---- freezing ---------------------------------------------------------------
@@ -220,7 +223,7 @@ Thread::~Thread() {
   pthread_detach(m_xHandle);
 }
 
-void Thread::SetNameText(const char* name) { CopyName(m_sName, name); }
+void Thread::SetNameText(const char* name) { CopyTruncated(m_sName, sizeof m_sName, name); }
 
 void Thread::CreateThread(uint64_t affinityMask, ThreadFunction function, void* userData) {
   StartRecord record{function, userData, INVALID_THREAD_ID, {0}};
@@ -289,8 +292,8 @@ bool Thread::IsMainThreadSet() { return g_bMainThreadSet.load(); }
 unsigned Thread::GetMainThreadID() { return g_uiMainThreadId.load(); }
 
 void Thread::SetThreadName(unsigned, const char* name, pthread_t handle) {
-  char systemName[c_uiMaxSystemThreadNameLength + 1] = {};
-  if (name != nullptr) std::strncpy(systemName, name, c_uiMaxSystemThreadNameLength);
+  char systemName[c_uiMaxSystemThreadNameLength + 1];
+  CopyTruncated(systemName, sizeof systemName, name);
   pthread_setname_np(handle, systemName);
 }
 
