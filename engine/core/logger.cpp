@@ -208,8 +208,7 @@ void Logger::Add(LogFormater& formater) {
 }
 
 void Logger::Remove(LogFormater& formater) {
-  auto found = std::find(m_xFormaters.rbegin(), m_xFormaters.rend(), &formater);
-  if (found != m_xFormaters.rend()) m_xFormaters.erase(std::next(found).base());
+  m_xFormaters.Remove(&formater);
 }
 
 void Logger::Log(LogLevel level, LogCategory category, const char* file, const char* function,

@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
-#include <vector>
-
+#include "engine/core/array.h"
 #include "engine/core/log.h"
+#include "engine/memory/memory.h"
 
 namespace Arvenne::Core {
 
@@ -39,6 +39,11 @@ void WriteDebugText(const char* text);
 
 // The operating system's identifier of the calling thread, as logs show it.
 unsigned GetLogThreadId();
+
+class LogOutput;
+class LogFormater;
+using LogOutputList = Array<LogOutput*, 0, Memory::OT_CoreLib>;
+using LogFormaterList = Array<LogFormater*, 0, Memory::OT_CoreLib>;
 
 class LogOutput {
  public:
@@ -135,14 +140,14 @@ class LogFormater {
   void LogTail() const;
 
   unsigned GetIndentation() const { return m_uiDepth.load(std::memory_order_relaxed); }
-  const std::vector<LogOutput*>& GetOutputs() const { return m_xOutputs; }
+  const LogOutputList& GetOutputs() const { return m_xOutputs; }
 
  protected:
   // Level at which head and tail pieces reach an output.
   static LogLevel FrameLevel(const LogOutput* output);
 
  private:
-  std::vector<LogOutput*> m_xOutputs;
+  LogOutputList m_xOutputs;
   // Never goes below 0 nor above 255, whichever thread opens or closes a scope.
   std::atomic<uint8_t> m_uiDepth{0};
 };
@@ -184,12 +189,12 @@ class Logger {
   void StartLogIndentation();
   void EndLogIndentation();
 
-  const std::vector<LogFormater*>& GetFormaters() const { return m_xFormaters; }
+  const LogFormaterList& GetFormaters() const { return m_xFormaters; }
 
  private:
   int NewLogEvent() { return m_iEventCounter.fetch_add(1, std::memory_order_relaxed) + 1; }
 
-  std::vector<LogFormater*> m_xFormaters;
+  LogFormaterList m_xFormaters;
   std::atomic<int> m_iEventCounter{0};
   static Logger* s_pSingletonInstance;
 };

@@ -3,7 +3,8 @@
 // ownership of the inspected objects are in place for the pages to come.
 #pragma once
 
-#include <vector>
+#include "engine/core/array.h"
+#include "engine/memory/memory.h"
 
 namespace Arvenne::Core {
 
@@ -36,7 +37,7 @@ class WebInspector {
   unsigned GetObjectCount() const { return static_cast<unsigned>(m_xObjects.size()); }
 
  private:
-  std::vector<WebInspectorObject*> m_xObjects;
+  Array<WebInspectorObject*, 0, Memory::OT_CoreLib> m_xObjects;
   static WebInspector* s_pSingletonInstance;
 };
 

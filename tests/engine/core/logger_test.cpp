@@ -155,10 +155,12 @@ TEST_F(LoggerTest, RemoveDropsTheLastEntryOnly) {
   logger.Add(b);
   logger.Add(a);
   logger.Remove(a);
-  EXPECT_EQ(logger.GetFormaters(), (std::vector<LogFormater*>{&a, &b}));
+  EXPECT_EQ(std::vector<LogFormater*>(logger.GetFormaters().begin(), logger.GetFormaters().end()),
+            (std::vector<LogFormater*>{&a, &b}));
   logger.Remove(a);
   logger.Remove(a);
-  EXPECT_EQ(logger.GetFormaters(), (std::vector<LogFormater*>{&b}));
+  ASSERT_EQ(logger.GetFormaters().size(), 1);
+  EXPECT_EQ(logger.GetFormaters()[0], &b);
 }
 
 TEST_F(LoggerTest, SingletonAndInitializerResults) {
@@ -192,7 +194,7 @@ TEST_F(LoggerTest, OutputsBelongToOneFormater) {
   CaptureOutput output;
   SimpleFormater first(output), second(output);
   EXPECT_TRUE(output.IsAttached());
-  EXPECT_EQ(first.GetOutputs().size(), 1u);
+  EXPECT_EQ(first.GetOutputs().size(), 1);
   EXPECT_TRUE(second.GetOutputs().empty());
   EXPECT_EQ(second.AddLogOutput(output, true), c_iResultOutputAttached);
   EXPECT_EQ(first.AddLogOutput(output, true), c_iResultOutputAttached);
