@@ -14,6 +14,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 #include "engine/core/string.h"
 
@@ -24,7 +25,7 @@ namespace Arvenne {
 // Matches exactly an argument list, so that a call such as SprintfLen("%d", 0)
 // never picks the argument-list overload by converting 0 to a pointer.
 template <typename T>
-concept FormatArgList = std::is_same_v<T, std::decay_t<va_list>>;
+concept FormatArgList = std::is_same_v<T, decltype(+std::declval<va_list&>())>;
 
 constexpr uint64_t c_uiFormatBufferSize = 16384;
 

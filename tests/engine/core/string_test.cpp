@@ -91,7 +91,8 @@ TYPED_TEST(StringStorage, CopyAndMoveKeepTheStorageRules) {
   S shortCopy(Make<TypeParam>("short"));
   S copy(shortCopy);
   EXPECT_TRUE(IsInline(copy));
-  copy = copy;
+  const S& alias = copy;
+  copy = alias;
   EXPECT_TRUE(copy == shortCopy);
 
   S a = Make<TypeParam>("first, long enough for heap"), b = Make<TypeParam>("second");
