@@ -44,4 +44,10 @@ bool Random::UniqueId(char* text, size_t size) {
   return true;
 }
 
+void Random::UniqueId(Basic_string<char>& text) {
+  char buffer[c_uiUniqueIdLength + 1];
+  UniqueId(buffer, sizeof buffer);
+  text = buffer;
+}
+
 }  // namespace Arvenne::Core

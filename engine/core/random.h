@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/core/string.h"
+
 namespace Arvenne::Core {
 
 // Length of a unique identifier's text: "0x" and 16 hexadecimal digits.
@@ -37,6 +39,7 @@ class Random {
   // shared generator as "0x" and 16 upper-case hexadecimal digits. False when
   // `size` cannot hold the text and its terminator.
   static bool UniqueId(char* text, size_t size);
+  static void UniqueId(Basic_string<char>& text);
   // The identifier for a given time (seconds since 1970) and generator:
   // random bytes in bits 56-63, 48-55 and 0-7, the time's low 48 bits in
   // bits 8-55 (its top byte mixed with the second random byte).

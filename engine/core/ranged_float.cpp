@@ -113,6 +113,13 @@ bool RangedFloat::Serialize(const RangedFloat& instance, char* text, size_t size
   return WriteText(instance.m_fValue, instance.m_fMin, instance.m_fMax, text, size);
 }
 
+bool RangedFloat::Serialize(const RangedFloat& instance, Basic_string<char>& text) {
+  char buffer[c_uiRangedFloatTextSize];
+  if (!Serialize(instance, buffer, sizeof buffer)) return false;
+  text = buffer;
+  return true;
+}
+
 bool RangedFloat::Deserialize(RangedFloat& instance, const char* text) {
   float numbers[3];
   const int count = ReadText(text, numbers, "RangedFloat::Deserialize");
@@ -188,6 +195,13 @@ void RelativeRangedFloat::SetRatioUsingMid(float ratio) {
 
 bool RelativeRangedFloat::Serialize(const RelativeRangedFloat& instance, char* text, size_t size) {
   return WriteText(instance.m_fValue, instance.m_fMin, instance.m_fMax, text, size);
+}
+
+bool RelativeRangedFloat::Serialize(const RelativeRangedFloat& instance, Basic_string<char>& text) {
+  char buffer[c_uiRangedFloatTextSize];
+  if (!Serialize(instance, buffer, sizeof buffer)) return false;
+  text = buffer;
+  return true;
 }
 
 bool RelativeRangedFloat::Deserialize(RelativeRangedFloat& instance, const char* text) {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/core/string.h"
 #include "engine/core/type_info.h"
 
 namespace Arvenne::Core {
@@ -64,6 +65,10 @@ class RangedFloat {
   // True only when all three numbers were read, and finite; the numbers read
   // before a failure are kept. The middle becomes the value.
   static bool Deserialize(RangedFloat& instance, const char* text);
+  static bool Serialize(const RangedFloat& instance, Basic_string<char>& text);
+  static bool Deserialize(RangedFloat& instance, const Basic_string<char>& text) {
+    return Deserialize(instance, text.c_str());
+  }
 
  private:
   float m_fValue = 0.0f;
@@ -119,6 +124,10 @@ class RelativeRangedFloat {
 
   static bool Serialize(const RelativeRangedFloat& instance, char* text, size_t size);
   static bool Deserialize(RelativeRangedFloat& instance, const char* text);
+  static bool Serialize(const RelativeRangedFloat& instance, Basic_string<char>& text);
+  static bool Deserialize(RelativeRangedFloat& instance, const Basic_string<char>& text) {
+    return Deserialize(instance, text.c_str());
+  }
 
  private:
   float m_fValue = 0.0f;

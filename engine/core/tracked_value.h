@@ -4,8 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
+
+#include "engine/core/array.h"
+#include "engine/core/string.h"
 
 namespace Arvenne::Core {
 
@@ -23,8 +24,8 @@ struct TrackedVar {
   TrackedVar(float* value, const char* name, bool enabled);
 
   float* m_pValue;
-  std::string m_sName;
-  std::vector<TrackedValue> m_aHistory;  // exactly c_uiHistoryLength samples
+  Basic_string<char> m_sName;
+  Array<TrackedValue> m_aHistory;  // exactly c_uiHistoryLength samples
   void* m_pUserData = nullptr;
   uint32_t m_uiHistoryLength = c_uiHistoryLength;
   bool m_bEnabled;
@@ -34,8 +35,8 @@ struct TrackedVar {
 struct TrackedGroup {
   explicit TrackedGroup(const char* name) : m_sName(name != nullptr ? name : "") {}
 
-  std::string m_sName;
-  std::vector<TrackedVar*> m_aVars;
+  Basic_string<char> m_sName;
+  Array<TrackedVar*> m_aVars;
 };
 
 }  // namespace Arvenne::Core

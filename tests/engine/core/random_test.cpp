@@ -53,6 +53,10 @@ TEST(UniqueId, TextIsEighteenCharactersAndSharesTheTimeWithinASecond) {
   // Bits 8 to 47 are the hexadecimal digits 7 to 16 of the text (after "0x").
   EXPECT_EQ(a.substr(6, 10), b.substr(6, 10));
 
+  Arvenne::Basic_string<char> asString;
+  Random::UniqueId(asString);
+  EXPECT_EQ(asString.size(), c_uiUniqueIdLength);
+
   char tooSmall[c_uiUniqueIdLength];
   EXPECT_FALSE(Random::UniqueId(tooSmall, sizeof tooSmall));
 }

@@ -123,8 +123,12 @@ TEST(RangedFloat, TextFormRoundTripsAndRejectsBadText) {
     EXPECT_FALSE(capture.Take().empty());
   }
 
+  Arvenne::Basic_string<char> asString;
+  ASSERT_TRUE(RangedFloat::Serialize(RangedFloat(1, 0, 0.5f, 2), asString));
+  EXPECT_STREQ(asString.c_str(), "1.000000;0.000000;2.000000");
+
   RelativeRangedFloat relative;
-  ASSERT_TRUE(RelativeRangedFloat::Deserialize(relative, "5;-1;2"));
+  ASSERT_TRUE(RelativeRangedFloat::Deserialize(relative, Arvenne::Basic_string<char>("5;-1;2")));
   EXPECT_EQ(relative, RelativeRangedFloat(5, -1, 5, 2));
   ASSERT_TRUE(RelativeRangedFloat::Serialize(relative, text, sizeof text));
   EXPECT_STREQ(text, "5.000000;-1.000000;2.000000");
