@@ -113,20 +113,27 @@ int Frustum::IsCulled(const Sphere& s) const {
   return OutsideMask(m_xSIMD, _mm_set1_ps(s.center.x), _mm_set1_ps(s.center.y), _mm_set1_ps(s.center.z), r, r);
 }
 
+template <int K>
+inline __m128 Splat(__m128 v) {
+  return _mm_shuffle_ps(v, v, _MM_SHUFFLE(K, K, K, K));
+}
+
+template <int K>
+inline __m128 PlaneOutside(const __m128* g, __m128 x, __m128 y, __m128 z, __m128 limit) {
+  const __m128 d = _mm_add_ps(_mm_add_ps(_mm_mul_ps(Splat<K>(g[0]), x), _mm_mul_ps(Splat<K>(g[1]), y)),
+                              _mm_add_ps(_mm_mul_ps(Splat<K>(g[2]), z), Splat<K>(g[3])));
+  return _mm_cmplt_ps(d, limit);
+}
+
 __m128i Frustum::IsCulled4A(__m128 x, __m128 y, __m128 z, __m128 radius) const {
   const __m128 limit = _mm_mul_ps(radius, _mm_set1_ps(-1.0f));
-  __m128 culled = _mm_setzero_ps();
-  alignas(16) float lanes[8][4];
-  for (int i = 0; i < 8; ++i) _mm_store_ps(lanes[i], m_xSIMD.v[i]);
-  for (int g = 0; g < 2; ++g) {
-    for (int k = 0; k < 3; ++k) {
-      const __m128 d = _mm_add_ps(
-          _mm_add_ps(_mm_mul_ps(_mm_set1_ps(lanes[4 * g][k]), x), _mm_mul_ps(_mm_set1_ps(lanes[4 * g + 1][k]), y)),
-          _mm_add_ps(_mm_mul_ps(_mm_set1_ps(lanes[4 * g + 2][k]), z), _mm_set1_ps(lanes[4 * g + 3][k])));
-      culled = _mm_or_ps(culled, _mm_cmplt_ps(d, limit));
-    }
-  }
-  return _mm_castps_si128(culled);
+  const __m128* g0 = m_xSIMD.v;
+  const __m128* g1 = m_xSIMD.v + 4;
+  const __m128 a = _mm_or_ps(_mm_or_ps(PlaneOutside<0>(g0, x, y, z, limit), PlaneOutside<1>(g0, x, y, z, limit)),
+                             PlaneOutside<2>(g0, x, y, z, limit));
+  const __m128 b = _mm_or_ps(_mm_or_ps(PlaneOutside<0>(g1, x, y, z, limit), PlaneOutside<1>(g1, x, y, z, limit)),
+                             PlaneOutside<2>(g1, x, y, z, limit));
+  return _mm_castps_si128(_mm_or_ps(a, b));
 }
 
 int Frustum::IsCulled(const OrientedBox& box, const SIMDPlane& planes) {

@@ -290,7 +290,8 @@ bool IntersectSegmentCylinder(const Vector3& sa, const Vector3& sb, const Vector
   if (md + t * nd < 0.0f) {
     if (nd <= 0.0f) return false;
     t = -md / nd;
-    return k + 2.0f * t * (mn + t * nn) <= 0.0f;
+    // |m + t·n|² ≤ r² on the cap plane.
+    return k + t * (2.0f * mn + t * nn) <= 0.0f;
   }
   if (md + t * nd > dd) {
     if (nd >= 0.0f) return false;

@@ -480,16 +480,16 @@ Matrix34* Matrix34InverseTRS(Matrix34* out, const Matrix34* m) {
 }
 
 Matrix34* Matrix34Multiply(Matrix34* out, const Matrix34* a, const Matrix34* b) {
-  const float* x = a->m;
-  const float* y = b->m;
-  float r[12];
+  // Read both operands into locals first so that out may alias either.
+  const Matrix34 x = *a, y = *b;
+  float* r = out->m;
   for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 4; ++j) {
-      r[4 * i + j] = x[4 * i] * y[j] + x[4 * i + 1] * y[4 + j] + x[4 * i + 2] * y[8 + j];
-    }
-    r[4 * i + 3] += x[4 * i + 3];
+    const float x0 = x.m[4 * i], x1 = x.m[4 * i + 1], x2 = x.m[4 * i + 2], x3 = x.m[4 * i + 3];
+    r[4 * i] = x0 * y.m[0] + x1 * y.m[4] + x2 * y.m[8];
+    r[4 * i + 1] = x0 * y.m[1] + x1 * y.m[5] + x2 * y.m[9];
+    r[4 * i + 2] = x0 * y.m[2] + x1 * y.m[6] + x2 * y.m[10];
+    r[4 * i + 3] = x0 * y.m[3] + x1 * y.m[7] + x2 * y.m[11] + x3;
   }
-  for (int i = 0; i < 12; ++i) out->m[i] = r[i];
   return out;
 }
 
