@@ -1,11 +1,5 @@
 #include "engine/core/tasks/task_manager.h"
 
-#include <pthread.h>
-
-#include <chrono>
-#include <cstdio>
-#include <cstring>
-
 #include "engine/core/result.h"
 
 namespace Arvenne::Core {
@@ -14,7 +8,7 @@ void Task::Wait(uint32_t milliseconds) const {
   for (;;) {
     const bool started = IsStarted();
     if ((started && IsDone()) || (!started && IsCanceled())) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    Thread::Sleep(milliseconds);
   }
 }
 
@@ -23,11 +17,14 @@ TaskManager::~TaskManager() { Destroy(); }
 int TaskManager::Create(const CoreThreadConfig& config, int unusedSetting) {
   if (m_pWorker != nullptr) return c_iResultFail;
   m_iIdCounter.store(0, std::memory_order_relaxed);
+  if (m_xMutex.Create() != c_iResultOk) return c_iResultFail;
+  const int result = m_xCondition.Create(m_xMutex);
+  if (result != c_iResultOk) return result;
   m_bQuit = false;
-  std::snprintf(m_sThreadName, sizeof m_sThreadName, "%s",
-                config.pName != nullptr ? config.pName : "ArvenneThread");
-  m_pWorker = QV_NEW(Memory::MakeTag(Memory::OT_CoreLib)) std::thread(&TaskManager::WorkerLoop, this);
-  std::this_thread::yield();
+  m_pWorker = QV_NEW(Memory::MakeTag(Memory::OT_CoreLib))
+      Thread(config.m_iProcessor, &TaskManager::WorkerLoop, config.m_sName, this);
+  if (config.m_iPriority != 0) m_pWorker->SetPriority(config.m_iPriority);
+  Thread::Sleep(0);
   return c_iResultOk;
 }
 
@@ -40,39 +37,36 @@ void TaskManager::InsertByPriority(Task* task) {
 void TaskManager::EnqueueTask(Task* task) {
   if (task == nullptr) return;
   {
-    std::lock_guard<std::recursive_mutex> lock(m_xMutex);
+    Lock lock(m_xMutex);
     InsertByPriority(task);
   }
-  m_xCondition.notify_one();
+  m_xCondition.NotifyOne();
 }
 
 void TaskManager::SetTaskPriority(Task* task, int priority) {
   if (task == nullptr || task->m_iPriority == priority) return;
-  std::lock_guard<std::recursive_mutex> lock(m_xMutex);
+  Lock lock(m_xMutex);
   if (task->IsStarted() || task->IsCanceled() || task->IsDone()) return;
   task->m_iPriority = priority;
-  for (auto it = m_xQueue.begin(); it != m_xQueue.end(); ++it) {
-    if (*it == task) {
-      m_xQueue.erase(it);
-      InsertByPriority(task);
-      return;
-    }
-  }
+  auto it = m_xQueue.find(task);
+  if (it == m_xQueue.end()) return;
+  m_xQueue.erase(it);
+  InsertByPriority(task);
 }
 
 void TaskManager::CancelTask(Task* task) {
   if (task == nullptr || task->IsCanceled()) return;
   task->OnCancel();
   {
-    std::lock_guard<std::recursive_mutex> lock(m_xMutex);
+    Lock lock(m_xMutex);
     task->m_bCanceled.store(true, std::memory_order_release);
     m_xQueue.remove(task);
   }
   m_xCleanup.push_back(task);
 }
 
-size_t TaskManager::GetQueuedTaskCount() {
-  std::lock_guard<std::recursive_mutex> lock(m_xMutex);
+int TaskManager::GetQueuedTaskCount() {
+  Lock lock(m_xMutex);
   return m_xQueue.size();
 }
 
@@ -90,20 +84,20 @@ void TaskManager::Update() {
 
 int TaskManager::Destroy() {
   if (m_pWorker != nullptr) {
-    {
-      std::lock_guard<std::recursive_mutex> lock(m_xMutex);
-      m_bQuit = true;
-    }
-    m_xCondition.notify_one();
-    m_pWorker->join();
+    m_xMutex.Lock();
+    m_bQuit = true;
+    m_xMutex.Unlock();
+    m_xCondition.NotifyOne();
+    m_pWorker->Join();
     delete m_pWorker;
     m_pWorker = nullptr;
+    int result = m_xCondition.Destroy();
+    if (result != c_iResultOk) return result;
+    result = m_xMutex.Destroy();
+    if (result != c_iResultOk) return result;
   }
-  std::list<Task*> queued;
-  {
-    std::lock_guard<std::recursive_mutex> lock(m_xMutex);
-    queued.swap(m_xQueue);
-  }
+  list<Task*> queued;
+  queued.swap(m_xQueue);  // no worker is left to race for it
   for (Task* task : queued) {
     if (task->IsDeleteAfterExec()) {
       delete task;
@@ -115,37 +109,34 @@ int TaskManager::Destroy() {
   return c_iResultOk;
 }
 
-void TaskManager::WorkerLoop() {
-  {
-    char shortName[16] = {};
-    for (size_t i = 0; i + 1 < sizeof shortName && m_sThreadName[i] != 0; ++i) shortName[i] = m_sThreadName[i];
-    pthread_setname_np(pthread_self(), shortName);
-  }
-  std::unique_lock<std::recursive_mutex> lock(m_xMutex);
+void TaskManager::WorkerLoop(void* userData) {
+  TaskManager* const self = static_cast<TaskManager*>(userData);
+  self->m_xMutex.Lock();
   bool blocked = false;
-  while (!m_bQuit) {
-    if (!blocked && !m_xQueue.empty()) {
-      Task* task = m_xQueue.back();
-      m_xQueue.pop_back();
+  while (!self->m_bQuit) {
+    if (!blocked && !self->m_xQueue.empty()) {
+      Task* task = self->m_xQueue.back();
+      self->m_xQueue.pop_back();
       const bool run = !task->IsCanceled();
       if (run) task->m_bStarted.store(true, std::memory_order_release);
-      lock.unlock();
+      self->m_xMutex.Unlock();
       if (run) task->Exec();
       blocked = task->m_bBlockingNextTasks;
-      lock.lock();
+      self->m_xMutex.Lock();
       // Decided under the lock, against CancelTask: once a task is cancelled
       // the cleanup list owns it, and once it is done the worker never
       // touches it again.
       const bool deleteIt = task->IsDeleteAfterExec() && !task->IsCanceled();
       task->m_bDone.store(true, std::memory_order_release);
       if (deleteIt) {
-        lock.unlock();
+        self->m_xMutex.Unlock();
         delete task;
-        lock.lock();
+        self->m_xMutex.Lock();
       }
     }
-    if (!m_bQuit && (m_xQueue.empty() || blocked)) m_xCondition.wait(lock);
+    if (!self->m_bQuit && (self->m_xQueue.empty() || blocked)) self->m_xCondition.Wait();
   }
+  self->m_xMutex.Unlock();
 }
 
 }  // namespace Arvenne::Core

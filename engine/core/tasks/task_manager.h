@@ -11,14 +11,14 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <list>
-#include <mutex>
-#include <thread>
 #include <utility>
 
-#include "engine/core/tasks/thread_config.h"
+#include "engine/core/condition.h"
+#include "engine/core/list.h"
+#include "engine/core/mutex.h"
+#include "engine/core/thread.h"
+#include "engine/core/thread_config.h"
 #include "engine/memory/memory.h"
 
 namespace Arvenne::Core {
@@ -79,8 +79,9 @@ class TaskManager {
   TaskManager& operator=(const TaskManager&) = delete;
   virtual ~TaskManager();
 
-  // Starts the worker thread, named after the configuration. Fails when the
-  // manager already runs.
+  // Starts the worker thread with the configuration's processor, priority and
+  // name. Fails when the manager already runs, or passes on the failure of
+  // the condition's creation.
   virtual int Create(const CoreThreadConfig& config, int unusedSetting = 0);
   // Stops the worker, deletes or cancels every queued task and deletes every
   // cancelled one.
@@ -110,23 +111,22 @@ class TaskManager {
   void CancelTask(Task* task);
   void DeleteTask(Task* task) { delete task; }
 
-  size_t GetQueuedTaskCount();
-  size_t GetCleanupTaskCount() const { return m_xCleanup.size(); }
+  int GetQueuedTaskCount();
+  int GetCleanupTaskCount() const { return m_xCleanup.size(); }
   bool HasWorker() const { return m_pWorker != nullptr; }
 
  private:
-  void WorkerLoop();
+  static void WorkerLoop(void* manager);
   // Queue kept ascending by priority; the worker takes from the back.
   void InsertByPriority(Task* task);
 
-  std::recursive_mutex m_xMutex;
-  std::condition_variable_any m_xCondition;
-  std::list<Task*> m_xQueue;
+  Mutex m_xMutex;
+  Condition m_xCondition;
+  list<Task*> m_xQueue;
   bool m_bQuit = false;
-  std::thread* m_pWorker = nullptr;
+  Thread* m_pWorker = nullptr;
   std::atomic<int32_t> m_iIdCounter{0};
-  std::list<Task*> m_xCleanup;
-  char m_sThreadName[32] = {};
+  list<Task*> m_xCleanup;  // main thread only
 };
 
 }  // namespace Arvenne::Core

@@ -1,10 +1,8 @@
 #include "engine/core/tasks/task_scheduler.h"
 
-#include <pthread.h>
-
 #include <cstdio>
-#include <cstring>
 #include <new>
+#include <thread>
 
 #include "engine/core/log.h"
 #include "engine/core/result.h"
@@ -34,17 +32,8 @@ inline void CpuPause() {
 }
 
 uint32_t LogicalProcessorCount() {
-  uint32_t count = s_uiProcessorCountOverride.load(std::memory_order_relaxed);
-  if (count == 0) count = std::thread::hardware_concurrency();
-  return count == 0 ? 1 : count;
-}
-
-// The operating system keeps 15 characters of a thread name; the full name
-// stays in the scheduler for debugging tools.
-void SetCurrentThreadName(const char* name) {
-  char shortName[16] = {};
-  for (size_t i = 0; i + 1 < sizeof shortName && name[i] != 0; ++i) shortName[i] = name[i];
-  pthread_setname_np(pthread_self(), shortName);
+  const uint32_t count = s_uiProcessorCountOverride.load(std::memory_order_relaxed);
+  return count != 0 ? count : uint32_t(Arvenne::Core::GetProcessorCount());
 }
 
 inline uint64_t PackPartition(JobSetPartition p) { return (uint64_t(p.end) << 32) | p.start; }
@@ -196,9 +185,10 @@ void TaskScheduler::Initialize(uint32_t threadCount, uint32_t coreMask,
 void TaskScheduler::StartThreads() {
   if (m_bHaveThreads) return;
   m_bRunning.store(true, std::memory_order_relaxed);
-  m_pNewTaskSemaphore = QV_NEW(c_uiTag) std::counting_semaphore<0x7FFFFFFF>(0);
+  m_pNewTaskSemaphore = QV_NEW(c_uiTag) Arvenne::Core::Semaphore();
+  m_pNewTaskSemaphore->Create(0);
   m_pThreadStarts = QV_NEW(c_uiTag) ThreadStart[m_uiThreadCount];
-  m_pThreadHandles = QV_NEW(c_uiTag) std::thread[m_uiThreadCount];
+  m_pThreadHandles = QV_NEW(c_uiTag) Arvenne::Core::Thread*[m_uiThreadCount]();
   m_pThreadStarts[0] = ThreadStart{0, this, ""};
   m_iThreadsWaiting.store(0, std::memory_order_relaxed);
   m_iWakesPending.store(0, std::memory_order_relaxed);
@@ -220,7 +210,10 @@ void TaskScheduler::StartThreads() {
     start.pScheduler = this;
     std::snprintf(start.sName, sizeof start.sName, "eniThread_%d (Core %u)", int(i), core);
     m_iThreadsRunning.fetch_add(1, std::memory_order_relaxed);
-    m_pThreadHandles[i] = std::thread(&TaskScheduler::WorkerLoop, &start);
+    // The thread is named before it runs; the system keeps 15 characters of
+    // the name, the scheduler the whole of it.
+    m_pThreadHandles[i] =
+        QV_NEW(c_uiTag) Arvenne::Core::Thread(int(core), &TaskScheduler::WorkerLoop, start.sName, &start);
   }
 
   m_uiPartitionCount = m_uiThreadCount == 1 ? 1 : m_uiThreadCount * (m_uiThreadCount - 1);
@@ -232,14 +225,17 @@ void TaskScheduler::StopThreads(bool wait) {
   m_bRunning.store(false, std::memory_order_seq_cst);
   // Every worker either sees the flag before sleeping or is woken by one of
   // these permits.
-  if (wait && m_uiThreadCount > 1) m_pNewTaskSemaphore->release(m_uiThreadCount - 1);
+  if (wait && m_uiThreadCount > 1) m_pNewTaskSemaphore->Post(int(m_uiThreadCount - 1));
   for (uint32_t i = 1; i < m_uiThreadCount; ++i) {
-    if (m_pThreadHandles[i].joinable()) m_pThreadHandles[i].join();
+    if (m_pThreadHandles[i] == nullptr) continue;
+    m_pThreadHandles[i]->Join();
+    delete m_pThreadHandles[i];
   }
   delete[] m_pThreadHandles;
   m_pThreadHandles = nullptr;
   delete[] m_pThreadStarts;
   m_pThreadStarts = nullptr;
+  m_pNewTaskSemaphore->Destroy();
   delete m_pNewTaskSemaphore;
   m_pNewTaskSemaphore = nullptr;
   m_uiThreadCount = 0;
@@ -358,7 +354,7 @@ void TaskScheduler::WakeSleepingThreads() {
   const int32_t wake = waiting - m_iWakesPending.load(std::memory_order_acquire);
   if (wake <= 0) return;
   m_iWakesPending.fetch_add(wake, std::memory_order_relaxed);
-  m_pNewTaskSemaphore->release(wake);
+  m_pNewTaskSemaphore->Post(wake);
 }
 
 void TaskScheduler::AddTaskSetToPipe(IJobSet* set, JobPriority priority) {
@@ -439,7 +435,7 @@ void TaskScheduler::SplitIntoPipe(uint32_t thread, IJobSet* set, JobPriority pri
 // sets wait in a locked list until a registered thread cuts them into its own.
 void TaskScheduler::HandOver(IJobSet* set, JobPriority priority) {
   {
-    std::lock_guard<std::mutex> lock(m_xHandOverLock);
+    Arvenne::Core::Lock lock(m_xHandOverLock);
     set->m_pNextHandOver = nullptr;
     set->m_eHandOverPriority = priority;
     if (m_pHandOverTail != nullptr) {
@@ -457,7 +453,7 @@ bool TaskScheduler::TakeHandOver(uint32_t thread) {
   if (m_iHandOverCount.load(std::memory_order_acquire) == 0) return false;
   IJobSet* set = nullptr;
   {
-    std::lock_guard<std::mutex> lock(m_xHandOverLock);
+    Arvenne::Core::Lock lock(m_xHandOverLock);
     set = m_pHandOverHead;
     if (set == nullptr) return false;
     m_pHandOverHead = set->m_pNextHandOver;
@@ -521,19 +517,19 @@ void TaskScheduler::WaitForNewTasks(uint32_t thread) {
     return;
   }
   if (m_xProfilerCallbacks.waitStart != nullptr) m_xProfilerCallbacks.waitStart(thread);
-  m_pNewTaskSemaphore->acquire();
+  m_pNewTaskSemaphore->Wait();
   if (m_xProfilerCallbacks.waitStop != nullptr) m_xProfilerCallbacks.waitStop(thread);
   // In this order a waker may signal once too often, never too rarely.
   m_iWakesPending.fetch_sub(1, std::memory_order_seq_cst);
   m_iThreadsWaiting.fetch_sub(1, std::memory_order_seq_cst);
 }
 
-void TaskScheduler::WorkerLoop(ThreadStart* start) {
+void TaskScheduler::WorkerLoop(void* userData) {
+  const ThreadStart* const start = static_cast<const ThreadStart*>(userData);
   TaskScheduler* const self = start->pScheduler;
   const uint32_t thread = start->uiThreadIndex;
   t_uiThreadIndex = thread;
   t_uiThreadGeneration = self->m_uiGeneration;
-  SetCurrentThreadName(start->sName);
   if (self->m_pWorkerInitCallback != nullptr) self->m_pWorkerInitCallback(thread);
   if (self->m_xProfilerCallbacks.threadStart != nullptr) self->m_xProfilerCallbacks.threadStart(thread);
 

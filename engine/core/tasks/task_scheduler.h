@@ -17,9 +17,10 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
-#include <semaphore>
-#include <thread>
+
+#include "engine/core/mutex.h"
+#include "engine/core/semaphore.h"
+#include "engine/core/thread.h"
 
 namespace enki {
 
@@ -183,10 +184,10 @@ class TaskScheduler {
     JobSetPartition xPartition;
   };
 
-  TaskScheduler() = default;
+  TaskScheduler() { m_xHandOverLock.Create(); }
   ~TaskScheduler();
 
-  static void WorkerLoop(ThreadStart* start);
+  static void WorkerLoop(void* start);
   void StartThreads();
   void StopThreads(bool wait);
   void FreePipes();
@@ -214,14 +215,14 @@ class TaskScheduler {
   uint32_t m_uiLowPriorityCoreMask = 0;
   int m_iUnusedSetting = 0;
   ThreadStart* m_pThreadStarts = nullptr;
-  std::thread* m_pThreadHandles = nullptr;
+  Arvenne::Core::Thread** m_pThreadHandles = nullptr;
   std::atomic<bool> m_bRunning{false};
   std::atomic<int32_t> m_iThreadsRunning{0};
   std::atomic<int32_t> m_iThreadsWaiting{0};
   // Semaphore permits released and not yet taken by a sleeper.
   std::atomic<int32_t> m_iWakesPending{0};
   uint32_t m_uiPartitionCount = 1;
-  std::counting_semaphore<0x7FFFFFFF>* m_pNewTaskSemaphore = nullptr;
+  Arvenne::Core::Semaphore* m_pNewTaskSemaphore = nullptr;
   bool m_bHaveThreads = false;
   ProfilerCallbacks m_xProfilerCallbacks;
   ThreadCallback m_pWorkerInitCallback = nullptr;
@@ -234,7 +235,7 @@ class TaskScheduler {
 
   // Sets added by unregistered threads, waiting for a registered thread to cut
   // them into its own pipe.
-  std::mutex m_xHandOverLock;
+  Arvenne::Core::CriticalSection m_xHandOverLock;
   IJobSet* m_pHandOverHead = nullptr;
   IJobSet* m_pHandOverTail = nullptr;
   std::atomic<int32_t> m_iHandOverCount{0};

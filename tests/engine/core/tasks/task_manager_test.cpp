@@ -83,7 +83,7 @@ TEST(TaskManager, HigherPriorityFirstThenOrderOfEnqueueing) {
     Journal journal;
     journal.bGateOpen = false;
     TaskManager manager;
-    ASSERT_EQ(manager.Create(GetArvenneThreadConfig().xGeneral), c_iResultOk);
+    ASSERT_EQ(manager.Create(GetArvenneThreadConfig()->m_oTaskManager), c_iResultOk);
     ProbeTask* busy = manager.CreateTask<ProbeTask>(journal, "busy", true);
     manager.EnqueueTask(busy);
     WaitUntilInside(journal, 1);
@@ -95,7 +95,7 @@ TEST(TaskManager, HigherPriorityFirstThenOrderOfEnqueueing) {
       tasks.push_back(t);
     }
     if (c.moved >= 0) manager.SetTaskPriority(tasks[c.moved], c.movedTo);
-    EXPECT_EQ(manager.GetQueuedTaskCount(), c.priorities.size());
+    EXPECT_EQ(manager.GetQueuedTaskCount(), int(c.priorities.size()));
     journal.bGateOpen = true;
     for (ProbeTask* t : tasks) t->Wait(1);
     std::vector<std::string> expected{"busy"};
@@ -110,12 +110,15 @@ TEST(TaskManager, HigherPriorityFirstThenOrderOfEnqueueing) {
 }
 
 TEST(TaskManager, WorkerThreadIsNamedFromTheThreadTable) {
-  const ArvenneThreadConfig& table = GetArvenneThreadConfig();
+  const ArvenneThreadConfig& table = *GetArvenneThreadConfig();
+  // The HTTP client runs on the general entry under a name of its own.
+  CoreThreadConfig http = table.m_oTaskManager;
+  http.m_sName = "HttpClient";
   const struct {
     const CoreThreadConfig& config;
     const char* name;
-  } cases[] = {{table.xGeneral, "ArvenneThread"}, {table.xHttpClient, "HttpClient"},
-               {table.xProfile, "Profile"}};
+  } cases[] = {{table.m_oTaskManager, "ArvenneThread"}, {http, "HttpClient"},
+               {table.m_oProfile, "Profile"}};
   for (const auto& c : cases) {
     Journal journal;
     TaskManager manager;
@@ -138,7 +141,7 @@ TEST(TaskManager, CancelledBeforeStartNeverRunsAndIsDeletedByUpdate) {
   Journal journal;
   journal.bGateOpen = false;
   TaskManager manager;
-  manager.Create(GetArvenneThreadConfig().xGeneral);
+  manager.Create(GetArvenneThreadConfig()->m_oTaskManager);
   ProbeTask* busy = manager.CreateTask<ProbeTask>(journal, "busy", true);
   manager.EnqueueTask(busy);
   WaitUntilInside(journal, 1);
@@ -148,12 +151,12 @@ TEST(TaskManager, CancelledBeforeStartNeverRunsAndIsDeletedByUpdate) {
   manager.CancelTask(victim);
   manager.CancelTask(victim);  // a second cancel does nothing
   EXPECT_EQ(journal.iCancelled.load(), 1);
-  EXPECT_EQ(manager.GetQueuedTaskCount(), 0u);
+  EXPECT_EQ(manager.GetQueuedTaskCount(), 0);
   victim->Wait(1);  // cancelled before it started: returns
   journal.bGateOpen = true;
   busy->Wait(1);
   manager.Update();
-  EXPECT_EQ(manager.GetCleanupTaskCount(), 0u);
+  EXPECT_EQ(manager.GetCleanupTaskCount(), 0);
   EXPECT_EQ(journal.Ran(), std::vector<std::string>{"busy"});
   EXPECT_EQ(journal.iDestroyed.load(), 1);
   manager.DeleteTask(busy);
@@ -167,7 +170,7 @@ TEST(TaskManager, CancelledWhileRunningFinishesAndIsDeletedOnceAfterwards) {
     Journal journal;
     journal.bGateOpen = false;
     TaskManager manager;
-    manager.Create(GetArvenneThreadConfig().xGeneral);
+    manager.Create(GetArvenneThreadConfig()->m_oTaskManager);
     ProbeTask* task = manager.CreateTask<ProbeTask>(journal, "running", true);
     task->DeleteAfterExec(deleteAfterExec);
     manager.EnqueueTask(task);
@@ -176,14 +179,14 @@ TEST(TaskManager, CancelledWhileRunningFinishesAndIsDeletedOnceAfterwards) {
     EXPECT_TRUE(task->IsStarted() && task->IsCanceled());
     manager.Update();
     EXPECT_EQ(journal.iDestroyed.load(), 0);
-    EXPECT_EQ(manager.GetCleanupTaskCount(), 1u);
+    EXPECT_EQ(manager.GetCleanupTaskCount(), 1);
     // Started tasks are not repositioned.
     manager.SetTaskPriority(task, 7);
     EXPECT_EQ(task->GetPriority(), 0);
     journal.bGateOpen = true;
     while (!task->IsDone()) std::this_thread::yield();
     manager.Update();
-    EXPECT_EQ(manager.GetCleanupTaskCount(), 0u);
+    EXPECT_EQ(manager.GetCleanupTaskCount(), 0);
     EXPECT_EQ(manager.Destroy(), c_iResultOk);
     EXPECT_EQ(journal.iDestroyed.load(), 1);
     EXPECT_EQ(journal.Ran(), std::vector<std::string>{"running"});
@@ -193,7 +196,7 @@ TEST(TaskManager, CancelledWhileRunningFinishesAndIsDeletedOnceAfterwards) {
 TEST(TaskManager, DestroyDeletesOrCancelsEveryQueuedTask) {
   Journal journal;
   TaskManager manager;
-  manager.Create(GetArvenneThreadConfig().xGeneral);
+  manager.Create(GetArvenneThreadConfig()->m_oTaskManager);
   // After a blocking task the worker takes nothing more: the rest stays queued.
   ProbeTask* blocker = manager.CreateTask<ProbeTask>(journal, "blocker", false, true);
   blocker->DeleteAfterExec(true);
@@ -205,11 +208,11 @@ TEST(TaskManager, DestroyDeletesOrCancelsEveryQueuedTask) {
     t->DeleteAfterExec(d);
     manager.EnqueueTask(t);
   }
-  EXPECT_EQ(manager.GetQueuedTaskCount(), 5u);
+  EXPECT_EQ(manager.GetQueuedTaskCount(), 5);
   EXPECT_EQ(manager.Destroy(), c_iResultOk);
   EXPECT_FALSE(manager.HasWorker());
-  EXPECT_EQ(manager.GetQueuedTaskCount(), 0u);
-  EXPECT_EQ(manager.GetCleanupTaskCount(), 0u);
+  EXPECT_EQ(manager.GetQueuedTaskCount(), 0);
+  EXPECT_EQ(manager.GetCleanupTaskCount(), 0);
   EXPECT_EQ(journal.iCancelled.load(), 3);
   EXPECT_EQ(journal.iAlive.load(), 0);
   EXPECT_EQ(journal.Ran(), std::vector<std::string>{"blocker"});

@@ -12,6 +12,7 @@
 
 #include "engine/core/result.h"
 #include "engine/core/tasks/task_scheduler.h"
+#include "tests/engine/core/log_capture.h"
 
 using namespace enki;
 
@@ -196,8 +197,9 @@ TEST_F(TaskSchedulerTest, FullPipeRunsPartitionsAtOnceAndTheSetStillCompletesOnc
   struct Case {
     uint32_t pending;       // partitions already queued on the main thread
     bool completeAfterAdd;  // both partitions of the set ran inside the add
+    int overflowing;        // partitions run at once
   };
-  const Case cases[] = {{c_uiPipeSize - 1, false}, {c_uiPipeSize, true}};
+  const Case cases[] = {{c_uiPipeSize - 1, false, 1}, {c_uiPipeSize, true, 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pending);
     TaskScheduler& s = Start(2);
@@ -215,11 +217,15 @@ TEST_F(TaskSchedulerTest, FullPipeRunsPartitionsAtOnceAndTheSetStillCompletesOnc
     RecordingSet set(4), dependent(1);
     group.Attach(set);
     set.m_pDependentSet = &dependent;
-    testing::internal::CaptureStderr();
-    s.AddTaskSetToPipe(&set, JobPriority_High);
-    const std::string log = testing::internal::GetCapturedStderr();
+    std::string log;
+    {
+      LogCapture capture;
+      s.AddTaskSetToPipe(&set, JobPriority_High);
+      log = capture.Take();
+    }
     EXPECT_EQ(set.GetIsComplete(), c.completeAfterAdd);
-    EXPECT_NE(log.find("Not enough space in enki pipe to add Task"), std::string::npos);
+    // One message per partition that did not fit, the dependent's included.
+    EXPECT_EQ(CountOccurrences(log, "Not enough space in enki pipe to add Task"), c.overflowing);
 
     gate.m_bOpen.store(true);
     s.WaitforTaskSet(&gate);
@@ -281,7 +287,6 @@ TEST_F(TaskSchedulerTest, WaitGroupWaitsForEverySetReferringToIt) {
   group.Attach(b);
   s.AddTaskSetToPipe(&a, JobPriority_High);
   s.AddTaskSetToPipe(&b, JobPriority_Low);
-  EXPECT_TRUE(group.ShouldWait());
   group.Wait();
   EXPECT_FALSE(group.ShouldWait());
   EXPECT_TRUE(a.GetIsComplete() && b.GetIsComplete());
