@@ -188,8 +188,8 @@ CommandLineProcessReturn CommandLineProcess(const String& program, const String&
   if (error != 0) {
     char message[256];
     const char* text = strerror_r(error, message, sizeof(message));
-    QV_LOG_ERROR(LOG_COMMON, c_sFunction, "CreateProcess failed for process %s\n%s", program.c_str(),
-                 text);
+    QV_LOG_ERROR(LOG_COMMON, c_sFunction, "CreateProcess failed for process %s\n%s",
+                 program.c_str(), text);
     return COMMAND_LINE_PROCESS_FAILED;
   }
   res.CloseWriteEnd();

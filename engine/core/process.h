@@ -15,8 +15,8 @@
 namespace Arvenne::Core {
 
 enum CommandLineProcessReturn : int {
-  COMMAND_LINE_PROCESS_SUCCESS = 0,  // ran and returned exit code 0
-  COMMAND_LINE_PROCESS_FAILED = 1,   // the pipe or the process could not be made
+  COMMAND_LINE_PROCESS_SUCCESS = 0,    // ran and returned exit code 0
+  COMMAND_LINE_PROCESS_FAILED = 1,     // the pipe or the process could not be made
   COMMAND_LINE_PROCESS_EXIT_CODE = 2,  // ran and returned a non-zero exit code (or died)
 };
 
@@ -30,11 +30,10 @@ constexpr uint32_t c_uiCommandLineProcessTimeout = 40000;
 // device); every captured line is logged, as an error when the exit code is
 // not 0 and as a warning otherwise. A program without a "/" is looked up in
 // PATH. When capturedOutput is given it receives the captured bytes.
-CommandLineProcessReturn CommandLineProcess(const String& program, const String& arguments,
-                                            const String& workingDirectory, bool captureStdErr,
-                                            bool captureStdOut, String* capturedOutput = nullptr,
-                                            uint32_t timeoutMilliseconds =
-                                                c_uiCommandLineProcessTimeout);
+CommandLineProcessReturn CommandLineProcess(
+    const String& program, const String& arguments, const String& workingDirectory,
+    bool captureStdErr, bool captureStdOut, String* capturedOutput = nullptr,
+    uint32_t timeoutMilliseconds = c_uiCommandLineProcessTimeout);
 
 // Replaces every %NAME% by the value of the environment variable NAME
 // (nothing when it is not set or NAME is empty); a "%" without a partner

@@ -152,8 +152,8 @@ const char* GetReadableCallStackFromFrame(const CallStackFrame& frame) {
     char text[4096];
     const unsigned low = static_cast<unsigned>(address & 0xFFFFFFFFu);
     int length = file != nullptr
-                     ? std::snprintf(text, sizeof(text), "%s(%i) : (0x%08x) %s!%s\n", file, line, low,
-                                     module, symbol)
+                     ? std::snprintf(text, sizeof(text), "%s(%i) : (0x%08x) %s!%s\n", file, line,
+                                     low, module, symbol)
                      : std::snprintf(text, sizeof(text), "(0x%08x) %s!%s\n", low, module, symbol);
     if (length < 0) continue;
     if (static_cast<size_t>(length) >= sizeof(text)) length = sizeof(text) - 1;
@@ -196,8 +196,8 @@ void DisplayMessageBox(const CallStackFrame& frame) {
   const char* stack = GetReadableCallStackFromFrame(frame);
   const String message = BuildCrashMessage(stack);
   const String clipboard = BuildClipboardText(stack);
-  (g_pCrashHandler != nullptr ? g_pCrashHandler : &DefaultCrashMessage)(c_sCrashTitle, message.c_str(),
-                                                                         clipboard.c_str());
+  (g_pCrashHandler != nullptr ? g_pCrashHandler : &DefaultCrashMessage)(
+      c_sCrashTitle, message.c_str(), clipboard.c_str());
 }
 
 bool InstallCrashHandlers() {
@@ -212,7 +212,7 @@ bool InstallCrashHandlers() {
   alternate.ss_sp = g_aSignalStack;
   alternate.ss_size = sizeof(g_aSignalStack);
   if (sigaltstack(&alternate, nullptr) != 0) return false;
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_sigaction = &OnCrashSignal;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
   sigemptyset(&action.sa_mask);

@@ -28,7 +28,8 @@ int64_t Now() {
 bool EqualNoCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
       return false;
   return true;
 }
@@ -182,7 +183,8 @@ void HttpTestServer::Serve(int connection) {
   for (const int64_t end = Now() + reply.delayMilliseconds; Now() < end && !ShouldStop();)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
 
-  std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) + "\r\n";
+  std::string out =
+      "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) + "\r\n";
   if (!reply.contentType.empty()) out += "Content-Type: " + reply.contentType + "\r\n";
   out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
   out += reply.body;

@@ -69,8 +69,8 @@ WString HttpRequest::GetStringData() const {
 }
 
 bool HttpRequest::IsContentText() const {
-  return ContainsAny(m_sContentType,
-                     {u"application/json", u"application/octet-stream", u"text/html", u"text/plain"});
+  return ContainsAny(m_sContentType, {u"application/json", u"application/octet-stream",
+                                      u"text/html", u"text/plain"});
 }
 
 bool HttpRequest::IsContentImage() const {
@@ -94,9 +94,10 @@ void* HttpRequest::RequestWriteData(unsigned long size) {
     // size, where headroom alone would copy it again on nearly every read.
     uint64_t capacity = uint64_t(needed) + c_uiHeapHeadroom;
     if (m_pHeapData != nullptr && capacity < uint64_t(m_uiHeapCapacity) * 2)
-      capacity = std::min<uint64_t>(uint64_t(m_uiHeapCapacity) * 2, std::numeric_limits<uint32_t>::max());
-    auto* grown = static_cast<unsigned char*>(
-        QV_ALLOC(capacity, 16, Memory::MakeTag(Memory::OT_CoreLib)));
+      capacity =
+          std::min<uint64_t>(uint64_t(m_uiHeapCapacity) * 2, std::numeric_limits<uint32_t>::max());
+    auto* grown =
+        static_cast<unsigned char*>(QV_ALLOC(capacity, 16, Memory::MakeTag(Memory::OT_CoreLib)));
     if (grown == nullptr) return nullptr;
     if (m_uiReserved != 0) std::memcpy(grown, GetData(), m_uiReserved);
     QV_FREE(m_pHeapData);
@@ -128,7 +129,8 @@ void HttpRequest::FinishReply() {
     String plain;
     const char* key = m_sKey.empty() ? HttpClientBase::GetDefaultKey().c_str() : m_sKey.c_str();
     HttpClientBase::EncryptDecrypt(&plain, reinterpret_cast<const char*>(data), m_uiReceived, key);
-    if (plain.size() == m_uiReceived && m_uiReceived != 0) std::memcpy(data, plain.data(), m_uiReceived);
+    if (plain.size() == m_uiReceived && m_uiReceived != 0)
+      std::memcpy(data, plain.data(), m_uiReceived);
   }
   data[m_uiReceived] = 0;
 }
@@ -215,7 +217,8 @@ void HttpClientBase::EncryptDecrypt(String* out, const char* data, unsigned long
   if (length == 0) return;
   out->resize(length);
   char* target = out->data();
-  for (unsigned long i = 0; i < length; ++i) target[i] = static_cast<char>(data[i] ^ key[i % keyLength]);
+  for (unsigned long i = 0; i < length; ++i)
+    target[i] = static_cast<char>(data[i] ^ key[i % keyLength]);
 }
 
 void HttpClientBase::EncryptDecrypt(String* out, const char* data, unsigned long length) {

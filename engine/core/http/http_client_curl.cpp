@@ -3,6 +3,8 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -103,7 +105,7 @@ struct HttpRequestCurl::Transfer {
         bConnected = true;
         iLastActivity = now;
       } else if (now - iLastActivity <= static_cast<int64_t>(pRequest->m_uiConnectTimeout) +
-                                           pRequest->m_uiReceiveTimeout) {
+                                            pRequest->m_uiReceiveTimeout) {
         // Until connected, curl's own limit on resolving and connecting
         // rules; this one only backs it up.
         return false;
@@ -116,14 +118,16 @@ struct HttpRequestCurl::Transfer {
       return false;
     }
     const uint32_t limit = up < upTotal ? pRequest->m_uiSendTimeout : pRequest->m_uiReceiveTimeout;
-    if (now - iLastActivity > static_cast<int64_t>(limit)) {
+    // 0 means no limit.
+    if (limit != 0 && now - iLastActivity > static_cast<int64_t>(limit)) {
       bTimedOut = true;
       return true;
     }
     return false;
   }
 
-  static int OnProgress(void* user, curl_off_t, curl_off_t down, curl_off_t upTotal, curl_off_t up) {
+  static int OnProgress(void* user, curl_off_t, curl_off_t down, curl_off_t upTotal,
+                        curl_off_t up) {
     return static_cast<Transfer*>(user)->MustStop(down, up, upTotal) ? 1 : 0;
   }
 
@@ -161,6 +165,15 @@ bool HttpRequestCurl::ShouldStop() const {
 
 void HttpRequestCurl::OnCancel() { m_bCancelRequested.store(true, std::memory_order_release); }
 
+void HttpRequestCurl::Fail(const char* verb, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(m_aErrorDesc, sizeof(m_aErrorDesc), format, args);
+  va_end(args);
+  QV_LOG_WARNING(LOG_COMMON, "HttpRequestCurl::Exec", "%s %s: %s", verb, DescribeForLog().c_str(),
+                 m_aErrorDesc);
+}
+
 void HttpRequestCurl::Exec() {
   m_bError = true;
   if (ShouldStop()) return;
@@ -179,35 +192,30 @@ void HttpRequestCurl::Exec() {
   Transfer transfer;
   transfer.pRequest = this;
   transfer.iLastActivity = NowMilliseconds();
-  auto fail = [&](const char* format, auto... args) {
-    SetErrorDesc(format, args...);
-    QV_LOG_WARNING(LOG_COMMON, "HttpRequestCurl::Exec", "%s %s: %s", verb, DescribeForLog().c_str(),
-                   m_aErrorDesc);
-  };
 
-  if (m_pSession == nullptr) return fail("HttpClientCurl::Connect: no session");
+  if (m_pSession == nullptr) return Fail(verb, "HttpClientCurl::Connect: no session");
   const String host = ConvertWideCharToUTF8(m_sHost);
-  if (!IsAcceptableHost(host)) return fail("HttpClientCurl::Connect: invalid host");
+  if (!IsAcceptableHost(host)) return Fail(verb, "HttpClientCurl::Connect: invalid host");
 
   transfer.pEasy = curl_easy_init();
-  if (transfer.pEasy == nullptr) return fail("HttpClientCurl::curl_easy_init failed");
+  if (transfer.pEasy == nullptr) return Fail(verb, "HttpClientCurl::curl_easy_init failed");
   g_iOpenHandles.fetch_add(1, std::memory_order_relaxed);
   CURL* const easy = transfer.pEasy;
 
   const bool literalV6 = host.contains(':');
-  const String url = Sprintf("%s://%s%s%s:%u/%s", m_bSecure ? "https" : "http", literalV6 ? "[" : "",
-                             host.c_str(), literalV6 ? "]" : "", m_uiPort,
-                             ConvertWideCharToUTF8(m_sPath).c_str());
+  const String url =
+      Sprintf("%s://%s%s%s:%u/%s", m_bSecure ? "https" : "http", literalV6 ? "[" : "", host.c_str(),
+              literalV6 ? "]" : "", m_uiPort, ConvertWideCharToUTF8(m_sPath).c_str());
 
   for (int i = 0; i < m_aHeaders.size(); ++i) {
     const String name = ConvertWideCharToUTF8(m_aHeaders[i].m_sName);
     const String value = ConvertWideCharToUTF8(m_aHeaders[i].m_sValue);
     if (!IsAcceptableHeader(name, value))
-      return fail("HttpRequestCurl::AddRequestHeaders: header %d is malformed", i);
+      return Fail(verb, "HttpRequestCurl::AddRequestHeaders: header %d is malformed", i);
     // "name;" is how an empty value is sent rather than the header dropped.
     const String line = value.empty() ? name + ";" : name + ": " + value;
     curl_slist* grown = curl_slist_append(transfer.pHeaders, line.c_str());
-    if (grown == nullptr) return fail("HttpRequestCurl::AddRequestHeaders: out of memory");
+    if (grown == nullptr) return Fail(verb, "HttpRequestCurl::AddRequestHeaders: out of memory");
     transfer.pHeaders = grown;
   }
   // No body type the caller did not ask for, and no 100-continue round trip.
@@ -217,7 +225,7 @@ void HttpRequestCurl::Exec() {
   for (const char* line : {hasContentType ? nullptr : "Content-Type:", "Expect:"}) {
     if (line == nullptr) continue;
     curl_slist* grown = curl_slist_append(transfer.pHeaders, line);
-    if (grown == nullptr) return fail("HttpRequestCurl::AddRequestHeaders: out of memory");
+    if (grown == nullptr) return Fail(verb, "HttpRequestCurl::AddRequestHeaders: out of memory");
     transfer.pHeaders = grown;
   }
 
@@ -259,18 +267,20 @@ void HttpRequestCurl::Exec() {
   } else {
     option(CURLOPT_HTTPGET, 1L);
   }
-  if (set != CURLE_OK) return fail("HttpClientCurl::curl_easy_setopt: %s", curl_easy_strerror(set));
+  if (set != CURLE_OK)
+    return Fail(verb, "HttpClientCurl::curl_easy_setopt: %s", curl_easy_strerror(set));
 
   transfer.pMulti = curl_multi_init();
   if (transfer.pMulti == nullptr || curl_multi_add_handle(transfer.pMulti, easy) != CURLM_OK) {
-    return fail("HttpClientCurl::curl_multi_add_handle failed");
+    return Fail(verb, "HttpClientCurl::curl_multi_add_handle failed");
   }
 
   CURLcode result = CURLE_OK;
   for (;;) {
     int running = 0;
     const CURLMcode step = curl_multi_perform(transfer.pMulti, &running);
-    if (step != CURLM_OK) return fail("HttpRequestCurl::Perform: %s", curl_multi_strerror(step));
+    if (step != CURLM_OK)
+      return Fail(verb, "HttpRequestCurl::Perform: %s", curl_multi_strerror(step));
     bool finished = false;
     int left = 0;
     while (CURLMsg* message = curl_multi_info_read(transfer.pMulti, &left)) {
@@ -303,11 +313,11 @@ void HttpRequestCurl::Exec() {
     SetErrorDesc("HttpRequestCurl: cancelled");
     return;
   }
-  if (transfer.bTimedOut) return fail("HttpRequestCurl::Perform: timed out");
-  if (transfer.bTooLarge) return fail("HttpRequestCurl::Perform: reply too large");
+  if (transfer.bTimedOut) return Fail(verb, "HttpRequestCurl::Perform: timed out");
+  if (transfer.bTooLarge) return Fail(verb, "HttpRequestCurl::Perform: reply too large");
   if (result != CURLE_OK) {
     // A reply cut short keeps what arrived, but is not a success.
-    return fail("HttpRequestCurl::Perform: %s",
+    return Fail(verb, "HttpRequestCurl::Perform: %s",
                 transfer.aCurlError[0] != 0 ? transfer.aCurlError : curl_easy_strerror(result));
   }
   FinishReply();

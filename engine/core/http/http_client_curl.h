@@ -29,6 +29,9 @@ class HttpRequestCurl : public HttpRequest {
   struct Transfer;
 
   bool ShouldStop() const;
+  // Writes the error description and logs it with the request's address,
+  // never its query, credentials or headers.
+  void Fail(const char* verb, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
   void* m_pSession = nullptr;  // the client's shared caches; null without a session
   const std::atomic<bool>* m_pClientClosing = nullptr;
@@ -57,7 +60,7 @@ class HttpClientCurl : public HttpClientBase {
 
   // Milliseconds, for requests created afterwards. Name resolution and
   // connection share one limit (their sum); sending and receiving fail when
-  // no byte moved for that long.
+  // no byte moved for that long (0: no limit).
   void SetTimeouts(uint32_t resolve, uint32_t connect, uint32_t send, uint32_t receive);
 
   // Easy handles alive in the process, for checks that none outlives its

@@ -98,11 +98,27 @@ TEST(CommandLineProcess, ResultsCapturedTextAndLoggedLines) {
     std::vector<std::string> lines;
   };
   const Case cases[] = {
-      {"printf 'one\\ntwo\\n'", false, true, COMMAND_LINE_PROCESS_SUCCESS, "one\ntwo\n", 1,
+      {"printf 'one\\ntwo\\n'",
+       false,
+       true,
+       COMMAND_LINE_PROCESS_SUCCESS,
+       "one\ntwo\n",
+       1,
        {"one", "two"}},
-      {"printf 'one\\ntwo\\n'; exit 3", false, true, COMMAND_LINE_PROCESS_EXIT_CODE, "one\ntwo\n", 2,
+      {"printf 'one\\ntwo\\n'; exit 3",
+       false,
+       true,
+       COMMAND_LINE_PROCESS_EXIT_CODE,
+       "one\ntwo\n",
+       2,
        {"one", "two"}},
-      {"printf 'a\\r\\n\\nb'", false, true, COMMAND_LINE_PROCESS_SUCCESS, "a\r\n\nb", 1, {"a", "b"}},
+      {"printf 'a\\r\\n\\nb'",
+       false,
+       true,
+       COMMAND_LINE_PROCESS_SUCCESS,
+       "a\r\n\nb",
+       1,
+       {"a", "b"}},
       {"echo out; echo err >&2", true, false, COMMAND_LINE_PROCESS_SUCCESS, "err\n", 1, {"err"}},
       {"echo out; echo err >&2; exit 1", false, false, COMMAND_LINE_PROCESS_EXIT_CODE, "", 2, {}},
       {"kill -9 $$", true, true, COMMAND_LINE_PROCESS_EXIT_CODE, "", 2, {}},
@@ -142,9 +158,8 @@ TEST(CommandLineProcess, MissingProgramOrFolderFails) {
     EXPECT_EQ(CommandLineProcess(program, "", folder, true, true), COMMAND_LINE_PROCESS_FAILED);
     ASSERT_EQ(LevelCapture::Entries().size(), 1u);
     EXPECT_EQ(LevelCapture::Entries()[0].level, 2);
-    EXPECT_EQ(LevelCapture::Entries()[0].text,
-              std::string("CreateProcess failed for process ") + program +
-                  "\nNo such file or directory");
+    EXPECT_EQ(LevelCapture::Entries()[0].text, std::string("CreateProcess failed for process ") +
+                                                   program + "\nNo such file or directory");
   }
 }
 
@@ -161,8 +176,8 @@ TEST(CommandLineProcess, OutputLargerThanThePipeArrivesWhole) {
 TEST(CommandLineProcess, KeepsOnlyWhatArrivedBeforeTheTimeOutAndWaitsForTheEnd) {
   LevelCapture log;
   String captured;
-  EXPECT_EQ(CommandLineProcess("/bin/sh", "-c \"echo early; sleep 1; echo late; exit 4\"", "", false,
-                               true, &captured, 300),
+  EXPECT_EQ(CommandLineProcess("/bin/sh", "-c \"echo early; sleep 1; echo late; exit 4\"", "",
+                               false, true, &captured, 300),
             COMMAND_LINE_PROCESS_EXIT_CODE);
   EXPECT_STREQ(captured.c_str(), "early\n");
 }

@@ -45,8 +45,10 @@ TEST(StackWatcher, SkippedFramesShiftTheCapture) {
   ASSERT_LT(all.m_iDepth, c_iMaxCallStackDepth);
   EXPECT_EQ(skipped.m_iDepth, all.m_iDepth - 2);
   EXPECT_EQ(beyond.m_iDepth, all.m_iDepth - 1000);
-  for (int k = 0; k < skipped.m_iDepth; ++k) EXPECT_EQ(skipped.m_aAddresses[k], all.m_aAddresses[k + 2]) << k;
-  for (int k = skipped.m_iDepth; k < c_iMaxCallStackDepth; ++k) EXPECT_EQ(skipped.m_aAddresses[k], 0u);
+  for (int k = 0; k < skipped.m_iDepth; ++k)
+    EXPECT_EQ(skipped.m_aAddresses[k], all.m_aAddresses[k + 2]) << k;
+  for (int k = skipped.m_iDepth; k < c_iMaxCallStackDepth; ++k)
+    EXPECT_EQ(skipped.m_aAddresses[k], 0u);
   for (uint64_t address : beyond.m_aAddresses) EXPECT_EQ(address, 0u);
 }
 
@@ -57,7 +59,8 @@ TEST(StackWatcher, DeepStacksKeepTheInnermost32Frames) {
   // Entry 0 is inside Get and entry 1 returns to the call of Get; from there
   // on every frame returns to the same recursive call site.
   EXPECT_NE(frame.m_aAddresses[1], frame.m_aAddresses[2]);
-  for (int k = 3; k < c_iMaxCallStackDepth; ++k) EXPECT_EQ(frame.m_aAddresses[k], frame.m_aAddresses[2]);
+  for (int k = 3; k < c_iMaxCallStackDepth; ++k)
+    EXPECT_EQ(frame.m_aAddresses[k], frame.m_aAddresses[2]);
 }
 
 TEST(StackWatcher, ReadableLines) {

@@ -1,5 +1,3 @@
-#include "engine/core/http/http_client_curl.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/core/http/http_client_curl.h"
 #include "engine/core/string_functions.h"
 #include "tests/engine/core/log_capture.h"
 #include "tests/support/http_test_server.h"
@@ -93,7 +92,8 @@ TEST(HttpClientBase, CipherRoundTripsAndRefusesAnEmptyKey) {
 
   String out("stale");
   HttpClientBase::EncryptDecrypt(&out, String("abc"));  // default key
-  EXPECT_EQ(Xor(std::string(out.data(), out.size()), HttpClientBase::GetDefaultKey().c_str()), "abc");
+  EXPECT_EQ(Xor(std::string(out.data(), out.size()), HttpClientBase::GetDefaultKey().c_str()),
+            "abc");
   EXPECT_EQ(HttpClientBase::GetDefaultKey().size(), 15u);
 
   LogCapture log;
@@ -115,8 +115,8 @@ TEST(HttpRequest, ReplyStaysInlineUpTo1024BytesThenMovesAndGrowsIntact) {
     int chunks;
     bool inlineAtEnd;
   };
-  const Case cases[] = {{1024, 1, true}, {512, 2, true}, {1025, 1, false}, {1000, 2, false},
-                        {700, 40, false}};
+  const Case cases[] = {
+      {1024, 1, true}, {512, 2, true}, {1025, 1, false}, {1000, 2, false}, {700, 40, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.chunk * c.chunks);
     HttpRequest request;
@@ -148,8 +148,8 @@ TEST(HttpRequest, RefusesRepliesBeyond32BitCounts) {
 class HttpExchange : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY",
-                             "all_proxy"})
+    for (const char* name :
+         {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"})
       unsetenv(name);
     ASSERT_EQ(m_xClient.Create(), 0);
   }
@@ -197,7 +197,8 @@ TEST_F(HttpExchange, MethodsSendHeadersBodyAndCredentials) {
     const char* verb;
     const char* body;
   };
-  const Case cases[] = {{0, "GET", ""}, {1, "PUT", "k=v"}, {2, "POST", ""}, {2, "POST", "a+b=x%26y"}};
+  const Case cases[] = {
+      {0, "GET", ""}, {1, "PUT", "k=v"}, {2, "POST", ""}, {2, "POST", "a+b=x%26y"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.verb + std::string(" ") + c.body);
     Desc desc = DescFor(server, u"echo?x=1");
@@ -253,7 +254,8 @@ TEST_F(HttpExchange, EncipheredBodiesAndReplies) {
     HttpRequest* request = m_xClient.CreateRequest(desc);
     ASSERT_TRUE(WaitDone(request));
     EXPECT_EQ(server.Requests().back().body, Xor("question", key));
-    const std::string got(reinterpret_cast<const char*>(request->GetData()), request->GetDataLength());
+    const std::string got(reinterpret_cast<const char*>(request->GetData()),
+                          request->GetDataLength());
     EXPECT_EQ(got, c.deciphered ? "reply to question" : Xor("reply to question", key));
     m_xClient.DeleteTask(request);
   }
@@ -300,8 +302,9 @@ TEST_F(HttpExchange, NonSuccessStatusesAreErrorsWithReadableReplies) {
     EXPECT_EQ(request->GetStatusCode(), static_cast<uint32_t>(c.status));
     EXPECT_EQ(request->IsContentText(), c.text);
     EXPECT_EQ(request->IsContentImage(), c.status == 200);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(request->GetData()), request->GetDataLength()),
-              c.body);
+    EXPECT_EQ(
+        std::string(reinterpret_cast<const char*>(request->GetData()), request->GetDataLength()),
+        c.body);
     m_xClient.DeleteTask(request);
   }
 }
