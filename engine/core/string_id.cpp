@@ -5,6 +5,7 @@
 
 #include "engine/core/fnv_hash.h"
 #include "engine/core/log.h"
+#include "engine/core/mutex.h"
 #include "engine/core/result.h"
 #include "engine/memory/memory.h"
 #include "engine/memory/virtual_memory_buffer.h"
@@ -26,9 +27,6 @@ static_assert(sizeof(StringIdEntry) == 16);
 constexpr int32_t c_iNoEntry = -1;
 constexpr uint32_t c_uiBucketMask = StringId::c_uiBucketCount - 1;
 
-// Serialises growth of the table memory. Constant-initialised, so it works
-// while the table itself is being built.
-constinit std::mutex g_xMemoryLock;
 
 }  // namespace
 
@@ -39,6 +37,8 @@ class StringIdInternal {
  public:
   StringIdInternal() {
     for (std::atomic<int32_t>& head : m_aHeads) head.store(c_iNoEntry, std::memory_order_relaxed);
+    for (Core::Mutex& lock : m_aBucketLocks) lock.Create();
+    m_xMemoryLock.Create();
   }
 
   // Builds the table memory and registers the shared empty text; false
@@ -93,8 +93,10 @@ class StringIdInternal {
     return entry->pText;
   }
 
+  // The caller holds the memory lock.
   void ShutDown() {
     for (std::atomic<int32_t>& head : m_aHeads) head.store(c_iNoEntry, std::memory_order_relaxed);
+    for (Core::Mutex& lock : m_aBucketLocks) lock.Destroy();
     m_pBase = nullptr;
     m_bShutDown = true;
   }
@@ -102,14 +104,23 @@ class StringIdInternal {
   bool IsAlive() const { return m_pBase != nullptr; }
   bool WasShutDown() const { return m_bShutDown; }
 
-  std::mutex& BucketLock(uint32_t bucket) { return m_aBucketLocks[bucket]; }
+  Core::Mutex& BucketLock(uint32_t bucket) { return m_aBucketLocks[bucket]; }
+  Core::Mutex& MemoryLock() { return m_xMemoryLock; }
 
  private:
   std::atomic<int32_t> m_aHeads[StringId::c_uiBucketCount];
-  std::mutex m_aBucketLocks[StringId::c_uiBucketCount];
+  Core::Mutex m_aBucketLocks[StringId::c_uiBucketCount];
+  // Taken inside a bucket lock, never the other way round.
+  Core::Mutex m_xMemoryLock;
   uint8_t* m_pBase = nullptr;
   bool m_bShutDown = false;
 };
+
+namespace {
+// Set before the table registers its first entry, so that the table memory
+// can be reached while the table is still being built.
+StringIdInternal* g_pTable = nullptr;
+}  // namespace
 
 constinit const StringId StringId::s_empty;
 Memory::VirtualMemoryBuffer* StringId::s_pMemoryPool = nullptr;
@@ -121,6 +132,7 @@ StringIdInternal* StringId::GetStringIdInternal() {
   alignas(StringIdInternal) static unsigned char s_acStorage[sizeof(StringIdInternal)];
   static StringIdInternal* const s_pTable = [] {
     auto* table = new (s_acStorage) StringIdInternal();
+    g_pTable = table;
     table->Initialise();
     return table;
   }();
@@ -128,7 +140,7 @@ StringIdInternal* StringId::GetStringIdInternal() {
 }
 
 void* StringId::AllocInMemoryPool(uint64_t bytes) {
-  std::lock_guard<std::mutex> lock(g_xMemoryLock);
+  Core::Lock lock(g_pTable->MemoryLock());
   if (!s_pMemoryPool) return nullptr;
   const uint64_t rounded = (bytes + 15) & ~uint64_t(15);
   const uint64_t used = uint64_t(s_pCurrentPosMemPool - s_pMemoryPool->GetBase());
@@ -170,7 +182,7 @@ int StringId::Reset(const char* text, StringType type) {
     return c_iResultOk;
   }
 
-  std::lock_guard<std::mutex> lock(table->BucketLock(bucket));
+  Core::Lock lock(table->BucketLock(bucket));
   // Another thread may have added the text between the probe and the lock.
   const char* found = table->Find(bucket, hash, text);
   if (!found) found = table->Insert(bucket, hash, text, length, type);
@@ -185,7 +197,7 @@ int StringId::Reset(const char* text, StringType type) {
 
 void StringId::ShutDown() {
   StringIdInternal* table = GetStringIdInternal();
-  std::lock_guard<std::mutex> lock(g_xMemoryLock);
+  Core::Lock lock(table->MemoryLock());
   table->ShutDown();
   if (s_pMemoryPool) {
     s_pMemoryPool->Release();
@@ -196,14 +208,12 @@ void StringId::ShutDown() {
 }
 
 uint32_t StringId::GetPoolUsedBytes() {
-  GetStringIdInternal();
-  std::lock_guard<std::mutex> lock(g_xMemoryLock);
+  Core::Lock lock(GetStringIdInternal()->MemoryLock());
   return s_pMemoryPool ? static_cast<uint32_t>(s_pCurrentPosMemPool - s_pMemoryPool->GetBase()) : 0;
 }
 
 uint32_t StringId::GetPoolCommittedBytes() {
-  GetStringIdInternal();
-  std::lock_guard<std::mutex> lock(g_xMemoryLock);
+  Core::Lock lock(GetStringIdInternal()->MemoryLock());
   return s_pMemoryPool ? s_pMemoryPool->GetCommittedBytes() : 0;
 }
 
@@ -212,18 +222,20 @@ namespace Core {
 int StringPool::Create() {
   m_uiNextId = 0;
   m_xPairs.clear();
-  return c_iResultOk;
+  return m_xLock.Create() == c_iResultOk ? c_iResultOk : c_iResultFail;
 }
 
 int StringPool::Destroy() {
-  std::lock_guard<std::mutex> lock(m_xLock);
-  m_xPairs.Free();
-  m_uiNextId = 0;
-  return c_iResultOk;
+  {
+    Lock lock(m_xLock);
+    m_xPairs.Free();
+    m_uiNextId = 0;
+  }
+  return m_xLock.Destroy();
 }
 
 uint32_t StringPool::GetIdFromString(StringId name) {
-  std::lock_guard<std::mutex> lock(m_xLock);
+  Lock lock(m_xLock);
   return GetIdFromStringRecursive(name);
 }
 
@@ -234,7 +246,7 @@ uint32_t StringPool::GetIdFromStringRecursive(StringId name) {
 }
 
 StringId StringPool::GetStringFromId(uint32_t id) {
-  std::lock_guard<std::mutex> lock(m_xLock);
+  Lock lock(m_xLock);
   if (m_xPairs.empty()) return StringId::s_empty;
   for (const auto& pair : m_xPairs)
     if (pair.second == id) return pair.first;

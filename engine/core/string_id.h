@@ -20,8 +20,8 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <mutex>
 
+#include "engine/core/mutex.h"
 #include "engine/core/sorted_pair_vector.h"
 #include "engine/core/string.h"
 
@@ -134,7 +134,7 @@ class StringPool {
 
   uint32_t m_uiNextId = 0;
   SortedPairVector<StringId, uint32_t, Memory::OT_StringId> m_xPairs;
-  std::mutex m_xLock;
+  Mutex m_xLock;
 };
 
 }  // namespace Core
