@@ -64,12 +64,14 @@ TEST(GlobalDelete, EveryFormReleasesThroughTheEngineAllocator) {
   const std::align_val_t a{16};
   ::operator delete(empty);
   ::operator delete[](empty);
+#if __cpp_sized_deallocation
   ::operator delete(empty, std::size_t{16});
   ::operator delete[](empty, std::size_t{16});
-  ::operator delete(empty, a);
-  ::operator delete[](empty, a);
   ::operator delete(empty, std::size_t{16}, a);
   ::operator delete[](empty, std::size_t{16}, a);
+#endif
+  ::operator delete(empty, a);
+  ::operator delete[](empty, a);
   ::operator delete(empty, std::nothrow);
   ::operator delete[](empty, std::nothrow);
   ::operator delete(empty, a, std::nothrow);
