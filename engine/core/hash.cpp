@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "engine/core/log.h"
+#include "engine/core/assertion.h"
 
 namespace Arvenne::Core {
 
@@ -234,9 +234,8 @@ uint32_t fast_hash(const void* data, int count) {
 
 void crnlib_assert(const char* message, const char* file, unsigned line) {
   // The message is data, never a format.
-  Arvenne::Core::LogFormattedMessage(Arvenne::Core::LOG_ERROR, Arvenne::Core::LOG_COMMON, file, nullptr,
-                                     static_cast<int>(line), "CRNLIB ASSERT: %s",
-                                     message ? message : "");
+  Arvenne::QvError(false, "CRNLIB ASSERT", file, static_cast<int>(line), nullptr, "%s",
+                   message ? message : "");
 }
 
 }  // namespace crnlib

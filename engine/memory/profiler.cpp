@@ -1,11 +1,11 @@
 #include "engine/memory/profiler.h"
 
-#include <atomic>
 #include <cinttypes>
 #include <cstdio>
 #include <mutex>
 
 #include "engine/core/log.h"
+#include "engine/memory/virtual_memory_buffer.h"
 
 namespace Arvenne::Memory {
 
@@ -41,8 +41,6 @@ constinit Pool s_aPools[RealTimeProfiler::c_uiPoolCount] = {};
 // total; commits are page-sized and rare, so one lock here costs nothing.
 constinit std::mutex s_xLock;
 
-std::atomic<RealTimeProfiler::LogSink> s_pLogSink{nullptr};
-
 uint32_t PoolIndex(uint32_t tag) {
   uint32_t location = TagLocation(tag);
   return location < RealTimeProfiler::c_uiPoolCount ? location : LOC_MainRam;
@@ -70,10 +68,6 @@ void Decommit(Slot& slot, uint64_t bytes) {
 }
 
 void EmitLine(const char* line) {
-  if (RealTimeProfiler::LogSink sink = s_pLogSink.load(std::memory_order_acquire)) {
-    sink(line);
-    return;
-  }
   Core::LogFormattedMessage(0, 0, __FILE__, "RealTimeProfilerLog", __LINE__, "%s", line);
 }
 
@@ -131,7 +125,9 @@ RealTimeProfiler::Slot RealTimeProfiler::GetSlot(uint32_t location, uint32_t slo
   return s_aPools[location][slot];
 }
 
-void RealTimeProfiler::SetLogSink(LogSink sink) { s_pLogSink.store(sink, std::memory_order_release); }
+void RealTimeProfilerRecordCommit(uint32_t tag, uint64_t bytes) {
+  RealTimeProfiler::RecordCommit(tag, bytes);
+}
 
 void RealTimeProfilerLog(const char* title) {
   static constexpr char c_acStars[] =

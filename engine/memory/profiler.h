@@ -3,7 +3,8 @@
 //
 // Each pool holds 85 counter records: record 0 is the pool total, records 1 to
 // 83 the slots of object types 0 to 82, record 84 "User-side Alloc". Only the
-// commits of the virtual memory buffers feed it (through RecordCommit and
+// commits of the virtual memory buffers feed it (through RecordCommit, which
+// RealTimeProfilerRecordCommit of virtual_memory_buffer.h forwards to, and
 // RecordDecommit); ordinary heap blocks are not counted, so the allocation path
 // stays a plain malloc. The frame loop clears the per-frame counters once per
 // rendered frame; RealTimeProfilerLog dumps everything, and is also what the
@@ -61,15 +62,11 @@ class RealTimeProfiler {
 
   // A consistent copy of one record, for displays and tests.
   static Slot GetSlot(uint32_t location, uint32_t slot);
-
-  // Where the dump's lines go; null (the default) sends them to the engine
-  // log at level 0, category 0. Lets tools and tests read the dump verbatim.
-  using LogSink = void (*)(const char* line);
-  static void SetLogSink(LogSink sink);
 };
 
 // Dumps every pool: a title block, then per pool its name and each slot with a
-// non-zero peak, the pool total and the "User-side Alloc" record.
+// non-zero peak, the pool total and the "User-side Alloc" record; one log
+// message (level 0, category 0) per line.
 void RealTimeProfilerLog(const char* title);
 
 }  // namespace Arvenne::Memory

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "engine/core/assertion.h"
+
 using namespace Arvenne::Core;
 
 namespace {
@@ -152,9 +154,12 @@ TEST(FastHash, EmptyInputsTailSignednessAndValues) {
 }
 
 TEST(FastHash, AssertReportsTheMessageVerbatim) {
-  testing::internal::CaptureStderr();
+  Arvenne::QvErrorRecorder recorder;
   crnlib::crnlib_assert("insert() failed %s%n", "package.cpp", 42);
-  const std::string log = testing::internal::GetCapturedStderr();
-  EXPECT_NE(log.find("CRNLIB ASSERT"), std::string::npos) << log;
-  EXPECT_NE(log.find("insert() failed %s%n"), std::string::npos) << log;
+  EXPECT_EQ(recorder.GetErrorCount(), 1);
+  char text[256];
+  recorder.GetLastExpression(text, sizeof text);
+  EXPECT_STREQ(text, "CRNLIB ASSERT");
+  recorder.GetLastMessage(text, sizeof text);
+  EXPECT_NE(std::string(text).find("insert() failed %s%n"), std::string::npos) << text;
 }

@@ -12,16 +12,11 @@
 
 #include "engine/memory/memory.h"
 #include "engine/memory/profiler.h"
+#include "tests/engine/core/log_capture.h"
 
 using namespace Arvenne::Memory;
 
 namespace {
-
-int s_iDumps = 0;
-
-void CountDumps(const char* line) {
-  if (std::string(line) == "RT-Ram-Profiler LOG (DUMP After memory allocation failed!)") ++s_iDumps;
-}
 
 constexpr std::size_t c_uiHuge = SIZE_MAX / 2;
 const std::align_val_t c_xAlign{64};
@@ -44,17 +39,16 @@ TEST(GlobalNew, EveryFormReportsRefusalThroughTheEngineAllocator) {
       {"tagged new[]", [] { return ::operator new[](c_uiHuge, c_xTag); }, true},
       {"array new", [] { return Arvenne::AllocNewArray(8, c_uiHuge / 8, OT_CoreLib, nullptr, -1); }, false},
   };
-  RealTimeProfiler::SetLogSink(CountDumps);
   for (const Case& c : cases) {
-    s_iDumps = 0;
+    LogCapture capture;
     if (c.throws) {
       EXPECT_THROW(c.call(), std::bad_alloc) << c.form;
     } else {
       EXPECT_EQ(c.call(), nullptr) << c.form;
     }
-    EXPECT_EQ(s_iDumps, 1) << c.form;
+    EXPECT_EQ(CountOccurrences(capture.Take(), "RT-Ram-Profiler LOG (DUMP After memory allocation failed!)\n"), 1)
+        << c.form;
   }
-  RealTimeProfiler::SetLogSink(nullptr);
 }
 
 #pragma GCC diagnostic ignored "-Wfree-nonheap-object"  // the point of the next test

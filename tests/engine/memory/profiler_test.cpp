@@ -7,21 +7,25 @@
 #include <string>
 #include <vector>
 
+#include "engine/memory/virtual_memory_buffer.h"
+#include "tests/engine/core/log_capture.h"
+
 using namespace Arvenne::Memory;
 using Profiler = RealTimeProfiler;
 
 namespace {
 
-std::vector<std::string> s_aLines;
-
-// Collects the dump's lines for the duration of a test.
+// Collects the dump's lines (one log message each) for the duration of a test.
 class ProfilerLog : public testing::Test {
  protected:
-  void SetUp() override {
-    s_aLines.clear();
-    Profiler::SetLogSink([](const char* line) { s_aLines.emplace_back(line); });
+  std::vector<std::string> TakeLines() {
+    std::vector<std::string> lines;
+    std::string text = m_xCapture.Take();
+    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+      lines.push_back(text.substr(start, end - start));
+    return lines;
   }
-  void TearDown() override { Profiler::SetLogSink(nullptr); }
+  LogCapture m_xCapture;
 };
 
 }  // namespace
@@ -49,9 +53,9 @@ TEST(RealTimeProfiler, UnknownValuesLogMissingEnumName) {
   const Case cases[] = {{false, 83, "Missing enum name 83"}, {false, 0xFFFFFFFFu, "Missing enum name -1"},
                         {true, LOC_PoolDefault, "Missing enum name"}, {true, 200, "Missing enum name"}};
   for (const Case& c : cases) {
-    testing::internal::CaptureStderr();
+    LogCapture capture;
     const char* name = c.pool ? Profiler::GetPoolName(c.value) : Profiler::Slot::GetSlotName(c.value);
-    std::string log = testing::internal::GetCapturedStderr();
+    std::string log = capture.Take();
     EXPECT_STREQ(name, "Unknown") << c.value;
     EXPECT_NE(log.find(c.message), std::string::npos) << log;
   }
@@ -146,18 +150,32 @@ TEST_F(ProfilerLog, DumpListsSlotsWithAPeakThenTotals) {
       "                                   :        10 bytes (peak=       10, Blocks:1, xx bytes/block)",
       "                   User-side Alloc :        10 bytes (peak=       10, Blocks:1, xx bytes/block)",
   };
-  EXPECT_EQ(s_aLines, expected);
+  EXPECT_EQ(TakeLines(), expected);
 
-  s_aLines.clear();
   RealTimeProfilerLog(nullptr);
-  ASSERT_GE(s_aLines.size(), 3u);
-  EXPECT_EQ(s_aLines[1], "RT-Ram-Profiler");
+  std::vector<std::string> lines = TakeLines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[1], "RT-Ram-Profiler");
 }
 
 TEST_F(ProfilerLog, CountsWiderThanNineDigitsAreNotTruncated) {
   Profiler::RecordCommit(MakeTag(OT_Mapped), 0x123456789ull);
   RealTimeProfilerLog(nullptr);
-  ASSERT_GE(s_aLines.size(), 6u);
-  EXPECT_EQ(s_aLines[5],
+  std::vector<std::string> lines = TakeLines();
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_EQ(lines[5],
             "                            Mapped : 4886718345 bytes (peak=4886718345, Blocks:1, xx bytes/block)");
+}
+
+TEST(RealTimeProfiler, VirtualMemoryCommitsAreCounted) {
+  const uint32_t tag = MakeTag(OT_StringId);
+  Arvenne::Memory::VirtualMemoryBuffer buffer(tag, 0);
+  ASSERT_EQ(buffer.Reserve(8u << 20), 0);
+  ASSERT_EQ(buffer.Commit(100), 0);
+  ASSERT_EQ(buffer.Commit(buffer.GetCommittedBytes() + 1), 0);
+  Profiler::Slot s = Profiler::GetSlot(LOC_MainRam, OT_StringId + 1);
+  EXPECT_EQ(s.m_uiCurrentBytes, 2ull * VirtualMemoryBuffer::c_uiCommitStep);
+  EXPECT_EQ(s.m_uiBlockCount, 2u);
+  EXPECT_EQ(Profiler::GetSlot(LOC_MainRam, Profiler::c_uiTotalSlot).m_uiCurrentBytes,
+            2ull * VirtualMemoryBuffer::c_uiCommitStep);
 }
