@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/color32.h"
+#include "engine/core/string_id.h"
 #include "engine/core/string_functions.h"
 
 namespace Arvenne::Core {
@@ -62,6 +63,10 @@ void Variant::SetString(const char* text) noexcept {
   std::memmove(m_acValue, text, n);  // the text may be this very value's
   m_acValue[n] = 0;
 }
+
+void Variant::SetString(const StringId& id) noexcept { SetString(id.c_str()); }
+
+StringId Variant::GetStringId() const { return StringId(GetString()); }
 
 void Variant::SetString16(const char16_t* text) noexcept {
   m_eType = VT_WideString;

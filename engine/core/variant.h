@@ -20,6 +20,10 @@
 #include "engine/core/string.h"
 #include "engine/math/vector.h"
 
+namespace Arvenne {
+class StringId;
+}
+
 namespace Arvenne::Core {
 
 struct Color32;
@@ -57,6 +61,8 @@ class Variant {
   Variant(const String& text) noexcept : Variant() { SetString(text); }   // NOLINT
   Variant(const char16_t* text) noexcept : Variant() { SetString16(text); }  // NOLINT
   Variant(const WString& text) noexcept : Variant() { SetString16(text); }   // NOLINT
+  // An identifier travels as its text (type String).
+  Variant(const StringId& id) noexcept : Variant() { SetString(id); }        // NOLINT
   Variant(const Math::Vector2& v) noexcept : Variant() { SetVector2(v); }    // NOLINT
   Variant(const Math::Vector3& v) noexcept : Variant() { SetVector3(v); }    // NOLINT
   Variant(const Math::Vector4& v) noexcept : Variant() { SetVector(v); }     // NOLINT
@@ -75,6 +81,7 @@ class Variant {
   // A null text stores the empty text.
   void SetString(const char* text) noexcept;
   void SetString(const String& text) noexcept { SetString(text.c_str()); }
+  void SetString(const StringId& id) noexcept;
   void SetString16(const char16_t* text) noexcept;
   void SetString16(const WString& text) noexcept { SetString16(text.c_str()); }
   void SetVector2(const Math::Vector2& v) noexcept { SetFloats(VT_Float2, &v.x, 2); }
@@ -97,6 +104,8 @@ class Variant {
   bool GetBool() const noexcept { return m_acValue[0] != 0; }
   const char* GetString() const noexcept { return reinterpret_cast<const char*>(m_acValue); }
   const char16_t* GetString16() const noexcept { return reinterpret_cast<const char16_t*>(m_acValue); }
+  // The inline 8-bit text interned as an identifier.
+  StringId GetStringId() const;
   const float* GetVector() const noexcept { return reinterpret_cast<const float*>(m_acValue); }
   Math::Vector2 GetVector2() const noexcept;
   Math::Vector3 GetVector3() const noexcept;

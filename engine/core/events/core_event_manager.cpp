@@ -5,16 +5,6 @@
 
 namespace Arvenne::Core {
 
-namespace {
-constexpr const char* c_apChannelNames[EventChannelID::c_iChannelCount] = {
-    "evChannelDefault", "evChannelTool", "evChannelGame", "evChannelMenu", "evChannelNetwork",
-};
-}  // namespace
-
-const char* EventChannelID::GetName() const noexcept {
-  return IsValid() ? c_apChannelNames[m_iValue] : "";
-}
-
 // ---- EventListener ------------------------------------------------------------------
 
 EventListener::~EventListener() {
@@ -33,7 +23,7 @@ EventChannel::~EventChannel() {
     Lock lock(m_xMutex);
     if (!m_xPending.empty()) {
       QV_LOG_INFO(LOG_COMMON, "EventChannel::~EventChannel",
-                  "EventChannel %s still have pending events, deleting them", m_xID.GetName());
+                  "EventChannel %s still have pending events, deleting them", m_xID.c_str());
       for (Pending* pending : m_xPending) delete pending;
     }
     m_xPending.Free();
@@ -56,7 +46,7 @@ void EventChannel::Update(float elapsed) {
   if (m_bUpdating) {
     // A nested pass would free the record the outer one is delivering.
     QV_LOG_ERROR(LOG_COMMON, "EventChannel::Update", "EventChannel %s is already being updated",
-                 m_xID.GetName());
+                 m_xID.c_str());
     return;
   }
   m_bUpdating = true;
@@ -119,7 +109,7 @@ int CoreEventManager::OnManage(float elapsed) {
     m_bShowListeners = false;
     for (int k = 0; k < EventChannelID::c_iChannelCount; ++k)
       QV_LOG_INFO(LOG_COMMON, "CoreEventManager::OnManage", "Channel %s : %i listeners",
-                  EventChannelID(k).GetName(), m_axListeners[k].size());
+                  EventChannelID(k).c_str(), m_axListeners[k].size());
   }
   return 0;
 }
@@ -133,7 +123,7 @@ bool CoreEventManager::CheckChannel(EventChannelID channel, const char* function
 void CoreEventManager::RegisterListener(EventListener* listener, EventChannelID channel) {
   if (!listener || !CheckChannel(channel, "CoreEventManager::RegisterListener")) return;
   if (listener->m_uiChannelMask & channel.GetFlag()) return;
-  m_axListeners[channel].push_back(listener);
+  m_axListeners[channel.GetValue()].push_back(listener);
   listener->m_uiChannelMask |= channel.GetFlag();
 }
 
@@ -149,10 +139,11 @@ void CoreEventManager::RegisterListenerToMultipleChannels(EventListener* listene
 
 void CoreEventManager::UnregisterListenerFromChannel(EventListener* listener, EventChannelID channel) {
   if (!listener || !CheckChannel(channel, "CoreEventManager::UnregisterListenerFromChannel")) return;
-  Array<EventListener*>& list = m_axListeners[channel];
+  const int k = channel.GetValue();
+  Array<EventListener*>& list = m_axListeners[k];
   for (int i = list.size() - 1; i >= 0; --i) {
     if (list[i] != listener) continue;
-    if (m_xDispatchDepth[channel] != 0)
+    if (m_xDispatchDepth[k] != 0)
       list[i] = nullptr;  // the walk in progress must not shift; compacted when it ends
     else
       list.SwapAndPop(i);
@@ -174,16 +165,16 @@ bool CoreEventManager::IsChannelListened(const EventListener* listener, EventCha
 }
 
 int CoreEventManager::GetListenerCount(EventChannelID channel) const noexcept {
-  return channel.IsValid() ? m_axListeners[channel].size() : 0;
+  return channel.IsValid() ? m_axListeners[channel.GetValue()].size() : 0;
 }
 
 void CoreEventManager::Send(const Event& event, EventChannelID channel, float delay) {
   if (!CheckChannel(channel, "CoreEventManager::Send")) return;
-  EventChannel* target = m_apChannels[channel];
+  EventChannel* target = m_apChannels[channel.GetValue()];
   if (!target) {
     QV_LOG_ERROR(LOG_COMMON, "CoreEventManager::Send", "Event %s dropped: channel %s is not created",
                  event.GetDefinition() && event.GetDefinition()->GetName() ? event.GetDefinition()->GetName() : "",
-                 channel.GetName());
+                 channel.c_str());
     return;
   }
   target->Push(event, delay);
@@ -195,8 +186,9 @@ void CoreEventManager::SendImmediate(const Event& event, EventChannelID channel)
 }
 
 void CoreEventManager::DispatchEvents(EventChannelID channel, const Event& event) {
-  Array<EventListener*>& list = m_axListeners[channel];
-  ++m_xDispatchDepth[channel];
+  const int k = channel.GetValue();
+  Array<EventListener*>& list = m_axListeners[k];
+  ++m_xDispatchDepth[k];
   // Listeners added during the walk wait for the next event; the storage is
   // read again at every step since it may grow meanwhile.
   const int count = list.size();
@@ -207,8 +199,8 @@ void CoreEventManager::DispatchEvents(EventChannelID channel, const Event& event
     else
       metRemoved = true;
   }
-  --m_xDispatchDepth[channel];
-  if (metRemoved && m_xDispatchDepth[channel] == 0) {
+  --m_xDispatchDepth[k];
+  if (metRemoved && m_xDispatchDepth[k] == 0) {
     for (int i = 0; i < list.size();) {
       if (list[i])
         ++i;

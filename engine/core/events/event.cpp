@@ -3,22 +3,13 @@
 #include <cstring>
 
 #include "engine/core/array.h"
+#include "engine/core/fnv_hash.h"
 #include "engine/core/log.h"
 #include "engine/core/mutex.h"
 
 namespace Arvenne::Core {
 
 namespace {
-
-// 32-bit FNV-1 from seed 0: multiply, then fold in each byte. Peers identify
-// definitions by it, so it must never change.
-constexpr uint32_t HashName(const char* text) {
-  uint32_t hash = 0;
-  if (text)
-    for (; *text; ++text) hash = (hash * 16777619u) ^ static_cast<uint8_t>(*text);
-  return hash;
-}
-static_assert(HashName("") == 0 && HashName("a") == 0x61);
 
 // Definitions register from static constructors in no fixed order, and later
 // ones may be made on any thread: the registry is built on first use and
@@ -54,7 +45,7 @@ Variant::Type EventDef::TypeOfLetter(char letter) noexcept {
 }
 
 EventDef::EventDef(const char* name, const char* signature, const char* extra)
-    : m_pName(name), m_pSignature(signature), m_pExtra(extra), m_uiUid(HashName(name)) {
+    : m_pName(name), m_pSignature(signature), m_pExtra(extra), m_uiUid(FNVHash(name, 0)) {
   if (signature) {
     for (const char* letter = signature; *letter; ++letter) {
       if (m_iArgumentCount == c_iMaxArguments) {

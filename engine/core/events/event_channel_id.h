@@ -2,15 +2,20 @@
 // several at once through the _FLAG bits) and the event manager delivers each
 // channel's due events in channel order, Default first.
 //
-// The _FLAG entries are bits for multi-channel registration; the _IMPL entries
-// repeat the channel numbers under the names the implementation side uses.
+// EventChannelID is an enumeration with a name table, so channels can be
+// named in configuration and scripts. For each channel k the table holds the
+// channel itself (value k, data its flag bit), its flag (value = the bit) and
+// its implementation entry (value k); the terminator's value is the number of
+// channels. The event manager uses only the value.
 #pragma once
 
 #include <cstdint>
 
+#include "engine/core/string_enumeration.h"
+
 namespace Arvenne::Core {
 
-class EventChannelID {
+class EventChannelID : public StaticStringEnum<EventChannelID> {
  public:
   enum Value : int {
     evChannelDefault = 0,
@@ -30,20 +35,29 @@ class EventChannelID {
     evChannelNetwork_IMPL = 4,
   };
   static constexpr int c_iChannelCount = 5;
+  static constexpr const char* c_pClassName = "EventChannelID";
 
-  // From a channel number (0 to c_iChannelCount - 1).
-  constexpr EventChannelID(int channel) noexcept : m_iValue(channel) {}  // NOLINT: implicit by design
+  // The channel of that number: its own entry of the table, so that its name
+  // is the channel's ("evChannelTool", not the flag entry that shares the
+  // value 1). Any other number selects the first entry of that value, or none.
+  EventChannelID(int channel);  // NOLINT: implicit, channels are passed as numbers
 
-  constexpr int GetValue() const noexcept { return m_iValue; }
-  constexpr operator int() const noexcept { return m_iValue; }  // NOLINT
-  constexpr bool IsValid() const noexcept { return m_iValue >= 0 && m_iValue < c_iChannelCount; }
+  // The selected entry's value, -1 when none is selected.
+  int GetValue() const noexcept {
+    return m_uiIndex < c_uiTableSize ? GetStart()[m_uiIndex].m_iValue : -1;
+  }
+  bool IsValid() const noexcept {
+    const int value = GetValue();
+    return value >= 0 && value < c_iChannelCount;
+  }
   // The channel's bit in a listener mask or a multi-channel bit field.
-  constexpr uint32_t GetFlag() const noexcept { return 1u << m_iValue; }
-  // The channel's own name ("evChannelGame"); "" for a number that is no channel.
-  const char* GetName() const noexcept;
+  uint32_t GetFlag() const noexcept { return 1u << GetValue(); }
+
+  static const StringEnumerator* GetStart();
+  static uint32_t GetCount() { return c_uiTableSize; }
 
  private:
-  int m_iValue;
+  static constexpr uint32_t c_uiTableSize = 3 * c_iChannelCount + 1;
 };
 
 }  // namespace Arvenne::Core

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/color32.h"
+#include "engine/core/string_id.h"
 #include "engine/core/string_functions.h"
 
 using Arvenne::String;
@@ -305,4 +306,18 @@ TEST(Variant, CopiesAreByteCopies) {
   b = a;
   EXPECT_EQ(b.GetType(), Variant::VT_String);
   EXPECT_EQ(std::memcmp(a.GetValueData(), b.GetValueData(), Variant::c_uiValueSize), 0);
+}
+
+TEST(Variant, StringIdTravelsAsItsText) {
+  const Arvenne::StringId id("Stage_Finland_02");
+  const Variant v(id);
+  EXPECT_EQ(v.GetType(), Variant::VT_String);
+  EXPECT_STREQ(v.GetString(), "Stage_Finland_02");
+  EXPECT_EQ(v.GetStringId(), id);  // interned back to the same identifier
+  EXPECT_EQ(v.GetXor(0x1234).GetXor(0x1234).GetStringId(), id);
+
+  Variant empty;
+  empty.SetString(Arvenne::StringId());
+  EXPECT_EQ(empty.GetType(), Variant::VT_String);
+  EXPECT_TRUE(empty.GetStringId().empty());
 }

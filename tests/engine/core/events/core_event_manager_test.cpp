@@ -91,9 +91,26 @@ TEST(EventChannelID, ChannelsFlagsAndNames) {
             uint32_t{EventChannelID::evChannelNetwork_FLAG});
   const char* names[] = {"evChannelDefault", "evChannelTool", "evChannelGame", "evChannelMenu",
                          "evChannelNetwork"};
-  for (int k = 0; k < EventChannelID::c_iChannelCount; ++k) EXPECT_STREQ(EventChannelID(k).GetName(), names[k]);
-  EXPECT_STREQ(EventChannelID(5).GetName(), "");
+  for (int k = 0; k < EventChannelID::c_iChannelCount; ++k) {
+    const EventChannelID id(k);
+    EXPECT_STREQ(id.c_str(), names[k]);
+    EXPECT_EQ(id.GetValue(), k);
+    EXPECT_EQ(id.GetData(), id.GetFlag());
+    EXPECT_TRUE(id.IsValid());
+  }
+  // The table as configuration files see it.
+  EXPECT_EQ(EventChannelID::GetCount(), 16u);
+  EXPECT_EQ(EventChannelID::FindName("evChannelMenu_FLAG")->m_iValue, 8);
+  EXPECT_EQ(EventChannelID::FindName("EVCHANNELTOOL_IMPL")->m_iValue, 1);
+  EXPECT_EQ(EventChannelID::FindName("The end")->m_iValue, EventChannelID::c_iChannelCount);
+  EventChannelID byName(0);
+  ASSERT_TRUE(byName.SetValue("evChannelNetwork"));
+  EXPECT_EQ(byName.GetValue(), 4);
+  // Numbers that are no channel.
+  EXPECT_FALSE(EventChannelID(5).IsValid());  // the terminator
   EXPECT_FALSE(EventChannelID(-1).IsValid());
+  EXPECT_EQ(EventChannelID(-1).GetValue(), -1);
+  EXPECT_STREQ(EventChannelID(-1).c_str(), "");
 }
 
 TEST_F(CoreEventManagerTest, InstanceLivesWithTheManager) {
