@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/core/array.h"
-#include "engine/core/fnv_hash.h"
+#include "engine/core/hash.h"
 #include "engine/core/log.h"
 #include "engine/core/mutex.h"
 
