@@ -393,7 +393,14 @@ bool DumpTableBody(LuaStateOutFile& w, const LuaObject& table, unsigned flags, i
   while (!table.RawGetByIndex(n).IsNil()) ++n;
   for (int i = 1; i < n; ++i) {
     if (i > 1 && level != -1) Separator(w, ",", level, maxLevel);
-    DumpValue(w, nilKey, table.RawGetByIndex(i), inner, level + 1, maxLevel);
+    const LuaObject element = table.RawGetByIndex(i);
+    if (IsOpaque(element.Type())) {
+      // A placeholder keeps the positions of the elements that follow.
+      WriteIndentOrSpace(w, level + 1, maxLevel);
+      w.Print("nil");
+      continue;
+    }
+    DumpValue(w, nilKey, element, inner, level + 1, maxLevel);
   }
   auto inArrayPart = [n](const LuaObject& k) {
     if (n <= 1 || !k.IsNumber()) return false;
@@ -425,9 +432,11 @@ bool DumpValue(LuaStateOutFile& w, const LuaObject& key, const LuaObject& value,
   if (value.IsNil() || value.IsNone()) return false;
   if (!(flags & c_uiDumpKeyWritten)) {
     if (IsOpaque(value.Type())) {
+      // Written as a block comment and reported as not written, so that no
+      // separator follows it and the text still reads back.
       if (!(flags & c_uiDumpWriteAll)) return false;
       WriteIndentOrSpace(w, level, maxLevel);
-      w.Print("-- ");
+      w.Print("--[[ ");
       if (!key.IsNil() && WriteKey(w, key)) w.Print(" = ");
       if (value.Type() == LUA_TFUNCTION && !value.IsCFunction()) {
         const char* source;
@@ -439,7 +448,9 @@ bool DumpValue(LuaStateOutFile& w, const LuaObject& key, const LuaObject& value,
       } else {
         w.Print("'%s: %p'", value.TypeName(), value.GetLuaPointer());
       }
-      return true;
+      w.Print(" ]]");
+      if (level == 0 && maxLevel != 0) w.Print("\r\n");
+      return false;
     }
     if (!key.IsNil()) {
       // A key without a written form (a table, say) cannot be read back.

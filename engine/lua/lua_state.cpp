@@ -28,8 +28,10 @@ int OpenAll(lua_State* L) {
   luaL_replacebaseloaders(L);
   lua_register(L, "GetTickCount", GetTickCountFunction);
   lua_register(L, "LuaDumpGlobals", detail::LuaDumpGlobalsFunction);
-  lua_register(L, "LuaDumpObject", detail::LuaDumpObjectFunction);
-  lua_register(L, "LuaDumpFile", detail::LuaDumpObjectFunction);
+  lua_pushcfunction(L, detail::LuaDumpObjectFunction);
+  lua_pushvalue(L, -1);
+  lua_setglobal(L, "LuaDumpObject");
+  lua_setglobal(L, "LuaDumpFile");
   return 0;
 }
 
