@@ -32,6 +32,30 @@ void* LuaGetBoundObject(lua_State* L, int index) {
   return object;
 }
 
+void detail::GetComponents(lua_State* L, int index, float* out, int n) {
+  const bool isTable = lua_istable(L, index);
+  for (int i = 0; i < n; ++i) {
+    out[i] = 0.0f;
+    if (!isTable) continue;
+    lua_rawgeti(L, index, i + 1);
+    if (lua_type(L, -1) == LUA_TNUMBER) out[i] = static_cast<float>(lua_tonumber(L, -1));
+    lua_pop(L, 1);
+  }
+}
+
+void detail::PushComponents(lua_State* L, const float* in, int n, const char* metatableGlobal) {
+  lua_createtable(L, n, 0);
+  for (int i = 0; i < n; ++i) {
+    lua_pushnumber(L, in[i]);
+    lua_rawseti(L, -2, i + 1);
+  }
+  lua_getglobal(L, metatableGlobal);
+  if (lua_istable(L, -1))
+    lua_setmetatable(L, -2);
+  else
+    lua_pop(L, 1);
+}
+
 const char* detail::TypeNameOf(lua_State* L, int type) {
   if (type == LUA_TWSTRING) return "wstring";
   return lua_typename(L, type);

@@ -21,7 +21,9 @@
 #include <utility>
 
 #include "engine/core/string.h"
+#include "engine/core/string_id.h"
 #include "engine/lua/lua_core.h"
+#include "engine/math/vector.h"
 
 namespace Arvenne::Core {
 
@@ -154,6 +156,65 @@ struct Value<T, std::enable_if_t<std::is_base_of_v<Arvenne::Core::LuaCustomLoade
     if (index == -1 || index == lua_gettop(L)) out.Load(L, index);
   }
   static void Push(lua_State* L, const T& value) { value.Push(L); }
+};
+
+template <>
+struct Value<Arvenne::StringId> {
+  static constexpr int c_iLuaType = LUA_TSTRING;
+  static void Get(Arvenne::StringId& out, lua_State* L, int index) {
+    const char* s = lua_tostring(L, index);
+    out = s ? Arvenne::StringId(s) : Arvenne::StringId();
+  }
+  static void Push(lua_State* L, const Arvenne::StringId& value) { lua_pushstring(L, value.c_str()); }
+};
+
+namespace detail {
+// Vectors travel as tables of numbers at keys 1..N; a pushed vector gets the
+// global "Vector<N>" as its metatable when that global holds a table.
+void GetComponents(lua_State* L, int index, float* out, int n);
+void PushComponents(lua_State* L, const float* in, int n, const char* metatableGlobal);
+}  // namespace detail
+
+template <>
+struct Value<Arvenne::Math::Vector2> {
+  static constexpr int c_iLuaType = LUA_TTABLE;
+  static void Get(Arvenne::Math::Vector2& out, lua_State* L, int index) {
+    float c[2];
+    detail::GetComponents(L, index, c, 2);
+    out = Arvenne::Math::Vector2(c[0], c[1]);
+  }
+  static void Push(lua_State* L, const Arvenne::Math::Vector2& v) {
+    const float c[2] = {v.x, v.y};
+    detail::PushComponents(L, c, 2, "Vector2");
+  }
+};
+
+template <>
+struct Value<Arvenne::Math::Vector3> {
+  static constexpr int c_iLuaType = LUA_TTABLE;
+  static void Get(Arvenne::Math::Vector3& out, lua_State* L, int index) {
+    float c[3];
+    detail::GetComponents(L, index, c, 3);
+    out = Arvenne::Math::Vector3(c[0], c[1], c[2]);
+  }
+  static void Push(lua_State* L, const Arvenne::Math::Vector3& v) {
+    const float c[3] = {v.x, v.y, v.z};
+    detail::PushComponents(L, c, 3, "Vector3");
+  }
+};
+
+template <>
+struct Value<Arvenne::Math::Vector4> {
+  static constexpr int c_iLuaType = LUA_TTABLE;
+  static void Get(Arvenne::Math::Vector4& out, lua_State* L, int index) {
+    float c[4];
+    detail::GetComponents(L, index, c, 4);
+    out = Arvenne::Math::Vector4(c[0], c[1], c[2], c[3]);
+  }
+  static void Push(lua_State* L, const Arvenne::Math::Vector4& v) {
+    const float c[4] = {v.x, v.y, v.z, v.w};
+    detail::PushComponents(L, c, 4, "Vector4");
+  }
 };
 
 template <class T>

@@ -124,6 +124,21 @@ TEST_F(LuaBinding, ConversionsTruncateAndKeepWideRanges) {
   Arvenne::WString wide;
   get(wide, "L'w'");
   EXPECT_EQ(wide, u"w");
+  Arvenne::Math::Vector3 v(9.0f);
+  get(v, "{1, 2}");
+  EXPECT_EQ(v, Arvenne::Math::Vector3(1, 2, 0));
+  get(v, "{1, 'two', 3}");
+  EXPECT_EQ(v, Arvenne::Math::Vector3(1, 0, 3));
+
+  ASSERT_EQ(m_pState->DoString("Vector3 = {}"), 0);
+  lua_settop(L, 0);
+  LPCD::Push(L, Arvenne::Math::Vector3(1, 2, 3));
+  LuaObject pushed(L, -1);
+  EXPECT_EQ(pushed[3].GetInteger(), 3);
+  EXPECT_EQ(pushed.GetMetaTable().GetLuaPointer(), m_pState->GetGlobal("Vector3").GetLuaPointer());
+  ASSERT_EQ(m_pState->DoString("Vector2 = 5"), 0);
+  LPCD::Push(L, Arvenne::Math::Vector2(1, 2));
+  EXPECT_TRUE(LuaObject(L, -1).GetMetaTable().IsNil()) << "only a table becomes the metatable";
 
   struct Record : Arvenne::Core::LuaCustomLoader {
     int loaded = 0;
