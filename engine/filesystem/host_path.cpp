@@ -4,6 +4,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <mutex>
 #include <unordered_map>
 
@@ -118,6 +119,15 @@ String Resolve(const PhysicalPath& path) {
 PhysicalPath FromPosix(const char* text) {
   if (text != nullptr && text[0] == '/') return PhysicalPath(String("C:") + text);
   return PhysicalPath(text);
+}
+
+PhysicalPath GetDocumentsFolder() {
+  const char* data = getenv("XDG_DATA_HOME");
+  // The specification of the variable says a relative value is to be ignored.
+  if (data != nullptr && data[0] == '/') return FromPosix(data);
+  const char* home = getenv("HOME");
+  if (home == nullptr || home[0] != '/') return PhysicalPath();
+  return FromPosix((String(home) + "/.local/share").c_str());
 }
 
 void ClearCache() {

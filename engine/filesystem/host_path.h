@@ -27,4 +27,9 @@ PhysicalPath FromPosix(const char* text);
 // Forgets every resolved path (after files were moved or erased).
 void ClearCache();
 
+// The user's documents folder, where the game keeps its "My Games" tree:
+// $XDG_DATA_HOME, or ~/.local/share when that is not set. Empty when neither
+// can be found.
+PhysicalPath GetDocumentsFolder();
+
 }  // namespace Arvenne::Core::HostPath

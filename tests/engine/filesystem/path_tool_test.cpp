@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "engine/filesystem/folder_iterator.h"
 #include "engine/filesystem/host_path.h"
 
@@ -82,6 +84,25 @@ TEST(HostPath, MapsDriveFormsOntoPosix) {
   for (const Case& c : cases) EXPECT_EQ(HostPath::ToPosix(PhysicalPath(c.in)), c.out) << c.in;
   EXPECT_STREQ(HostPath::FromPosix("/tmp/a").c_str(), "C:\\tmp\\a");
   EXPECT_STREQ(HostPath::FromPosix("rel/a").c_str(), "rel\\a");
+}
+
+TEST(HostPath, DocumentsFollowXdg) {
+  struct Case {
+    const char* data;
+    const char* home;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"/srv/data", "/home/u", "C:\\srv\\data"},
+      {nullptr, "/home/u", "C:\\home\\u\\.local\\share"},
+      {"relative", "/home/u", "C:\\home\\u\\.local\\share"},
+      {nullptr, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    c.data ? setenv("XDG_DATA_HOME", c.data, 1) : unsetenv("XDG_DATA_HOME");
+    c.home ? setenv("HOME", c.home, 1) : unsetenv("HOME");
+    EXPECT_STREQ(HostPath::GetDocumentsFolder().c_str(), c.expected);
+  }
 }
 
 TEST(FolderIterator, MissingFolderIsNotValid) {
