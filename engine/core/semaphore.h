@@ -1,0 +1,30 @@
+// A counting semaphore. Waits resume after signal interruptions, so threads
+// stopped and resumed by the debugging helpers never wake without a count.
+#pragma once
+
+#include <semaphore.h>
+
+namespace Arvenne::Core {
+
+class Semaphore {
+ public:
+  Semaphore() = default;
+  ~Semaphore() { Destroy(); }
+  Semaphore(const Semaphore&) = delete;
+  Semaphore& operator=(const Semaphore&) = delete;
+
+  bool Create(unsigned initialCount);
+  // False when the system refuses; the semaphore then stays open.
+  bool Destroy();
+  bool IsCreated() const { return m_bCreated; }
+
+  void Wait();
+  bool TryWait();
+  void Post(int count = 1);
+
+ private:
+  sem_t m_xSemaphore{};
+  bool m_bCreated = false;
+};
+
+}  // namespace Arvenne::Core

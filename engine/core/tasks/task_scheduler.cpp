@@ -1,0 +1,609 @@
+#include "engine/core/tasks/task_scheduler.h"
+
+#include <cstdio>
+#include <new>
+#include <thread>
+
+#include "engine/core/log.h"
+#include "engine/core/result.h"
+#include "engine/memory/memory.h"
+
+namespace enki {
+
+namespace {
+
+constexpr uint32_t c_uiTag = Arvenne::Memory::MakeTag(Arvenne::Memory::OT_CoreLib);
+constexpr uint32_t c_uiUnregistered = 0xFFFFFFFFu;
+constexpr uint32_t c_uiPipeMask = c_uiPipeSize - 1;
+constexpr uint32_t c_uiMaxThreads = 32;  // one bit per thread in the priority-0 taker mask
+static_assert((c_uiPipeSize & c_uiPipeMask) == 0, "the pipe size must be a power of two");
+
+// A thread's index is valid only for the start of the pool that gave it, so a
+// thread registered with an earlier start never writes a pipe it does not own.
+thread_local uint32_t t_uiThreadIndex = c_uiUnregistered;
+thread_local uint32_t t_uiThreadGeneration = 0;
+std::atomic<uint32_t> s_uiGenerationCounter{0};
+std::atomic<uint32_t> s_uiProcessorCountOverride{0};
+
+inline void CpuPause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+uint32_t LogicalProcessorCount() {
+  const uint32_t count = s_uiProcessorCountOverride.load(std::memory_order_relaxed);
+  return count != 0 ? count : uint32_t(Arvenne::Core::GetProcessorCount());
+}
+
+inline uint64_t PackPartition(JobSetPartition p) { return (uint64_t(p.end) << 32) | p.start; }
+inline JobSetPartition UnpackPartition(uint64_t v) {
+  return JobSetPartition{uint32_t(v), uint32_t(v >> 32)};
+}
+
+}  // namespace
+
+// One thread's queue at one priority: a bounded ring that only its owner
+// pushes to and pops from (newest first), and that every other thread steals
+// from (oldest first). A partition is claimed by a compare-and-swap on the
+// read count, which also proves that the slot read was not overwritten
+// meanwhile; the owner races the thieves only for the last entry.
+struct TaskScheduler::Pipe {
+  struct Slot {
+    std::atomic<IJobSet*> pSet{nullptr};
+    std::atomic<uint64_t> uiPartition{0};
+  };
+  static_assert(sizeof(Slot) == 16, "a pipe entry is 16 bytes");
+
+  alignas(64) std::atomic<uint32_t> m_uiWriteIndex{0};
+  alignas(64) std::atomic<uint32_t> m_uiReadCount{0};
+  alignas(64) Slot m_aSlots[c_uiPipeSize];
+
+  bool IsEmpty() const {
+    const uint32_t read = m_uiReadCount.load(std::memory_order_acquire);
+    const uint32_t write = m_uiWriteIndex.load(std::memory_order_acquire);
+    return int32_t(write - read) <= 0;
+  }
+
+  bool WriterTryWriteFront(const Entry& entry) {
+    const uint32_t write = m_uiWriteIndex.load(std::memory_order_relaxed);
+    const uint32_t read = m_uiReadCount.load(std::memory_order_acquire);
+    if (int32_t(write - read) >= int32_t(c_uiPipeSize)) return false;
+    Slot& slot = m_aSlots[write & c_uiPipeMask];
+    slot.pSet.store(entry.pSet, std::memory_order_relaxed);
+    slot.uiPartition.store(PackPartition(entry.xPartition), std::memory_order_relaxed);
+    m_uiWriteIndex.store(write + 1, std::memory_order_release);
+    return true;
+  }
+
+  bool WriterTryReadFront(Entry* out) {
+    const uint32_t write = m_uiWriteIndex.load(std::memory_order_relaxed) - 1;
+    m_uiWriteIndex.store(write, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    uint32_t read = m_uiReadCount.load(std::memory_order_relaxed);
+    const int32_t left = int32_t(write - read);
+    if (left < 0) {
+      m_uiWriteIndex.store(write + 1, std::memory_order_relaxed);
+      return false;
+    }
+    const Slot& slot = m_aSlots[write & c_uiPipeMask];
+    out->pSet = slot.pSet.load(std::memory_order_relaxed);
+    out->xPartition = UnpackPartition(slot.uiPartition.load(std::memory_order_relaxed));
+    if (left > 0) return true;
+    // The last entry: a thief may be claiming it too.
+    const bool won = m_uiReadCount.compare_exchange_strong(read, read + 1, std::memory_order_seq_cst,
+                                                           std::memory_order_relaxed);
+    m_uiWriteIndex.store(write + 1, std::memory_order_relaxed);
+    return won;
+  }
+
+  // Owner's pop when no other thread can read the pipe.
+  bool WriterTryReadFrontAlone(Entry* out) {
+    const uint32_t write = m_uiWriteIndex.load(std::memory_order_relaxed);
+    if (write == m_uiReadCount.load(std::memory_order_relaxed)) return false;
+    const Slot& slot = m_aSlots[(write - 1) & c_uiPipeMask];
+    out->pSet = slot.pSet.load(std::memory_order_relaxed);
+    out->xPartition = UnpackPartition(slot.uiPartition.load(std::memory_order_relaxed));
+    m_uiWriteIndex.store(write - 1, std::memory_order_relaxed);
+    return true;
+  }
+
+  bool ReaderTryReadBack(Entry* out) {
+    for (;;) {
+      uint32_t read = m_uiReadCount.load(std::memory_order_acquire);
+      std::atomic_thread_fence(std::memory_order_seq_cst);
+      const uint32_t write = m_uiWriteIndex.load(std::memory_order_acquire);
+      if (int32_t(write - read) <= 0) return false;
+      const Slot& slot = m_aSlots[read & c_uiPipeMask];
+      Entry entry{slot.pSet.load(std::memory_order_relaxed),
+                  UnpackPartition(slot.uiPartition.load(std::memory_order_relaxed))};
+      if (m_uiReadCount.compare_exchange_strong(read, read + 1, std::memory_order_seq_cst,
+                                                std::memory_order_relaxed)) {
+        *out = entry;
+        return true;
+      }
+      // Another thread took that entry; look again.
+    }
+  }
+};
+
+TaskScheduler* TaskScheduler::s_pSingletonInstance = nullptr;
+
+int TaskScheduler::CreateInstance() {
+  if (s_pSingletonInstance != nullptr) return Arvenne::c_iResultFail;
+  s_pSingletonInstance = QV_NEW(c_uiTag) TaskScheduler();
+  return Arvenne::c_iResultOk;
+}
+
+int TaskScheduler::DestroyInstance() {
+  if (s_pSingletonInstance == nullptr) return Arvenne::c_iResultFail;
+  delete s_pSingletonInstance;
+  s_pSingletonInstance = nullptr;
+  return Arvenne::c_iResultOk;
+}
+
+TaskScheduler::~TaskScheduler() {
+  StopThreads(true);
+  FreePipes();
+}
+
+void TaskScheduler::SetLogicalProcessorCountOverride(uint32_t count) {
+  s_uiProcessorCountOverride.store(count, std::memory_order_relaxed);
+}
+
+void TaskScheduler::Initialize(uint32_t threadCount, uint32_t coreMask,
+                               uint32_t lowPriorityCoreMask, int unusedSetting,
+                               uint32_t extraThreadCount) {
+  StopThreads(true);
+  FreePipes();
+
+  m_uiCoreMask = coreMask;
+  m_uiLowPriorityCoreMask = lowPriorityCoreMask;
+  m_iUnusedSetting = unusedSetting;
+  uint32_t count = threadCount < LogicalProcessorCount() ? threadCount : LogicalProcessorCount();
+  if (count < 1) count = 1;
+  if (count > c_uiMaxThreads) count = c_uiMaxThreads;
+  m_uiThreadCount = count;
+  m_uiPipeCount = count + extraThreadCount;
+  m_uiLowPriorityTakers = 0;
+
+  for (Pipe*& pipes : m_pPipes) {
+    pipes = static_cast<Pipe*>(QV_ALLOC(sizeof(Pipe) * m_uiPipeCount, alignof(Pipe), c_uiTag));
+    if (pipes == nullptr) throw std::bad_alloc();
+    for (uint32_t i = 0; i < m_uiPipeCount; ++i) new (&pipes[i]) Pipe();
+  }
+  m_pThreadEnabled = QV_NEW(c_uiTag) std::atomic<uint8_t>[m_uiPipeCount];
+  for (uint32_t i = 0; i < m_uiPipeCount; ++i) m_pThreadEnabled[i].store(1, std::memory_order_relaxed);
+
+  m_uiGeneration = s_uiGenerationCounter.fetch_add(1, std::memory_order_relaxed) + 1;
+  t_uiThreadIndex = 0;
+  t_uiThreadGeneration = m_uiGeneration;
+
+  StartThreads();
+}
+
+void TaskScheduler::StartThreads() {
+  if (m_bHaveThreads) return;
+  m_bRunning.store(true, std::memory_order_relaxed);
+  m_pNewTaskSemaphore = QV_NEW(c_uiTag) Arvenne::Core::Semaphore();
+  m_pNewTaskSemaphore->Create(0);
+  m_pThreadStarts = QV_NEW(c_uiTag) ThreadStart[m_uiThreadCount];
+  m_pThreadHandles = QV_NEW(c_uiTag) Arvenne::Core::Thread*[m_uiThreadCount]();
+  m_pThreadStarts[0] = ThreadStart{0, this, ""};
+  m_iThreadsWaiting.store(0, std::memory_order_relaxed);
+  m_iWakesPending.store(0, std::memory_order_relaxed);
+  m_iThreadsRunning.store(1, std::memory_order_relaxed);
+
+  // Workers take the cores of the mask in turn, lowest first; an empty mask
+  // stands for every core.
+  const uint32_t coreMask = m_uiCoreMask != 0 ? m_uiCoreMask : 0xFFFFFFFFu;
+  uint32_t nextCore = 0;
+  for (uint32_t i = 1; i < m_uiThreadCount; ++i) {
+    uint32_t candidates = nextCore < 32 ? coreMask & (0xFFFFFFFFu << nextCore) : 0;
+    if (candidates == 0) candidates = coreMask;
+    const uint32_t core = uint32_t(__builtin_ctz(candidates));
+    nextCore = core + 1;
+    if ((m_uiLowPriorityCoreMask >> core) & 1u) m_uiLowPriorityTakers |= 1u << i;
+
+    ThreadStart& start = m_pThreadStarts[i];
+    start.uiThreadIndex = i;
+    start.pScheduler = this;
+    std::snprintf(start.sName, sizeof start.sName, "eniThread_%d (Core %u)", int(i), core);
+    m_iThreadsRunning.fetch_add(1, std::memory_order_relaxed);
+    // The thread is named before it runs; the system keeps 15 characters of
+    // the name, the scheduler the whole of it.
+    m_pThreadHandles[i] =
+        QV_NEW(c_uiTag) Arvenne::Core::Thread(int(core), &TaskScheduler::WorkerLoop, start.sName, &start);
+  }
+
+  m_uiPartitionCount = m_uiThreadCount == 1 ? 1 : m_uiThreadCount * (m_uiThreadCount - 1);
+  m_bHaveThreads = true;
+}
+
+void TaskScheduler::StopThreads(bool wait) {
+  if (!m_bHaveThreads) return;
+  m_bRunning.store(false, std::memory_order_seq_cst);
+  // Every worker either sees the flag before sleeping or is woken by one of
+  // these permits.
+  if (wait && m_uiThreadCount > 1) m_pNewTaskSemaphore->Post(int(m_uiThreadCount - 1));
+  for (uint32_t i = 1; i < m_uiThreadCount; ++i) {
+    if (m_pThreadHandles[i] == nullptr) continue;
+    m_pThreadHandles[i]->Join();
+    delete m_pThreadHandles[i];
+  }
+  delete[] m_pThreadHandles;
+  m_pThreadHandles = nullptr;
+  delete[] m_pThreadStarts;
+  m_pThreadStarts = nullptr;
+  m_pNewTaskSemaphore->Destroy();
+  delete m_pNewTaskSemaphore;
+  m_pNewTaskSemaphore = nullptr;
+  m_uiThreadCount = 0;
+  m_iThreadsRunning.store(0, std::memory_order_relaxed);
+  m_iThreadsWaiting.store(0, std::memory_order_relaxed);
+  m_bHaveThreads = false;
+}
+
+void TaskScheduler::FreePipes() {
+  for (Pipe*& pipes : m_pPipes) {
+    if (pipes == nullptr) continue;
+    for (uint32_t i = 0; i < m_uiPipeCount; ++i) pipes[i].~Pipe();
+    QV_FREE(pipes);
+    pipes = nullptr;
+  }
+  delete[] m_pThreadEnabled;
+  m_pThreadEnabled = nullptr;
+  m_uiPipeCount = 0;
+}
+
+bool TaskScheduler::InitCurrentThreadAsExtraThread(uint32_t extraIndex) {
+  const uint32_t index = m_uiThreadCount + extraIndex;
+  if (m_pPipes[0] == nullptr || extraIndex >= m_uiPipeCount - m_uiThreadCount) {
+    QV_LOG_ERROR(Arvenne::Core::LOG_COMMON, "TaskScheduler::InitCurrentThreadAsExtraThread",
+                 "Extra thread index %u is outside the %u extra threads of the scheduler",
+                 extraIndex, m_uiPipeCount - m_uiThreadCount);
+    return false;
+  }
+  if (CurrentRegisteredIndex() != c_uiUnregistered) {
+    QV_LOG_ERROR(Arvenne::Core::LOG_COMMON, "TaskScheduler::InitCurrentThreadAsExtraThread",
+                 "Thread is already registered with index %u", t_uiThreadIndex);
+    return false;
+  }
+  t_uiThreadIndex = index;
+  t_uiThreadGeneration = m_uiGeneration;
+  if (m_pWorkerInitCallback != nullptr) m_pWorkerInitCallback(index);
+  return true;
+}
+
+uint32_t TaskScheduler::CurrentRegisteredIndex() const {
+  if (t_uiThreadGeneration != m_uiGeneration || t_uiThreadIndex >= m_uiPipeCount) {
+    return c_uiUnregistered;
+  }
+  return t_uiThreadIndex;
+}
+
+uint32_t TaskScheduler::GetThreadIndex() {
+  if (s_pSingletonInstance == nullptr) return 0;
+  const uint32_t index = s_pSingletonInstance->CurrentRegisteredIndex();
+  return index == c_uiUnregistered ? 0 : index;
+}
+
+bool TaskScheduler::HasWorkerThreadEnabled() const {
+  for (uint32_t i = 1; i < m_uiPipeCount; ++i) {
+    if (m_pThreadEnabled[i].load(std::memory_order_relaxed) != 0) return true;
+  }
+  return false;
+}
+
+void TaskScheduler::SetSpinCount(int count) {
+  m_iSpinCount.store(count < 1 ? 1 : (count > 1000 ? 1000 : count), std::memory_order_relaxed);
+}
+
+void TaskScheduler::SetBackoffCount(int count) {
+  m_iBackoffCount.store(count < 1 ? 1 : (count > 500 ? 500 : count), std::memory_order_relaxed);
+}
+
+void TaskScheduler::SetThreadEnabled(uint32_t threadIndex, bool enabled) {
+  if (threadIndex >= m_uiPipeCount) return;
+  m_pThreadEnabled[threadIndex].store(enabled ? 1 : 0, std::memory_order_seq_cst);
+  // A sleeping worker that was switched on looks for work again.
+  if (enabled) WakeSleepingThreads();
+}
+
+bool TaskScheduler::IsThreadEnabled(uint32_t threadIndex) const {
+  return threadIndex < m_uiPipeCount && m_pThreadEnabled[threadIndex].load(std::memory_order_relaxed) != 0;
+}
+
+const char* TaskScheduler::GetThreadName(uint32_t threadIndex) const {
+  if (threadIndex == 0 || threadIndex >= m_uiThreadCount) return "";
+  return m_pThreadStarts[threadIndex].sName;
+}
+
+// Priority 0 belongs to the workers placed on the priority-0 cores. When none
+// of them is switched on, every thread takes it, so that such work is never
+// stranded.
+bool TaskScheduler::TakesLowPriority(uint32_t thread) const {
+  if (thread < c_uiMaxThreads && ((m_uiLowPriorityTakers >> thread) & 1u)) return true;
+  for (uint32_t i = 1; i < m_uiThreadCount; ++i) {
+    if (((m_uiLowPriorityTakers >> i) & 1u) && m_pThreadEnabled[i].load(std::memory_order_relaxed)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool TaskScheduler::HasWork(bool includeLowPriority) const {
+  if (m_iHandOverCount.load(std::memory_order_acquire) > 0) return true;
+  for (int priority = JobPriority_High; priority >= (includeLowPriority ? 0 : 1); --priority) {
+    for (uint32_t i = 0; i < m_uiPipeCount; ++i) {
+      if (!m_pPipes[priority][i].IsEmpty()) return true;
+    }
+  }
+  return false;
+}
+
+void TaskScheduler::WakeSleepingThreads() {
+  if (m_uiThreadCount <= 1) return;  // no worker could be sleeping
+  // Pairs with the fence in WaitForNewTasks: either the sleeper sees the new
+  // work, or this sees the sleeper.
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  const int32_t waiting = m_iThreadsWaiting.load(std::memory_order_acquire);
+  if (waiting <= 0) return;
+  // Sleepers already signalled are not signalled again, so a burst of adds
+  // costs one wake-up per sleeper rather than one per add.
+  const int32_t wake = waiting - m_iWakesPending.load(std::memory_order_acquire);
+  if (wake <= 0) return;
+  m_iWakesPending.fetch_add(wake, std::memory_order_relaxed);
+  m_pNewTaskSemaphore->Post(wake);
+}
+
+void TaskScheduler::AddTaskSetToPipe(IJobSet* set, JobPriority priority) {
+  if (set == nullptr) return;
+  if (priority >= JobPriority_Count) {
+    QV_LOG_ERROR(Arvenne::Core::LOG_COMMON, "TaskScheduler::AddTaskSetToPipe",
+                 "Invalid job priority %u, using priority 1", unsigned(priority));
+    priority = JobPriority_High;
+  }
+  if (set->m_pWaitCounter != nullptr) set->m_pWaitCounter->fetch_add(1, std::memory_order_acq_rel);
+  set->m_iRunningCount.store(-1, std::memory_order_release);
+
+  if (m_pPipes[0] == nullptr) {
+    // Not started: nothing could ever run the set, so run it here.
+    QV_LOG_ERROR(Arvenne::Core::LOG_COMMON, "TaskScheduler::AddTaskSetToPipe",
+                 "Task scheduler is not started, running the job set on the calling thread");
+    IJobSet* dependent = set->m_pDependentSet;
+    std::atomic<int32_t>* waitCounter = set->m_pWaitCounter;
+    if (set->m_uiSetSize > 0) set->ExecuteRange(JobSetPartition{0, set->m_uiSetSize}, 0);
+    set->m_iRunningCount.store(0, std::memory_order_release);
+    if (dependent != nullptr) AddTaskSetToPipe(dependent, priority);
+    if (waitCounter != nullptr) waitCounter->fetch_sub(1, std::memory_order_acq_rel);
+    return;
+  }
+
+  const uint32_t thread = CurrentRegisteredIndex();
+  if (thread == c_uiUnregistered) {
+    HandOver(set, priority);
+  } else {
+    SplitIntoPipe(thread, set, priority);
+  }
+}
+
+// With a single pipe only its owner ever changes running counts (others just
+// read them), which spares the locked instruction.
+int32_t TaskScheduler::AddToRunningCount(IJobSet* set, int32_t delta) const {
+  if (m_uiPipeCount == 1) {
+    const int32_t count = set->m_iRunningCount.load(std::memory_order_relaxed) + delta;
+    set->m_iRunningCount.store(count, std::memory_order_release);
+    return count;
+  }
+  return set->m_iRunningCount.fetch_add(delta, std::memory_order_acq_rel) + delta;
+}
+
+// The set is counted in its wait counter and its running count is -1, so no
+// partition finishing early can complete it before all are queued.
+void TaskScheduler::SplitIntoPipe(uint32_t thread, IJobSet* set, JobPriority priority) {
+  // Once the last partition is counted the set may complete on another thread
+  // and be released by its owner: everything needed afterwards is read now.
+  const uint32_t size = set->m_uiSetSize;
+  IJobSet* const dependent = set->m_pDependentSet;
+  std::atomic<int32_t>* const waitCounter = set->m_pWaitCounter;
+
+  const uint32_t partitionSize = size <= m_uiPartitionCount ? 1 : size / m_uiPartitionCount;
+  Pipe& pipe = m_pPipes[priority][thread];
+  int32_t queued = 0;
+  for (uint32_t start = 0; start < size;) {
+    const uint32_t end = size - start > partitionSize ? start + partitionSize : size;
+    const Entry entry{set, JobSetPartition{start, end}};
+    if (pipe.WriterTryWriteFront(entry)) {
+      ++queued;
+    } else {
+      QV_LOG_ERROR(Arvenne::Core::LOG_COMMON, "TaskScheduler::AddTaskSetToPipe",
+                   "Not enough space in enki pipe to add Task");
+      set->ExecuteRange(entry.xPartition, thread);
+    }
+    start = end;
+  }
+
+  if (queued > 0) WakeSleepingThreads();
+  if (AddToRunningCount(set, queued + 1) == 0) {
+    if (dependent != nullptr) AddTaskSetToPipe(dependent, priority);
+    if (waitCounter != nullptr) waitCounter->fetch_sub(1, std::memory_order_acq_rel);
+  }
+}
+
+// An unregistered thread owns no pipe: writing one would race its owner. Its
+// sets wait in a locked list until a registered thread cuts them into its own.
+void TaskScheduler::HandOver(IJobSet* set, JobPriority priority) {
+  {
+    Arvenne::Core::Lock lock(m_xHandOverLock);
+    set->m_pNextHandOver = nullptr;
+    set->m_eHandOverPriority = priority;
+    if (m_pHandOverTail != nullptr) {
+      m_pHandOverTail->m_pNextHandOver = set;
+    } else {
+      m_pHandOverHead = set;
+    }
+    m_pHandOverTail = set;
+    m_iHandOverCount.fetch_add(1, std::memory_order_release);
+  }
+  WakeSleepingThreads();
+}
+
+bool TaskScheduler::TakeHandOver(uint32_t thread) {
+  if (m_iHandOverCount.load(std::memory_order_acquire) == 0) return false;
+  IJobSet* set = nullptr;
+  {
+    Arvenne::Core::Lock lock(m_xHandOverLock);
+    set = m_pHandOverHead;
+    if (set == nullptr) return false;
+    m_pHandOverHead = set->m_pNextHandOver;
+    if (m_pHandOverHead == nullptr) m_pHandOverTail = nullptr;
+    m_iHandOverCount.fetch_sub(1, std::memory_order_release);
+  }
+  SplitIntoPipe(thread, set, set->m_eHandOverPriority);
+  return true;
+}
+
+void TaskScheduler::RunEntry(uint32_t thread, const Entry& entry, JobPriority priority) {
+  IJobSet* const set = entry.pSet;
+  IJobSet* const dependent = set->m_pDependentSet;
+  std::atomic<int32_t>* const waitCounter = set->m_pWaitCounter;
+  set->ExecuteRange(entry.xPartition, thread);
+  // After this the set belongs to its owner again: only the copies above are used.
+  if (AddToRunningCount(set, -1) == 0) {
+    if (dependent != nullptr) AddTaskSetToPipe(dependent, priority);
+    if (waitCounter != nullptr) waitCounter->fetch_sub(1, std::memory_order_acq_rel);
+  }
+}
+
+bool TaskScheduler::TryRunTask(uint32_t thread, uint32_t& hint) {
+  const int lowest = TakesLowPriority(thread) ? JobPriority_Low : JobPriority_High;
+  Entry entry;
+  for (int priority = JobPriority_High; priority >= lowest; --priority) {
+    Pipe* const pipes = m_pPipes[priority];
+    if (m_uiPipeCount == 1) {
+      if (pipes[0].WriterTryReadFrontAlone(&entry)) {
+        RunEntry(thread, entry, JobPriority(priority));
+        return true;
+      }
+      continue;
+    }
+    if (pipes[thread].WriterTryReadFront(&entry)) {
+      RunEntry(thread, entry, JobPriority(priority));
+      return true;
+    }
+    uint32_t victim = hint % m_uiPipeCount;
+    for (uint32_t k = 0; k < m_uiPipeCount; ++k) {
+      if (victim != thread && pipes[victim].ReaderTryReadBack(&entry)) {
+        hint = victim;
+        RunEntry(thread, entry, JobPriority(priority));
+        return true;
+      }
+      if (++victim == m_uiPipeCount) victim = 0;
+    }
+  }
+  return TakeHandOver(thread);
+}
+
+void TaskScheduler::WaitForNewTasks(uint32_t thread) {
+  m_iThreadsWaiting.fetch_add(1, std::memory_order_seq_cst);
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  // A switched-off worker sleeps even while work is pending, since it may not
+  // take any; switching it on wakes it.
+  const bool enabled = m_pThreadEnabled[thread].load(std::memory_order_relaxed) != 0;
+  if (!m_bRunning.load(std::memory_order_relaxed) ||
+      (enabled && HasWork(TakesLowPriority(thread)))) {
+    m_iThreadsWaiting.fetch_sub(1, std::memory_order_seq_cst);
+    return;
+  }
+  if (m_xProfilerCallbacks.waitStart != nullptr) m_xProfilerCallbacks.waitStart(thread);
+  m_pNewTaskSemaphore->Wait();
+  if (m_xProfilerCallbacks.waitStop != nullptr) m_xProfilerCallbacks.waitStop(thread);
+  // In this order a waker may signal once too often, never too rarely.
+  m_iWakesPending.fetch_sub(1, std::memory_order_seq_cst);
+  m_iThreadsWaiting.fetch_sub(1, std::memory_order_seq_cst);
+}
+
+void TaskScheduler::WorkerLoop(void* userData) {
+  const ThreadStart* const start = static_cast<const ThreadStart*>(userData);
+  TaskScheduler* const self = start->pScheduler;
+  const uint32_t thread = start->uiThreadIndex;
+  t_uiThreadIndex = thread;
+  t_uiThreadGeneration = self->m_uiGeneration;
+  if (self->m_pWorkerInitCallback != nullptr) self->m_pWorkerInitCallback(thread);
+  if (self->m_xProfilerCallbacks.threadStart != nullptr) self->m_xProfilerCallbacks.threadStart(thread);
+
+  uint32_t hint = thread + 1;
+  int idlePasses = 0;
+  while (self->m_bRunning.load(std::memory_order_relaxed)) {
+    if (self->m_pThreadEnabled[thread].load(std::memory_order_relaxed) &&
+        self->TryRunTask(thread, hint)) {
+      idlePasses = 0;
+    } else if (++idlePasses > self->m_iSpinCount.load(std::memory_order_relaxed)) {
+      self->WaitForNewTasks(thread);
+      idlePasses = 0;
+    } else {
+      for (int i = self->m_iBackoffCount.load(std::memory_order_relaxed); i > 0; --i) CpuPause();
+    }
+  }
+
+  self->m_iThreadsRunning.fetch_sub(1, std::memory_order_seq_cst);
+  if (self->m_xProfilerCallbacks.threadStop != nullptr) self->m_xProfilerCallbacks.threadStop(thread);
+}
+
+void TaskScheduler::WaitUntil(const std::atomic<int32_t>& counter) {
+  const uint32_t thread = CurrentRegisteredIndex();
+  if (thread == c_uiUnregistered) {
+    // It may not run partitions: the thread index each one receives must
+    // name a single thread.
+    while (counter.load(std::memory_order_acquire) != 0) std::this_thread::yield();
+    return;
+  }
+  while (counter.load(std::memory_order_acquire) != 0) {
+    uint32_t hint = thread + 1;
+    if (!TryRunTask(thread, hint)) CpuPause();
+  }
+}
+
+void TaskScheduler::WaitforTaskSet(IJobSet* set) {
+  if (set != nullptr) {
+    WaitUntil(set->m_iRunningCount);
+    return;
+  }
+  const uint32_t thread = CurrentRegisteredIndex();
+  if (thread == c_uiUnregistered) return;
+  uint32_t hint = thread + 1;
+  TryRunTask(thread, hint);
+}
+
+void TaskScheduler::WaitforAll() {
+  if (m_pPipes[0] == nullptr) return;
+  const uint32_t thread = CurrentRegisteredIndex();
+  const int32_t others = m_iThreadsRunning.load(std::memory_order_acquire) - 1;
+  uint32_t hint = thread + 1;
+  for (;;) {
+    const bool ran = thread != c_uiUnregistered && TryRunTask(thread, hint);
+    if (!ran) {
+      if (!HasWork(true) && m_iThreadsWaiting.load(std::memory_order_acquire) >= others) return;
+      CpuPause();
+    }
+  }
+}
+
+void TaskScheduler::WaitforAllAndShutdown() {
+  WaitforAll();
+  StopThreads(true);
+  FreePipes();
+}
+
+void WaitGroup::Wait() {
+  if (m_iCount.load(std::memory_order_acquire) == 0) return;
+  TaskScheduler* scheduler = TaskScheduler::GetInstance();
+  if (scheduler == nullptr) {
+    while (m_iCount.load(std::memory_order_acquire) != 0) std::this_thread::yield();
+    return;
+  }
+  scheduler->WaitUntil(m_iCount);
+}
+
+}  // namespace enki

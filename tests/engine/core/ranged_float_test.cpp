@@ -1,0 +1,147 @@
+#include "engine/core/ranged_float.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/engine/core/log_capture.h"
+
+using namespace Arvenne::Core;
+
+namespace {
+
+struct Fields {
+  float value, minimum, middle, maximum;
+};
+
+template <class T>
+Fields Read(const T& x) {
+  return {x.GetValue(), x.GetMin(), x.GetMid(), x.GetMax()};
+}
+
+template <class T>
+struct Case {
+  const char* what;
+  Fields start;
+  std::function<void(T&)> apply;
+  Fields expected;
+};
+
+template <class T>
+void RunCases(const std::initializer_list<Case<T>>& cases) {
+  for (const Case<T>& c : cases) {
+    T x(c.start.value, c.start.minimum, c.start.middle, c.start.maximum);
+    c.apply(x);
+    const Fields got = Read(x);
+    EXPECT_FLOAT_EQ(got.value, c.expected.value) << c.what;
+    EXPECT_FLOAT_EQ(got.minimum, c.expected.minimum) << c.what;
+    EXPECT_FLOAT_EQ(got.middle, c.expected.middle) << c.what;
+    EXPECT_FLOAT_EQ(got.maximum, c.expected.maximum) << c.what;
+  }
+}
+
+}  // namespace
+
+TEST(RangedFloat, EditsKeepTheValueAndMiddleInsideTheRange) {
+  using R = RangedFloat;
+  RunCases<R>({
+      {"value clamped", {5, 0, 4, 10}, [](R& x) { x.SetValue(12); }, {10, 0, 4, 10}},
+      {"empty range collapses", {1, 2, 2, 2}, [](R& x) { x.SetValue(3); }, {3, 3, 3, 3}},
+      {"force below", {5, 0, 4, 10}, [](R& x) { x.ForceValue(-2); }, {-2, -2, 4, 10}},
+      {"force above", {5, 0, 4, 10}, [](R& x) { x.ForceValue(15); }, {15, 0, 4, 15}},
+      {"force with middle", {5, 0, 4, 10}, [](R& x) { x.ForceValueAndMid(15); }, {15, 0, 15, 15}},
+      {"min above all", {5, 0, 4, 10}, [](R& x) { x.SetMin(12); }, {12, 12, 12, 12}},
+      {"min above value", {5, 0, 4, 10}, [](R& x) { x.SetMin(6); }, {6, 6, 6, 10}},
+      {"max below all", {5, 0, 4, 10}, [](R& x) { x.SetMax(-1); }, {-1, -1, -1, -1}},
+      {"max below value", {5, 0, 4, 10}, [](R& x) { x.SetMax(4.5f); }, {4.5f, 0, 4, 4.5f}},
+      {"mid above max", {5, 0, 4, 10}, [](R& x) { x.SetMid(11); }, {5, 0, 11, 11}},
+      {"mid below min", {5, 0, 4, 10}, [](R& x) { x.SetMid(-3); }, {5, -3, -3, 10}},
+      {"ratio", {5, 0, 4, 10}, [](R& x) { x.SetRatio(0.25f); }, {2.5f, 0, 4, 10}},
+      {"ratio clamped", {5, 0, 4, 10}, [](R& x) { x.SetRatio(3); }, {10, 0, 4, 10}},
+      {"ratio 0.75 about middle", {5, 0, 4, 10}, [](R& x) { x.SetRatioUsingMid(0.75f); }, {7, 0, 4, 10}},
+      {"ratio 0.25 about middle", {5, 0, 4, 10}, [](R& x) { x.SetRatioUsingMid(0.25f); }, {2, 0, 4, 10}},
+      {"ratio near half", {5, 0, 4, 10}, [](R& x) { x.SetRatioUsingMid(0.500005f); }, {4, 0, 4, 10}},
+      {"ratio ends", {5, 0, 4, 10}, [](R& x) { x.SetRatioUsingMid(1); }, {10, 0, 4, 10}},
+  });
+}
+
+TEST(RelativeRangedFloat, EditsKeepTheValueInsideTheRangeAroundTheMiddle) {
+  using R = RelativeRangedFloat;
+  RunCases<R>({
+      {"value clamped", {5, -1, 5, 2}, [](R& x) { x.SetValue(9); }, {7, -1, 5, 2}},
+      {"value clamped below", {5, -1, 5, 2}, [](R& x) { x.SetValue(0); }, {4, -1, 5, 2}},
+      {"empty range recentres", {5, 0, 5, 0}, [](R& x) { x.SetValue(9); }, {9, 0, 9, 0}},
+      {"positive min offset", {5, -1, 5, 2}, [](R& x) { x.SetMin(1); }, {5, 0, 5, 2}},
+      {"min raises value", {3, -3, 5, 2}, [](R& x) { x.SetMin(-1); }, {4, -1, 5, 2}},
+      {"negative max offset", {6, -1, 5, 2}, [](R& x) { x.SetMax(-1); }, {5, -1, 5, 0}},
+      {"mid drags value", {5, -1, 5, 2}, [](R& x) { x.SetMid(10); }, {9, -1, 10, 2}},
+      // The range follows the forced value and holds it, even when the
+      // offsets are lopsided.
+      {"force above", {5, -3, 5, 1}, [](R& x) { x.ForceValue(9); }, {9, -3, 8, 1}},
+      {"force below", {5, -3, 5, 1}, [](R& x) { x.ForceValue(0); }, {0, -3, 3, 1}},
+      {"force inside", {5, -3, 5, 1}, [](R& x) { x.ForceValue(4); }, {4, -3, 5, 1}},
+      {"force with middle", {5, -3, 5, 1}, [](R& x) { x.ForceValueAndMid(9); }, {9, -3, 9, 1}},
+      {"ratio top", {5, -1, 5, 2}, [](R& x) { x.SetRatioUsingMid(1); }, {7, -1, 5, 2}},
+      {"ratio bottom", {5, -1, 5, 2}, [](R& x) { x.SetRatioUsingMid(0); }, {4, -1, 5, 2}},
+      {"ratio half", {6, -1, 5, 2}, [](R& x) { x.SetRatioUsingMid(0.5f); }, {5, -1, 5, 2}},
+  });
+}
+
+TEST(RangedFloat, TextFormRoundTripsAndRejectsBadText) {
+  char text[c_uiRangedFloatTextSize];
+  ASSERT_TRUE(RangedFloat::Serialize(RangedFloat(1, 0, 0.5f, 2), text, sizeof text));
+  EXPECT_STREQ(text, "1.000000;0.000000;2.000000");
+  RangedFloat read(9, 8, 9, 10);
+  ASSERT_TRUE(RangedFloat::Deserialize(read, text));
+  EXPECT_EQ(read, RangedFloat(1, 0, 1, 2));
+
+  ASSERT_TRUE(RangedFloat::Serialize(RangedFloat(-3.4e38f, -3.4e38f, 0, 3.4e38f), text, sizeof text));
+  char small[8];
+  EXPECT_FALSE(RangedFloat::Serialize(RangedFloat(1), small, sizeof small));
+
+  struct Bad {
+    const char* text;
+    Fields expected;  // numbers read before the failure are kept
+  };
+  const Bad bad[] = {
+      {"", {9, 8, 9, 10}},
+      {"3", {3, 8, 3, 10}},
+      {"3;4", {3, 4, 3, 10}},
+      {"3;4;x", {3, 4, 3, 10}},
+      {"3;nan;5", {3, 8, 3, 10}},
+      {"inf;0;1", {9, 8, 9, 10}},
+      {nullptr, {9, 8, 9, 10}},
+  };
+  for (const Bad& b : bad) {
+    RangedFloat x(9, 8, 9, 10);
+    LogCapture capture;
+    EXPECT_FALSE(RangedFloat::Deserialize(x, b.text)) << (b.text ? b.text : "null");
+    const Fields got = Read(x);
+    EXPECT_EQ(got.value, b.expected.value) << (b.text ? b.text : "null");
+    EXPECT_EQ(got.minimum, b.expected.minimum) << (b.text ? b.text : "null");
+    EXPECT_EQ(got.middle, b.expected.middle) << (b.text ? b.text : "null");
+    EXPECT_FALSE(capture.Take().empty());
+  }
+
+  Arvenne::Basic_string<char> asString;
+  ASSERT_TRUE(RangedFloat::Serialize(RangedFloat(1, 0, 0.5f, 2), asString));
+  EXPECT_STREQ(asString.c_str(), "1.000000;0.000000;2.000000");
+
+  RelativeRangedFloat relative;
+  ASSERT_TRUE(RelativeRangedFloat::Deserialize(relative, Arvenne::Basic_string<char>("5;-1;2")));
+  EXPECT_EQ(relative, RelativeRangedFloat(5, -1, 5, 2));
+  ASSERT_TRUE(RelativeRangedFloat::Serialize(relative, text, sizeof text));
+  EXPECT_STREQ(text, "5.000000;-1.000000;2.000000");
+}
+
+TEST(RangedFloat, ConstructorsPlaceTheMiddleOnTheValue) {
+  const float values[4] = {1, 0, 0.5f, 2};
+  EXPECT_EQ(RangedFloat(values), RangedFloat(1, 0, 0.5f, 2));
+  EXPECT_EQ(RangedFloat(3, 0, 5), RangedFloat(3, 0, 3, 5));
+  EXPECT_EQ(RangedFloat(3), RangedFloat(3, 3, 3, 3));
+  EXPECT_EQ(RelativeRangedFloat(3, 1, -1), RelativeRangedFloat(3, 0, 3, 0));
+  RangedFloat x(5, 0, 10);
+  x = 12.0f;
+  EXPECT_EQ(static_cast<float>(x), 10.0f);
+  EXPECT_STREQ(x.GetTypeInfo()->GetTypeName(), "Arvenne::Core::RangedFloat");
+}
