@@ -146,9 +146,6 @@ uint32_t Crc32StringCompute(const char* text) {
   return Crc32Finish(CrcBytes(Crc32Init(), reinterpret_cast<const uint8_t*>(text), std::strlen(text)));
 }
 
-uint32_t FNVHash(const char* text, uint32_t seed) {
-  return FnvText<uint32_t, c_uiFnvPrime32, false>(text, seed);
-}
 uint64_t FNVHash64(const char* text, uint64_t seed) {
   return FnvText<uint64_t, c_uiFnvPrime64, false>(text, seed);
 }

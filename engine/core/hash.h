@@ -21,8 +21,16 @@ uint32_t Crc32Compute(const void* data, int count);
 // The CRC-32 of the text's bytes, its terminating NUL excluded.
 uint32_t Crc32StringCompute(const char* text);
 
-// A null text hashes like the empty text: the seed comes back.
-uint32_t FNVHash(const char* text, uint32_t seed);
+constexpr uint32_t c_uiFNVPrime = 16777619u;
+
+// A null text hashes like the empty text: the seed comes back. Inline and
+// constexpr: the string-identifier table hashes every interned text with it.
+constexpr uint32_t FNVHash(const char* text, uint32_t seed) {
+  uint32_t hash = seed;
+  if (text)
+    for (; *text; ++text) hash = (hash * c_uiFNVPrime) ^ static_cast<uint8_t>(*text);
+  return hash;
+}
 uint64_t FNVHash64(const char* text, uint64_t seed);
 uint32_t FNVHashData(const void* data, uint32_t count, uint32_t seed);
 uint64_t FNVHashData64(const void* data, uint32_t count, uint64_t seed);

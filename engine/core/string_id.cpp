@@ -3,7 +3,7 @@
 #include <atomic>
 #include <new>
 
-#include "engine/core/fnv_hash.h"
+#include "engine/core/hash.h"
 #include "engine/core/log.h"
 #include "engine/core/mutex.h"
 #include "engine/core/result.h"

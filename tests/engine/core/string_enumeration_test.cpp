@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/result.h"
-#include "tests/engine/core/log_records.h"
+#include "tests/support/log_capture.h"
 
 using namespace Arvenne;
 using namespace Arvenne::Core;
@@ -216,9 +216,9 @@ TEST(StringEnumeration, ArraysUseTheListForm) {
 
 TEST(StringEnumeration, PublishingGivesScriptsEveryEntryAndAReadOnlyProxy) {
   {
-    Testing::LoggedErrors errors;
+    LogCapture errors;
     EXPECT_EQ(Quality::LuaRegister(), c_iResultFail);  // no script host yet
-    EXPECT_EQ(errors.messages.size(), 1u);
+    EXPECT_EQ(errors.Errors().size(), 1u);
   }
   RecordingHost host;
   SetEnumScriptHost(&host);
@@ -236,7 +236,7 @@ TEST(StringEnumeration, PublishingGivesScriptsEveryEntryAndAReadOnlyProxy) {
   RecordingHost refusing;
   refusing.bAccept = false;
   SetEnumScriptHost(&refusing);
-  Testing::LoggedErrors errors;
+  LogCapture errors;
   EXPECT_EQ(Quality::LuaRegister(), c_iResultFail);
   EXPECT_TRUE(refusing.scripts.empty());
   SetEnumScriptHost(nullptr);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/core/result.h"
-#include "tests/engine/core/log_records.h"
+#include "tests/support/log_capture.h"
 
 using namespace Arvenne;
 
@@ -126,13 +126,13 @@ TEST(StringId, FullTableRefusesNewTextsCleanly) {
   EXPECT_EQ(StringId::GetPoolUsedBytes(), StringId::c_uiPoolReservedBytes);
   EXPECT_EQ(StringId::GetPoolCommittedBytes(), StringId::c_uiPoolReservedBytes);
 
-  Testing::LoggedErrors errors;
+  LogCapture errors;
   for (StringId::StringType type : {StringId::ST_Copy, StringId::ST_Static}) {
     StringId refused("Early.Name");
     EXPECT_EQ(refused.Reset("Never.Seen", type), c_iResultFail);
     EXPECT_FALSE(refused.IsValid());
   }
-  EXPECT_EQ(errors.messages.size(), 4u);  // the table's refusal and the interning's, twice
+  EXPECT_EQ(errors.Errors().size(), 4u);  // the table's refusal and the interning's, twice
   EXPECT_EQ(StringId("Early.Name"), early);
   EXPECT_EQ(StringId(last.c_str()), filling);
   EXPECT_TRUE(StringId("").empty());
@@ -178,10 +178,10 @@ TEST(StringId, ShutDownEndsInterning) {
   ASSERT_TRUE(before.IsValid());
   StringId::ShutDown();
   EXPECT_EQ(StringId::GetPoolCommittedBytes(), 0u);
-  Testing::LoggedErrors errors;
+  LogCapture errors;
   StringId after("After.ShutDown");
   EXPECT_FALSE(after.IsValid());
-  EXPECT_EQ(errors.messages.size(), 1u);
+  EXPECT_EQ(errors.Errors().size(), 1u);
   EXPECT_TRUE(StringId().empty());
 }
 

@@ -12,7 +12,7 @@
 
 #include "engine/memory/memory.h"
 #include "engine/memory/profiler.h"
-#include "tests/engine/core/log_capture.h"
+#include "tests/support/log_capture.h"
 
 using namespace Arvenne::Memory;
 

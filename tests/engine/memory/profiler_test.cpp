@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/memory/virtual_memory_buffer.h"
-#include "tests/engine/core/log_capture.h"
+#include "tests/support/log_capture.h"
 
 using namespace Arvenne::Memory;
 using Profiler = RealTimeProfiler;
