@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/engine/core/log_capture.h"
+#include "tests/support/log_capture.h"
 
 using Arvenne::Core::Bitfield;
 using Arvenne::Core::CoreEventManager;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/core/color32.h"
-#include "tests/engine/core/log_capture.h"
+#include "tests/support/log_capture.h"
 
 using Arvenne::String;
 using Arvenne::WString;
