@@ -62,6 +62,30 @@ AxisBox& AxisBox::BuildFromOrientedBox(const OrientedBox& box) {
   return *this;
 }
 
+AxisBox AxisBox::operator+(const AxisBox& other) const {
+  return AxisBox(Vector3(std::min(min.x, other.min.x), std::min(min.y, other.min.y), std::min(min.z, other.min.z)),
+                 Vector3(std::max(max.x, other.max.x), std::max(max.y, other.max.y), std::max(max.z, other.max.z)));
+}
+
+bool AxisBox::Intersect(const Sphere& s) const {
+  const Vector3& c = s.center;
+  const float r = s.radius;
+  return !(c.x < min.x - r || c.x > max.x + r || c.y < min.y - r || c.y > max.y + r || c.z < min.z - r ||
+           c.z > max.z + r);
+}
+
+AxisBox* AxisBoxGrow(AxisBox* out, const AxisBox* in, const Vector3& point) {
+  AxisBox box = *in;
+  if (point.x < box.min.x) box.min.x = point.x;
+  if (point.x > box.max.x) box.max.x = point.x;
+  if (point.y < box.min.y) box.min.y = point.y;
+  if (point.y > box.max.y) box.max.y = point.y;
+  if (point.z < box.min.z) box.min.z = point.z;
+  if (point.z > box.max.z) box.max.z = point.z;
+  *out = box;
+  return out;
+}
+
 OrientedBox& OrientedBox::BuildFromAxisBox(const AxisBox& box) {
   SetUnitAxes(*this);
   center = (box.min + box.max) * 0.5f;

@@ -57,7 +57,17 @@ struct AxisBox {
   AxisBox() = default;
   constexpr AxisBox(const Vector3& lo, const Vector3& hi) : min(lo), max(hi) {}
   AxisBox& BuildFromOrientedBox(const OrientedBox& box);
+
+  // The smallest box holding both.
+  AxisBox operator+(const AxisBox& other) const;
+  AxisBox& Grow(const AxisBox& other) { return *this = *this + other; }
+  // Tests the sphere's bounding cube against the box, so it is generous at
+  // the corners; touching counts.
+  bool Intersect(const Sphere& s) const;
 };
+
+// `in` grown to hold `point`; returns out.
+AxisBox* AxisBoxGrow(AxisBox* out, const AxisBox* in, const Vector3& point);
 
 struct OrientedBox {
   Vector3 axis[3];   // X, Y, Z; unit after the builders, unnormalised after SetAxis and transforms

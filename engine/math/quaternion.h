@@ -7,6 +7,7 @@
 namespace Arvenne::Math {
 
 struct Quat32Normalized;
+struct Matrix44;
 
 struct Quaternion {
   float x, y, z, w;
@@ -42,6 +43,13 @@ struct AngleAxis {
   AngleAxis() = default;
   constexpr AngleAxis(const Vector3& axis, float fAngle) : x(axis.x), y(axis.y), z(axis.z), angle(fAngle) {}
   explicit constexpr AngleAxis(const Vector4& v) : x(v.x), y(v.y), z(v.z), angle(v.w) {}
+  // The rotation of q (normalised here); a rotation too small to name an
+  // axis gives the axis (0, 0, 0) and angle 0.
+  explicit AngleAxis(const Quaternion& q) { Set(q); }
+  // The rotation part of m.
+  explicit AngleAxis(const Matrix44& m) { Set(m); }
+  AngleAxis& Set(const Quaternion& q);
+  AngleAxis& Set(const Matrix44& m);
   constexpr Vector3 Axis() const { return {x, y, z}; }
 };
 

@@ -30,7 +30,10 @@ int SolveCubic(double out[3], double a, double b, double c, double d) {
   const double disc = q * q / 4.0 + p * p * p / 27.0;
   if (disc > 0.0) {
     const double s = std::sqrt(disc);
-    out[0] = std::cbrt(-q / 2.0 + s) + std::cbrt(-q / 2.0 - s) + shift;
+    const double sum = std::cbrt(-q / 2.0 + s) + std::cbrt(-q / 2.0 - s);
+    out[0] = sum + shift;
+    // The real part of the complex pair, for callers that read all three.
+    out[1] = out[2] = -sum / 2.0 + shift;
     return 1;
   }
   if (p == 0.0) {
@@ -41,7 +44,10 @@ int SolveCubic(double out[3], double a, double b, double c, double d) {
   const double r = 2.0 * std::sqrt(-p / 3.0);
   const double arg = std::clamp(3.0 * q / (p * r), -1.0, 1.0);
   const double phi = std::acos(arg) / 3.0;
-  for (int k = 0; k < 3; ++k) out[k] = r * std::cos(phi - c_dTwoPi * k / 3.0) + shift;
+  // Largest root first, then the smallest, then the middle one.
+  out[0] = r * std::cos(phi) + shift;
+  out[1] = r * std::cos(phi + c_dTwoPi / 3.0) + shift;
+  out[2] = r * std::cos(phi - c_dTwoPi / 3.0) + shift;
   return 3;
 }
 
@@ -59,15 +65,21 @@ int SolveQuartic(double out[4], double a, double b, double c, double d, double e
 
   int n = 0;
   if (std::fabs(q) < 1e-12) {
-    // Biquadratic: y² = z for each real z ≥ 0.
+    // Biquadratic: y² = z for each real z ≥ 0. The pairs come in the same
+    // order as from the general split: the higher pair first, each pair
+    // ascending.
     double z[2];
-    if (SolveMonicQuadratic(z, p, r) == 2) {
-      for (double zi : z) {
-        if (zi >= 0.0) {
-          const double s = std::sqrt(zi);
-          out[n++] = -s + shift;
-          out[n++] = s + shift;
-        }
+    if (SolveMonicQuadratic(z, p, r) == 2 && z[1] >= 0.0) {
+      const double hi = std::sqrt(z[1]);
+      if (z[0] >= 0.0) {
+        const double lo = std::sqrt(z[0]);
+        out[n++] = lo + shift;
+        out[n++] = hi + shift;
+        out[n++] = -hi + shift;
+        out[n++] = -lo + shift;
+      } else {
+        out[n++] = -hi + shift;
+        out[n++] = hi + shift;
       }
     }
     return n;

@@ -494,3 +494,29 @@ Matrix34* Matrix34Multiply(Matrix34* out, const Matrix34* a, const Matrix34* b) 
 }
 
 }  // namespace Arvenne::Math
+
+namespace Arvenne::Math {
+
+AngleAxis& AngleAxis::Set(const Quaternion& q) {
+  const float n = q.Length();
+  x = y = z = angle = 0.0f;
+  if (!(n > 0.0f)) return *this;  // no rotation to speak of
+  const float k = 1.0f / n;
+  // Rounding can carry |w| / n just past 1, where arccos has no value.
+  const float half = std::acos(std::clamp(q.w * k, -1.0f, 1.0f));
+  const float s = std::sin(half);
+  if (std::fabs(s) <= 0.00001f) return *this;
+  x = q.x * k / s;
+  y = q.y * k / s;
+  z = q.z * k / s;
+  angle = 2.0f * half;
+  return *this;
+}
+
+AngleAxis& AngleAxis::Set(const Matrix44& m) {
+  Quaternion q;
+  QuaternionRotationMatrix(&q, &m);
+  return Set(q);
+}
+
+}  // namespace Arvenne::Math

@@ -7,6 +7,8 @@
 #include <limits>
 #include <system_error>
 
+#include "engine/core/json/json_text.h"
+#include "engine/core/utf.h"
 #include "engine/memory/memory.h"
 
 namespace Arvenne::Core::Json {
@@ -75,48 +77,12 @@ const char* GetErrorText(int error) {
 
 namespace {
 
-inline bool IsSpace(char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
-inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+using Text::IsDigit;
+using Text::IsSpace;
+using Text::ReadHex4;
+
 inline bool IsDelimiter(char c) {
   return IsSpace(c) || c == ',' || c == ':' || c == ']' || c == '}' || c == '\0';
-}
-
-inline int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Reads the four hex digits of a \u escape starting at `p`; on failure `p`
-// is left at the offending character.
-inline int ReadHex4(char*& p) {
-  int code = 0;
-  for (int i = 0; i < 4; ++i, ++p) {
-    int d = HexDigit(*p);
-    if (d < 0) return -1;
-    code = code << 4 | d;
-  }
-  return code;
-}
-
-inline char* PutUtf8(char* w, uint32_t code) {
-  if (code < 0x80) {
-    *w++ = char(code);
-  } else if (code < 0x800) {
-    *w++ = char(0xC0 | code >> 6);
-    *w++ = char(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    *w++ = char(0xE0 | code >> 12);
-    *w++ = char(0x80 | (code >> 6 & 0x3F));
-    *w++ = char(0x80 | (code & 0x3F));
-  } else {
-    *w++ = char(0xF0 | code >> 18);
-    *w++ = char(0x80 | (code >> 12 & 0x3F));
-    *w++ = char(0x80 | (code >> 6 & 0x3F));
-    *w++ = char(0x80 | (code & 0x3F));
-  }
-  return w;
 }
 
 // `p` is at the opening quote. The decoded text is written over the source
@@ -167,11 +133,11 @@ int ParseString(char*& p, char** text) {
           // A high surrogate followed by a low one is one character outside
           // the basic plane; any other surrogate stands for nothing valid.
           int low = -1;
-          if (cp <= 0xDBFF && s[0] == '\\' && s[1] == 'u') {
+          if (Text::IsHighSurrogate(cp) && s[0] == '\\' && s[1] == 'u') {
             char* q = s + 2;
             low = ReadHex4(q);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-              cp = 0x10000 + ((cp - 0xD800) << 10) + (uint32_t(low) - 0xDC00);
+            if (low >= 0 && Text::IsLowSurrogate(uint32_t(low))) {
+              cp = Text::CombineSurrogates(cp, uint32_t(low));
               s = q;
             } else {
               low = -1;
@@ -179,7 +145,7 @@ int ParseString(char*& p, char** text) {
           }
           if (low < 0) cp = 0xFFFD;
         }
-        w = PutUtf8(w, cp);
+        w = Utf::EncodeUtf8(cp, w);
         break;
       }
       case '\0':

@@ -8,7 +8,7 @@
 #include "engine/core/mutex.h"
 #include "engine/core/result.h"
 #include "engine/core/thread.h"
-#include "tests/engine/core/log_capture.h"
+#include "tests/support/log_capture.h"
 
 using namespace Arvenne;
 using namespace Arvenne::Core;

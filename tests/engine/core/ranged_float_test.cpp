@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "tests/engine/core/log_capture.h"
+#include "tests/support/log_capture.h"
 
 using namespace Arvenne::Core;
 

@@ -13,7 +13,7 @@
 #include "engine/core/interlocked.h"
 #include "engine/core/mutex.h"
 #include "engine/core/thread_config.h"
-#include "tests/engine/core/log_capture.h"
+#include "tests/support/log_capture.h"
 
 using namespace Arvenne;
 using namespace Arvenne::Core;

@@ -348,3 +348,35 @@ TEST(OrientedBox, AxisBoxTransformAndMerge) {
     for (const Vector3& c : corners) EXPECT_LT(merged.GetDistance(c), 1e-4f);
   }
 }
+
+TEST(AxisBox, GrowUnionAndSphereTest) {
+  const AxisBox unit(Vector3(-1, -1, -1), Vector3(1, 1, 1));
+  AxisBox grown;
+  EXPECT_EQ(&grown, AxisBoxGrow(&grown, &unit, Vector3(3, 0, -2)));
+  EXPECT_TRUE(Near(grown.min, Vector3(-1, -1, -2)));
+  EXPECT_TRUE(Near(grown.max, Vector3(3, 1, 1)));
+  AxisBoxGrow(&grown, &grown, Vector3(0, 0, 0));  // inside: unchanged
+  EXPECT_TRUE(Near(grown.max, Vector3(3, 1, 1)));
+
+  const AxisBox other(Vector3(0, -5, 0), Vector3(0.5f, 0, 4));
+  const AxisBox both = unit + other;
+  EXPECT_TRUE(Near(both.min, Vector3(-1, -5, -1)));
+  EXPECT_TRUE(Near(both.max, Vector3(1, 1, 4)));
+  AxisBox g = unit;
+  g.Grow(other);
+  EXPECT_TRUE(Near(g.min, both.min));
+  EXPECT_TRUE(Near(g.max, both.max));
+
+  struct Case {
+    Vector3 centre;
+    bool hit;
+  } const cases[] = {
+      {Vector3(2, 0, 0), true},      // touching
+      {Vector3(2.5f, 0, 0), false},
+      {Vector3(0, -2, 0), true},
+      {Vector3(0, 0, -2.01f), false},
+      {Vector3(1.9f, 1.9f, 1.9f), true},  // the bounding cube reaches the corner
+      {Vector3(0, 0, 0), true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.hit, unit.Intersect(Sphere(c.centre, 1.0f))) << c.centre.x;
+}

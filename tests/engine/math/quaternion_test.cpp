@@ -160,3 +160,28 @@ TEST(VectorClampToCone, PullsOutsideVectorsOntoTheEdge) {
   VectorClampToCone(back, axis, angle);
   EXPECT_NEAR(back.Dot(axis), c, 1e-6f);
 }
+
+TEST(AngleAxis, FromQuaternionAndMatrix) {
+  const float s = std::sin(0.78539816f), c = std::cos(0.78539816f);
+  struct Case {
+    Quaternion q;
+    Vector3 axis;
+    float angle;
+  } const cases[] = {
+      {Quaternion(0, 0, 0, 1), Vector3(0, 0, 0), 0.0f},
+      {Quaternion(0, 0, s, c), Vector3(0, 0, 1), 1.5707963f},
+      {Quaternion(0, 0, 2 * s, 2 * c), Vector3(0, 0, 1), 1.5707963f},  // normalised first
+      {Quaternion(0, 0, 0, 1.0000001f), Vector3(0, 0, 0), 0.0f},
+      {Quaternion(0, 0, 0, 0), Vector3(0, 0, 0), 0.0f},
+  };
+  for (const Case& t : cases) {
+    const AngleAxis r(t.q);
+    EXPECT_TRUE(Near(r.Axis(), t.axis));
+    EXPECT_NEAR(t.angle, r.angle, 1e-5f);
+  }
+  Matrix44 m;
+  MatrixRotationX(&m, 0.5f);
+  const AngleAxis fromMatrix(m);
+  EXPECT_TRUE(Near(fromMatrix.Axis(), Vector3(1, 0, 0), 1e-5f));
+  EXPECT_NEAR(0.5f, fromMatrix.angle, 1e-5f);
+}

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cstdint>
+#include <cstring>
 #include <new>
+#include <string>
+#include <thread>
 
 #include "engine/memory/memory.h"
 
@@ -78,4 +83,123 @@ TEST(TaggedNew, ConstructsObjectsReleasedByDelete) {
   EXPECT_EQ(o->v, 7);
   EXPECT_EQ(reinterpret_cast<uintptr_t>(o) % 16, 0u);
   delete o;
+}
+
+// Counts constructions and destructions of array elements; the constructor
+// throws on the construction numbered s_iThrowAt.
+struct Counted {
+  static inline int s_iMade = 0;
+  static inline int s_iDestroyed = 0;
+  static inline int s_iThrowAt = -1;
+  uint16_t value = 0x5A5A;
+  Counted() {
+    if (s_iMade == s_iThrowAt) throw 1;
+    ++s_iMade;
+  }
+  ~Counted() { ++s_iDestroyed; }
+};
+
+TEST(AllocNewArray, HeaderHoldsCountAndMagicBeforeElements) {
+  auto* elements = static_cast<unsigned char*>(Arvenne::AllocNewArray(2, 10, OT_CoreLib, __FILE__, __LINE__));
+  ASSERT_NE(elements, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(elements) % 16, 0u);
+  std::memset(elements, 0xEE, 20);  // every element byte is usable
+  uint32_t count = 0;
+  void* block = Arvenne::GetNewArrayInfo(&count, elements);
+  EXPECT_EQ(count, 10u);
+  EXPECT_EQ(static_cast<unsigned char*>(block), elements - 16);
+  uint64_t word;
+  std::memcpy(&word, block, sizeof word);
+  EXPECT_EQ(word, 0xABCDEFED0000000Aull);
+#if defined(__SANITIZE_ADDRESS__)
+  EXPECT_EQ(malloc_usable_size(block), 36u);
+#else
+  EXPECT_GE(malloc_usable_size(block), 36u);
+#endif
+  EXPECT_EQ(Arvenne::GetNewArrayInfo(nullptr, elements), block);
+  FreeAlignedInfo(block, true);
+}
+
+TEST(AllocNewArray, RefusesCountsTheHeaderOrTheSizeCannotHold) {
+  struct Case { uint64_t elementSize, count; };
+  const Case cases[] = {{1, 0x100000000ull}, {0x100000000ull, 0x100000000ull >> 1},
+                        {UINT64_MAX, 2}, {1, UINT64_MAX - 8}, {SIZE_MAX / 4, 2}};
+  for (const Case& c : cases)
+    EXPECT_EQ(Arvenne::AllocNewArray(c.elementSize, c.count, OT_CoreLib, nullptr, -1), nullptr)
+        << c.elementSize << " x " << c.count;
+}
+
+TEST(NewArray, ConstructsAndDestroysEveryElement) {
+  Counted* a = QV_NEW_ARRAY(Counted, 7, OT_CoreLib);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(Counted::s_iMade, 7);
+  EXPECT_EQ(a[6].value, 0x5A5A);
+  QV_DELETE_ARRAY(a);
+  EXPECT_EQ(Counted::s_iDestroyed, 7);
+  Counted* none = QV_NEW_ARRAY(Counted, 0, OT_CoreLib);
+  ASSERT_NE(none, nullptr);
+  QV_DELETE_ARRAY(none);
+  QV_DELETE_ARRAY(static_cast<Counted*>(nullptr));
+  EXPECT_EQ(Counted::s_iMade, 7);
+  EXPECT_EQ(Counted::s_iDestroyed, 7);
+}
+
+TEST(NewArray, ThrowingConstructorUndoesTheElementsMade) {
+  Counted::s_iThrowAt = 3;
+  EXPECT_THROW(QV_NEW_ARRAY(Counted, 5, OT_CoreLib), int);
+  EXPECT_EQ(Counted::s_iMade, 3);
+  EXPECT_EQ(Counted::s_iDestroyed, 3);  // and the block is freed: the leak check would say
+}
+
+TEST(RawMemory, ClearCopyFillMove) {
+  char buffer[16];
+  Fill(buffer, 'x', sizeof buffer);
+  EXPECT_EQ(std::string(buffer, 16), std::string(16, 'x'));
+  Clear(buffer + 4, 4);
+  EXPECT_EQ(std::string(buffer, 16), std::string("xxxx\0\0\0\0xxxxxxxx", 16));
+  Copy(buffer, "abcdef", 6);
+  EXPECT_EQ(std::string(buffer, 8), std::string("abcdef\0\0", 8));
+  Move(buffer + 2, buffer, 6);  // overlapping, forwards
+  EXPECT_EQ(std::string(buffer, 8), "ababcdef");
+  Move(buffer, buffer + 3, 5);  // overlapping, backwards
+  EXPECT_EQ(std::string(buffer, 8), "bcdefdef");
+  // Zero lengths are valid with null pointers.
+  Clear(nullptr, 0);
+  Fill(nullptr, 1, 0);
+  Copy(nullptr, nullptr, 0);
+  Move(nullptr, nullptr, 0);
+}
+
+static int s_iGlobal;
+
+TEST(IsPtrOnStack, OnlyTheCallingThreadsStack) {
+  int local = 0;
+  auto* heap = new int(0);
+  EXPECT_TRUE(IsPtrOnStack(&local));
+  EXPECT_FALSE(IsPtrOnStack(heap));
+  EXPECT_FALSE(IsPtrOnStack(&s_iGlobal));
+  EXPECT_FALSE(IsPtrOnStack(nullptr));
+  bool threadSeesOwn = false, threadSeesMain = true;
+  std::thread([&] {
+    int own = 0;
+    threadSeesOwn = IsPtrOnStack(&own);
+    threadSeesMain = IsPtrOnStack(&local);
+  }).join();
+  EXPECT_TRUE(threadSeesOwn);
+  EXPECT_FALSE(threadSeesMain);
+  delete heap;
+}
+
+TEST(LeakTracker, LogsToStderrOnlyWhenEnabled) {
+  EXPECT_TRUE(LeakTrackerIsLogEnabled());
+  testing::internal::CaptureStderr();
+  LeakTrackerLogError("leak: 32 bytes\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "leak: 32 bytes\n");
+  LeakTrackerEnableLog(false);
+  EXPECT_FALSE(LeakTrackerIsLogEnabled());
+  testing::internal::CaptureStderr();
+  LeakTrackerLogError("leak: 32 bytes\n");
+  LeakTrackerLogError(nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  LeakTrackerEnableLog(true);
 }

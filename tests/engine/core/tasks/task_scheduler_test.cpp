@@ -12,7 +12,7 @@
 
 #include "engine/core/result.h"
 #include "engine/core/tasks/task_scheduler.h"
-#include "tests/engine/core/log_capture.h"
+#include "tests/support/log_capture.h"
 
 using namespace enki;
 

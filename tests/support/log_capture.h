@@ -1,26 +1,36 @@
-// Collects the text of every message logged during a scope, from any thread,
-// by standing in for the log hook.
+// Collects every message logged during a scope, from any thread, by standing
+// in for the log hook. Tests read the text back, or just the errors.
 #pragma once
 
 #include <mutex>
-#include <utility>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/log.h"
 
 class LogCapture {
  public:
   LogCapture() : m_pPrevious(Arvenne::UserLogCallback) {
+    std::lock_guard<std::mutex> lock(Guard());
     Text().clear();
+    ErrorList().clear();
     Arvenne::UserLogCallback = &Collect;
   }
   ~LogCapture() { Arvenne::UserLogCallback = m_pPrevious; }
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
 
+  // Every message so far, one per line; the capture starts afresh.
   std::string Take() {
     std::lock_guard<std::mutex> lock(Guard());
     return std::exchange(Text(), std::string());
+  }
+
+  // The messages logged at error level so far.
+  std::vector<std::string> Errors() const {
+    std::lock_guard<std::mutex> lock(Guard());
+    return ErrorList();
   }
 
  private:
@@ -32,10 +42,15 @@ class LogCapture {
     static std::string s_sText;
     return s_sText;
   }
-  static void Collect(uint16_t, uint16_t, const char*, const char*, int, const char* message) {
+  static std::vector<std::string>& ErrorList() {
+    static std::vector<std::string> s_aErrors;
+    return s_aErrors;
+  }
+  static void Collect(uint16_t level, uint16_t, const char*, const char*, int, const char* message) {
     std::lock_guard<std::mutex> lock(Guard());
     Text() += message;
     Text() += '\n';
+    if (level == Arvenne::Core::LOG_ERROR) ErrorList().emplace_back(message);
   }
 
   Arvenne::LogCallback m_pPrevious;

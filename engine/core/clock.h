@@ -1,0 +1,97 @@
+// The engine clock: a millisecond tick base, a precise counter base and the
+// frame timing.
+//
+// Frame timing runs on whole milliseconds; profiling and precise measurements
+// use the counter base. Once per frame the frame loop calls FrameTick, which
+// holds the frame until the minimum frame time has passed, measures it, clamps
+// it to the maximum and derives the frame rate. The readings come from a
+// ClockSource, CLOCK_MONOTONIC by default, so the frame logic can be driven by
+// a scripted time in tests and replays.
+#pragma once
+
+#include <cstdint>
+
+namespace Arvenne::Core {
+
+// A 64-bit count in two halves. Millisecond ticks use the low half only.
+struct TickInfo {
+  uint32_t m_uiLow;
+  uint32_t m_uiHigh;
+};
+
+// Where a clock reads its time. Every function gets the context pointer.
+struct ClockSource {
+  void* m_pContext;
+  // The millisecond timer; wraps at 2^32.
+  uint32_t (*m_pReadMilliseconds)(void* context);
+  // The precise counter and its units per second; false when unavailable.
+  bool (*m_pReadCounter)(void* context, uint64_t* counter);
+  bool (*m_pReadFrequency)(void* context, uint64_t* frequency);
+  // Lets the frame limiter give the processor away while a frame is held.
+  void (*m_pSleepMilliseconds)(void* context, uint32_t milliseconds);
+};
+
+// CLOCK_MONOTONIC: milliseconds, and nanoseconds as the precise counter.
+const ClockSource& GetSystemClockSource();
+
+class Clock {
+ public:
+  explicit Clock(const ClockSource& source = GetSystemClockSource());
+  ~Clock();
+  Clock(const Clock&) = delete;
+  Clock& operator=(const Clock&) = delete;
+
+  // 0, or 0x10000 when the precise counter or its frequency cannot be read.
+  int Create();
+  int Destroy();
+
+  // Each returns 0x10000 and leaves its output untouched on a clock that is
+  // not created.
+  int GetCurrentTick(TickInfo& out) const;
+  // Also re-reads the counter frequency.
+  int GetCurrentPreciseTick(TickInfo& out);
+  int SecondToTick(TickInfo& out, float seconds) const;
+  int SecondToPreciseTick(TickInfo& out, float seconds) const;
+
+  // 0.0 on a clock that is not created.
+  float TickToSecond(const TickInfo& ticks) const;
+  float PreciseTickToSecond(const TickInfo& ticks) const;
+
+  static void DeltaTickCompute(TickInfo& out, const TickInfo& from, const TickInfo& to);
+  static void TickAdd(TickInfo& accumulator, const TickInfo& addend);
+
+  // minimum: 1 / highest frame rate; maximum: 1 / lowest frame rate, or 0 for
+  // no clamp. The first call only starts the measurement.
+  void FrameTick(float minimumFrameTime, float maximumFrameTime);
+  // Seconds since Create on the millisecond base.
+  float GetCurrentClock() const;
+  // Measures the next frame from now (after loading and other long pauses).
+  void InvalidateLastTick();
+
+  float GetLastDeltaTime() const { return m_fLastDeltaTime; }
+  float GetRealLastDeltaTime() const { return m_fRealLastDeltaTime; }
+  int GetLastFps() const { return m_iLastFrameRate; }
+
+ private:
+  // Platform part.
+  bool m_bCreated = false;
+  uint32_t m_uiStart = 0;
+  float m_fFrequency = 1.0f;
+  float m_fInverseFrequency = 1.0f;
+  uint64_t m_uiPreciseStart = 0;
+  // Frame part.
+  bool m_bHasLastTick = false;
+  TickInfo m_xLastTick{0, 0};
+  TickInfo m_xDeltaTicks{0, 0};
+  float m_fLastDeltaTime = 1.0f / 30.0f;
+  float m_fRealLastDeltaTime = 1.0f / 30.0f;
+  int m_iLastFrameRate = 30;
+
+  const ClockSource& m_xSource;
+};
+
+// The process's current clock; SetClock does not destroy the previous one.
+Clock* GetClock();
+void SetClock(Clock* clock);
+
+}  // namespace Arvenne::Core

@@ -1,0 +1,25 @@
+// A packed 8-bit-per-channel colour. The bytes sit in memory as blue, green,
+// red, alpha, the order of the graphics formats it is uploaded to, so a
+// Color32 can be copied straight into vertex and texture data.
+#pragma once
+
+#include <cstdint>
+
+namespace Arvenne::Core {
+
+struct Color32 {
+  uint8_t m_uiBlue = 0;
+  uint8_t m_uiGreen = 0;
+  uint8_t m_uiRed = 0;
+  uint8_t m_uiAlpha = 0;
+
+  constexpr Color32() = default;
+  constexpr Color32(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha = 255)
+      : m_uiBlue(blue), m_uiGreen(green), m_uiRed(red), m_uiAlpha(alpha) {}
+
+  constexpr bool operator==(const Color32&) const = default;
+};
+
+static_assert(sizeof(Color32) == 4);
+
+}  // namespace Arvenne::Core

@@ -1,0 +1,80 @@
+// Operations on host paths outside the mounted drives: opening and creating
+// physical files, folders, listings, copies and renames, path reduction, and
+// the translation of any host path into a virtual path through drives mounted
+// on demand.
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+#include "engine/core/array.h"
+#include "engine/core/intrusive.h"
+#include "engine/core/string.h"
+#include "engine/filesystem/path.h"
+
+namespace Arvenne::Core {
+
+class VirtualFile;
+class MemoryBuffer;
+
+// A time stamp in 100-nanosecond ticks since 1601-01-01, split as data files
+// and tools store it.
+struct FileTime {
+  uint32_t uiLowDateTime = 0;
+  uint32_t uiHighDateTime = 0;
+};
+
+struct FileAttributeData {
+  bool bDirectory = false;
+  uint64_t uiSize = 0;
+  FileTime oLastAccessTime;
+  FileTime oLastWriteTime;
+};
+
+class PhysicalFileSystem {
+ public:
+  // Opens for reading with the default read buffer. On failure `file` is null.
+  static int OpenFile(const PhysicalPath& path, StrongPtr<VirtualFile>& file);
+  // Creates or replaces the file; the old file stays until the new one is
+  // closed after a successful write.
+  static int NewFile(const PhysicalPath& path, StrongPtr<VirtualFile>& file, bool bigEndian);
+  static int ReadAllMemoryBuffer(const PhysicalPath& path, MemoryBuffer& buffer);
+  // The characters only, no count, no terminator; all or nothing.
+  static int WriteAllText(const PhysicalPath& path, const String& text);
+  // Both fail when the target exists.
+  static int Copy(const PhysicalPath& from, const PhysicalPath& to);
+  static int Rename(const PhysicalPath& from, const PhysicalPath& to);
+  static bool Erase(const PhysicalPath& path);
+  static bool Exists(const PhysicalPath& path);
+  // Through the controller's resolution; 0x10000 when the path resolves nowhere.
+  static int Exists(const VirtualPath& path, bool& exists);
+  static int GetRealPathFromVirtualPath(const VirtualPath& path, PhysicalPath& real);
+  static bool IsDirectory(const PhysicalPath& path);
+  static bool IsRegularFile(const PhysicalPath& path);
+  static bool GetWin32FileInfo(FileAttributeData* data, const PhysicalPath& path);
+  static bool FileAOlderThanFileB(const FileTime* a, const FileTime* b);
+  // A relative path is taken against the default storage device's folder; a
+  // path rooted without a drive is taken on the default device's drive.
+  static PhysicalPath MakeAbsolute(const PhysicalPath& path);
+  static PhysicalPath GetExecutablePath();
+  static PhysicalPath GetExecutableDirectory() { return GetExecutablePath().GetParent(); }
+  // With `recursive`, the missing ancestors are made first.
+  static int MakeDirectory(const PhysicalPath& path, bool recursive);
+  // Files matching `pattern` (wildcards, case ignored); with `recursive`, also
+  // inside sub-folders whose own names match.
+  static Array<PhysicalPath> GetFileList(const PhysicalPath& folder, const String& pattern, bool recursive);
+  // Removes each name that a following ".." cancels.
+  static void Reduce(PhysicalPath& path);
+  static int TranslateToVirtualPath(const PhysicalPath& physical, VirtualPath& result);
+  // Takes down the drives TranslateToVirtualPath mounted; called by the
+  // controller as it shuts down.
+  static void Shutdown();
+
+ private:
+  static VirtualPath DriveToPath(const PhysicalPath& path);
+  static std::map<VirtualPath, PhysicalPath>& GetMountedDrives();
+
+  static constexpr const char* s_oTranslatedPathDrive = "QV_TRANSLATED_PATH_";
+};
+
+}  // namespace Arvenne::Core

@@ -1,0 +1,35 @@
+// Engine bookkeeping attached to every state made by lua_newstatedefault:
+// the allocation function it forwards to, its main thread, the list of live
+// value handles and the protected-call runner. Internal to engine/lua.
+#pragma once
+
+#include "engine/lua/lua_core.h"
+
+namespace LuaPlus {
+class LuaObject;
+}
+
+namespace LuaPlus::detail {
+
+struct StateData {
+  lua_DefaultAllocFunction pfnAlloc = nullptr;
+  void* pUser = nullptr;
+  lua_State* pMain = nullptr;
+  LuaObject* pFirstHandle = nullptr;  // intrusive list of bound handles
+  int iRunnerRef = LUA_NOREF;         // registry slot of the protected-call runner
+};
+
+// Null for states made some other way.
+StateData* GetStateData(lua_State* L);
+// Closes a main state made by lua_newstatedefault and frees its bookkeeping;
+// a thread of such a state is left alone. A state made some other way is
+// closed as it is.
+void CloseState(lua_State* L);
+// The native function behind closures of LuaStateCFunction: the function
+// pointer is in the block of upvalue 1.
+int StateFunctionTrampoline(lua_State* L);
+// The script globals of the text dump.
+int LuaDumpGlobalsFunction(lua_State* L);
+int LuaDumpObjectFunction(lua_State* L);
+
+}  // namespace LuaPlus::detail
