@@ -9,7 +9,7 @@
 
 #include "engine/core/http/http_client_curl.h"
 #include "engine/core/string_functions.h"
-#include "tests/engine/core/log_capture.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/http_test_server.h"
 
 namespace {
