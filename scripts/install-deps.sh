@@ -7,7 +7,7 @@ PACKAGES=(
   g++ cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   liblua5.1-0-dev zlib1g-dev liblz4-dev
-  libtinyxml-dev librapidxml-dev libcurl4-openssl-dev
+  libtinyxml-dev librapidxml-dev libcurl4-openssl-dev libdw-dev
   python3 unicode-data
 )
 
