@@ -417,17 +417,17 @@ class CVar : public ICVar {
 
   bool LoadFromState(CVarSettingsState& state, bool user) override {
     if (!IsSerializable(user)) return true;
-    ReadClamped(state, m_xSetting);
-    if (state.OpenTable("Split")) {
-      if (ReadClamped(state, m_xSettingSplit)) m_bHasSplitSetting = true;
-      state.CloseTable();
-    }
-    if (state.OpenTable(CVarManager::c_szPlatformTable) || state.OpenTable(CVarManager::c_szPlatformFamilyTable)) {
+    // The generic values, then the platform's over them.
+    auto readLevel = [&] {
       ReadClamped(state, m_xSetting);
       if (state.OpenTable("Split")) {
         if (ReadClamped(state, m_xSettingSplit)) m_bHasSplitSetting = true;
         state.CloseTable();
       }
+    };
+    readLevel();
+    if (state.OpenTable(CVarManager::c_szPlatformTable) || state.OpenTable(CVarManager::c_szPlatformFamilyTable)) {
+      readLevel();
       state.CloseTable();
     }
     if (!m_bHasSplitSetting) m_xSettingSplit = m_xSetting;

@@ -265,70 +265,30 @@ void Value::Format(char* buffer, uint64_t size, bool withName) const {
   buffer[length] = 0;
 }
 
-void Value::Increase(float factor) {
+void Value::Increase(float factor) { Step(factor, true); }
+
+void Value::Decrease(float factor) {
+  // A bool toggles through Increase, which notifies already: its callback runs twice.
+  if (m_eType == E_TYPE_BOOL) Increase(1.0f);
+  Step(factor, false);
+}
+
+// One adjustment up or down: integers wrap around their limits, floats clamp
+// to them, combos and enumerations wrap around their entries.
+void Value::Step(float factor, bool up) {
   switch (m_eType) {
     case E_TYPE_BOOL:
+      if (!up) break;
       if (m_pData != nullptr) *static_cast<bool*>(m_pData) = !*static_cast<bool*>(m_pData);
       break;
     case E_TYPE_COMBO:
       if (m_pData != nullptr && m_pCombo != nullptr) {
         int& index = *static_cast<int*>(m_pData);
-        index = index + 1 >= m_pCombo->GetNbEntry() ? 0 : index + 1;
-      }
-      break;
-    case E_TYPE_INT:
-    case E_TYPE_INT64: {
-      if (m_pData == nullptr) break;
-      const int64_t step = int64_t(float(m_iStep) * factor);
-      int64_t current = m_eType == E_TYPE_INT ? *static_cast<int*>(m_pData) : *static_cast<int64_t*>(m_pData);
-      int64_t next = 0;
-      // Integers wrap around: past the maximum (or past the type) is the minimum.
-      if (__builtin_add_overflow(current, step, &next) || next > m_iMax) next = m_iMin;
-      current = next;
-      if (m_eType == E_TYPE_INT)
-        *static_cast<int*>(m_pData) = int(current < INT_MIN ? INT_MIN : current > INT_MAX ? INT_MAX : current);
-      else
-        *static_cast<int64_t*>(m_pData) = current;
-      break;
-    }
-    case E_TYPE_FLOAT:
-      if (m_pData != nullptr) {
-        float& value = *static_cast<float*>(m_pData);
-        value += factor * m_fStep;
-        if (value > m_fMax) value = m_fMax;
-      }
-      break;
-    case E_TYPE_DIRECTORY:
-      m_bOpen = true;
-      break;
-    case E_TYPE_STRING_ENUM:
-      if (m_pData != nullptr) {
-        StringEnumeration& value = *static_cast<StringEnumeration*>(m_pData);
-        const uint32_t count = value.GetElementCount() > 0 ? value.GetElementCount() - 1 : 0;  // without the terminator
-        if (count > 0) value.SetIndex(value.GetIndex() + 1 >= count ? 0 : value.GetIndex() + 1);
-      }
-      break;
-    case E_TYPE_FUNC:
-      if (m_pData != nullptr) reinterpret_cast<Function>(m_pData)();
-      break;
-    case E_TYPE_CALLBACK:
-      if (m_xCallback) m_xCallback->Call();
-      break;
-    default:
-      return;
-  }
-  Notify();
-}
-
-void Value::Decrease(float factor) {
-  switch (m_eType) {
-    case E_TYPE_BOOL:
-      Increase(1.0f);
-      break;
-    case E_TYPE_COMBO:
-      if (m_pData != nullptr && m_pCombo != nullptr) {
-        int& index = *static_cast<int*>(m_pData);
-        index = index - 1 < 0 ? m_pCombo->GetNbEntry() - 1 : index - 1;
+        const int count = m_pCombo->GetNbEntry();
+        if (up)
+          index = index + 1 >= count ? 0 : index + 1;
+        else
+          index = index - 1 < 0 ? count - 1 : index - 1;
       }
       break;
     case E_TYPE_INT:
@@ -338,7 +298,9 @@ void Value::Decrease(float factor) {
       const int64_t current =
           m_eType == E_TYPE_INT ? *static_cast<int*>(m_pData) : *static_cast<int64_t*>(m_pData);
       int64_t next = 0;
-      if (__builtin_sub_overflow(current, step, &next) || next < m_iMin) next = m_iMax;
+      // Past a limit (or past the type) is the other limit.
+      if (up && (__builtin_add_overflow(current, step, &next) || next > m_iMax)) next = m_iMin;
+      if (!up && (__builtin_sub_overflow(current, step, &next) || next < m_iMin)) next = m_iMax;
       if (m_eType == E_TYPE_INT)
         *static_cast<int*>(m_pData) = int(next < INT_MIN ? INT_MIN : next > INT_MAX ? INT_MAX : next);
       else
@@ -348,18 +310,22 @@ void Value::Decrease(float factor) {
     case E_TYPE_FLOAT:
       if (m_pData != nullptr) {
         float& value = *static_cast<float*>(m_pData);
-        value -= factor * m_fStep;
-        if (value < m_fMin) value = m_fMin;
+        value += (up ? factor : -factor) * m_fStep;
+        if (up && value > m_fMax) value = m_fMax;
+        if (!up && value < m_fMin) value = m_fMin;
       }
       break;
     case E_TYPE_DIRECTORY:
-      m_bOpen = false;
+      m_bOpen = up;
       break;
     case E_TYPE_STRING_ENUM:
       if (m_pData != nullptr) {
         StringEnumeration& value = *static_cast<StringEnumeration*>(m_pData);
+        // The terminator is not a value to step to.
         const uint32_t count = value.GetElementCount() > 0 ? value.GetElementCount() - 1 : 0;
-        if (count > 0) value.SetIndex(value.GetIndex() == 0 || value.GetIndex() > count ? count - 1 : value.GetIndex() - 1);
+        const uint32_t index = value.GetIndex();
+        if (count > 0 && up) value.SetIndex(index + 1 >= count ? 0 : index + 1);
+        if (count > 0 && !up) value.SetIndex(index == 0 || index > count ? count - 1 : index - 1);
       }
       break;
     case E_TYPE_FUNC:
@@ -371,7 +337,6 @@ void Value::Decrease(float factor) {
     default:
       return;
   }
-  // A bool went through Increase, which notified already: its callback runs twice.
   Notify();
 }
 
@@ -583,30 +548,31 @@ Combo* AddCombo(const char* name, int* index, OnChangeFunction onChange, void* u
   return entry->m_pCombo;
 }
 
-bool AddInt(const char* name, int* value, int minimum, int maximum, int step, OnChangeFunction onChange,
-            void* userData, bool hideIfZero, eDispFormat format, bool saved) {
-  Value* entry = AddValue(name, E_TYPE_INT, value, onChange, userData, saved);
-  if (entry == nullptr) return false;
+namespace {
+Value* AddInteger(const char* name, eValueType type, void* value, int64_t minimum, int64_t maximum, int64_t step,
+                  OnChangeFunction onChange, void* userData, bool hideIfZero, eDispFormat format, bool saved) {
+  Value* entry = AddValue(name, type, value, onChange, userData, saved);
+  if (entry == nullptr) return nullptr;
   entry->m_iMin = minimum;
   entry->m_iMax = maximum;
   entry->m_iStep = step;
   entry->m_bHideIfZero = hideIfZero;
   entry->m_eDispFormat = format;
   ReadIfSaved(entry);
-  return true;
+  return entry;
+}
+}  // namespace
+
+bool AddInt(const char* name, int* value, int minimum, int maximum, int step, OnChangeFunction onChange,
+            void* userData, bool hideIfZero, eDispFormat format, bool saved) {
+  return AddInteger(name, E_TYPE_INT, value, minimum, maximum, step, onChange, userData, hideIfZero, format,
+                    saved) != nullptr;
 }
 
 bool AddInt64(const char* name, int64_t* value, int64_t minimum, int64_t maximum, int64_t step,
               OnChangeFunction onChange, void* userData, bool hideIfZero, eDispFormat format, bool saved) {
-  Value* entry = AddValue(name, E_TYPE_INT64, value, onChange, userData, saved);
-  if (entry == nullptr) return false;
-  entry->m_iMin = minimum;
-  entry->m_iMax = maximum;
-  entry->m_iStep = step;
-  entry->m_bHideIfZero = hideIfZero;
-  entry->m_eDispFormat = format;
-  ReadIfSaved(entry);
-  return true;
+  return AddInteger(name, E_TYPE_INT64, value, minimum, maximum, step, onChange, userData, hideIfZero, format,
+                    saved) != nullptr;
 }
 
 bool AddFloat(const char* name, float* value, float minimum, float maximum, float step, OnChangeFunction onChange,

@@ -140,6 +140,7 @@ class Value {
  private:
   void Notify() const;
   bool IsZero() const;
+  void Step(float factor, bool up);
 };
 
 class ValueManager {

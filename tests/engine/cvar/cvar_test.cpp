@@ -273,3 +273,31 @@ TEST_F(CVarTest, VariableMadeAfterStartLoadsOnlyWithTheLateFlag) {
 }
 
 }  // namespace
+
+#include "engine/filesystem/memory_file.h"
+
+namespace {
+
+TEST_F(CVarTest, SettingsTravelThroughAFileAsTypedValues) {
+  CVar<float> real("Real", "Binary", E_CVAR_FLAG_SETTING, 2.5f);
+  CVar<String> text("Text", "Binary", E_CVAR_FLAG_SETTING, String("words"));
+  CVarEnum<Quality> quality("Quality", "Binary", E_CVAR_FLAG_SETTING, Quality(2));
+  StrongPtr<MemoryFile> file(MemoryFile::New());
+  MemoryFile::Desc desc;
+  ASSERT_EQ(file->Create(&desc), 0);
+  real.Write(*file);
+  text.Write(*file);
+  quality.Write(*file);
+  real.SetSetting(0.0f);
+  text.SetSetting("");
+  quality.SetSetting(Quality(0));
+  file->Seek(0, VirtualFile::FROM_START);
+  real.Read(*file);
+  text.Read(*file);
+  quality.Read(*file);
+  EXPECT_EQ(real.GetSetting(), 2.5f);
+  EXPECT_STREQ(text.GetSetting().c_str(), "words");
+  EXPECT_EQ(quality.GetSetting().GetIndex(), 2u);
+}
+
+}  // namespace
