@@ -1,11 +1,18 @@
 #include "engine/cvar/settings_state.h"
 
+#include "engine/core/array.h"
 #include "engine/core/log.h"
 #include "engine/core/string_functions.h"
 #include "engine/cvar/settings_filter.h"
 #include "engine/lua/lua_state.h"
 
 namespace Arvenne::Core {
+
+struct CVarSettingsState::Tables {
+  LuaPlus::LuaObject xEnv;
+  Array<LuaPlus::LuaObject> aOpen;
+  Array<int> aOpenGroups;  // tables opened by each successful open
+};
 
 const char* const CVarSettingsState::c_szPrologue =
     "setmetatable(_G, {\n\t__index = function(t, key)\n\t\tif nil == rawget(t,key) then\n"
@@ -15,12 +22,14 @@ const char* const CVarSettingsState::c_szPrologue =
 CVarSettingsState::~CVarSettingsState() { Destroy(); }
 
 void CVarSettingsState::Destroy() {
-  m_aOpen.Free();
-  m_aOpenGroups.Free();
-  m_xEnv.Reset();
+  // The handles go before the state they are bound to.
+  delete m_pTables;
+  m_pTables = nullptr;
   if (m_pState != nullptr) LuaPlus::LuaState::Destroy(m_pState);
   m_pState = nullptr;
 }
+
+int CVarSettingsState::GetOpenDepth() const { return m_pTables != nullptr ? m_pTables->aOpen.size() : 0; }
 
 int CVarSettingsState::Create() {
   Destroy();
@@ -29,13 +38,14 @@ int CVarSettingsState::Create() {
     QV_LOG_ERROR(LOG_SCRIPT, "CVarSettingsState::Create", "Cannot create a settings state");
     return 0x10000;
   }
-  m_xEnv = m_pState->NewSandboxEnvironment();
-  if (!m_xEnv.IsTable()) {
+  m_pTables = QV_NEW(Memory::OT_LUA) Tables();
+  m_pTables->xEnv = m_pState->NewSandboxEnvironment();
+  if (!m_pTables->xEnv.IsTable()) {
     Destroy();
     return 0x10000;
   }
   const int top = m_pState->GetTop();
-  const int status = m_pState->DoString(c_szPrologue, m_xEnv);
+  const int status = m_pState->DoString(c_szPrologue, m_pTables->xEnv);
   m_pState->SetTop(top);
   if (status != 0) {
     Destroy();
@@ -47,7 +57,7 @@ int CVarSettingsState::Create() {
 int CVarSettingsState::RunTrusted(const String& text, const char* chunkName) {
   if (m_pState == nullptr) return 0x10000;
   const int top = m_pState->GetTop();
-  const int status = m_pState->DoBuffer(text.data(), text.size(), chunkName, m_xEnv);
+  const int status = m_pState->DoBuffer(text.data(), text.size(), chunkName, m_pTables->xEnv);
   m_pState->SetTop(top);
   if (status != 0) {
     QV_LOG_ERROR(LOG_SCRIPT, "CVarSettingsState::RunTrusted", "Settings script %s failed",
@@ -65,7 +75,7 @@ int CVarSettingsState::RunUser(const String& text) {
     const String name = Sprintf("=settings line %d", statement.iLine);
     const int top = m_pState->GetTop();
     const int status =
-        m_pState->DoBuffer(statement.sText.data(), statement.sText.size(), name.c_str(), m_xEnv);
+        m_pState->DoBuffer(statement.sText.data(), statement.sText.size(), name.c_str(), m_pTables->xEnv);
     m_pState->SetTop(top);
     if (status != 0) result = 0x10000;
   }
@@ -73,12 +83,13 @@ int CVarSettingsState::RunUser(const String& text) {
 }
 
 LuaPlus::LuaObject CVarSettingsState::GetCurrentTable() const {
-  return m_aOpen.empty() ? m_xEnv : m_aOpen.back();
+  if (m_pTables == nullptr) return {};
+  return m_pTables->aOpen.empty() ? m_pTables->xEnv : m_pTables->aOpen.back();
 }
 
 LuaPlus::LuaObject CVarSettingsState::GetGlobal(const char* name) const {
   if (m_pState == nullptr) return {};
-  return m_xEnv.RawGetByName(name);
+  return m_pTables->xEnv.RawGetByName(name);
 }
 
 bool CVarSettingsState::OpenTable(const char* name, bool create) {
@@ -87,8 +98,8 @@ bool CVarSettingsState::OpenTable(const char* name, bool create) {
   LuaPlus::LuaObject field = current.RawGetByName(name);
   if (field.IsNil() && create) field = current.CreateTable(name);
   if (!field.IsTable()) return false;
-  m_aOpen.push_back(field);
-  m_aOpenGroups.push_back(1);
+  m_pTables->aOpen.push_back(field);
+  m_pTables->aOpenGroups.push_back(1);
   return true;
 }
 
@@ -103,25 +114,25 @@ bool CVarSettingsState::OpenMultiTable(const char* path) {
     const String segment = text.substr(start, dot == String::npos ? String::npos : dot - start);
     ok = !segment.empty() && OpenTable(segment.c_str());
     if (ok) {
-      m_aOpenGroups.pop_back();
+      m_pTables->aOpenGroups.pop_back();
       ++opened;
     }
     if (dot == String::npos) break;
     start = dot + 1;
   }
   if (!ok) {
-    m_aOpen.shrink(m_aOpen.size() - opened);
+    m_pTables->aOpen.shrink(m_pTables->aOpen.size() - opened);
     return false;
   }
-  m_aOpenGroups.push_back(opened);
+  m_pTables->aOpenGroups.push_back(opened);
   return true;
 }
 
 bool CVarSettingsState::CloseTable() {
-  if (m_aOpenGroups.empty()) return false;
-  const int count = m_aOpenGroups.back();
-  m_aOpenGroups.pop_back();
-  m_aOpen.shrink(m_aOpen.size() - count);
+  if (m_pTables->aOpenGroups.empty()) return false;
+  const int count = m_pTables->aOpenGroups.back();
+  m_pTables->aOpenGroups.pop_back();
+  m_pTables->aOpen.shrink(m_pTables->aOpen.size() - count);
   return true;
 }
 

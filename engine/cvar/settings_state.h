@@ -12,12 +12,13 @@
 // the current table; with none open, the sandbox's globals are current.
 #pragma once
 
-#include "engine/core/array.h"
 #include "engine/core/string.h"
-#include "engine/lua/lua_object.h"
 
+// Only this file's source includes the Lua headers: variables that include
+// this header through cvar.h do not pull them in.
 namespace LuaPlus {
 class LuaState;
+class LuaObject;
 }
 
 namespace Arvenne::Core {
@@ -52,7 +53,7 @@ class CVarSettingsState {
   bool CloseTable();
   // A new empty table in the current table under that name, opened.
   bool CreateTable(const char* name) { return SetNewTable(name) && OpenTable(name); }
-  int GetOpenDepth() const { return m_aOpen.size(); }
+  int GetOpenDepth() const;
 
   // Typed reads of a field of the current table: true when the field holds
   // that Lua type (a boolean, a number, a string), the target unchanged otherwise.
@@ -69,13 +70,13 @@ class CVarSettingsState {
   LuaPlus::LuaObject GetGlobal(const char* name) const;
 
  private:
+  struct Tables;  // the sandbox's globals and the stack of open tables
+
   bool SetNewTable(const char* name);
   void Destroy();
 
   LuaPlus::LuaState* m_pState = nullptr;
-  LuaPlus::LuaObject m_xEnv;
-  Array<LuaPlus::LuaObject> m_aOpen;
-  Array<int> m_aOpenGroups;  // tables opened by each successful open
+  Tables* m_pTables = nullptr;
 };
 
 }  // namespace Arvenne::Core
