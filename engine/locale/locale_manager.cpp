@@ -19,7 +19,7 @@ static_assert(std::endian::native == std::endian::little, "localisation files ar
 // reported instead of silently reading nil. An existing proxy is kept: wrapping
 // it again would make the proxy answer from itself.
 constexpr const char* c_pLocalesIdProxy =
-    "if LocalesId and getmetatable(LocalesId) ~= LocalesId_mt then\n"
+    "if LocalesId and (LocalesId_mt == nil or getmetatable(LocalesId) ~= LocalesId_mt) then\n"
     "  LocalesId_mt = { __index = function(t, key)\n"
     "    local value = _LocalesId[key]\n"
     "    if value ~= nil then return value end\n"
@@ -38,14 +38,10 @@ uint64_t WideLength(const char16_t* text) {
   return length;
 }
 
-// First "%k" (a single digit k) of the text that no digit follows.
+// First "%k" of the text (k a single digit).
 uint64_t FindMarker(const WString& text, int k) {
   const char16_t marker[3] = {u'%', char16_t(u'0' + k), 0};
-  for (uint64_t at = text.find(marker, 0, 2); at != WString::npos; at = text.find(marker, at + 1, 2)) {
-    const uint64_t next = at + 2;
-    if (next >= text.size() || text[next] < u'0' || text[next] > u'9') return at;
-  }
-  return WString::npos;
+  return text.find(marker, 0, 2);
 }
 
 }  // namespace

@@ -122,8 +122,8 @@ class LocaleManager {
   // the arguments (a null one counts as empty). Each marker's first
   // occurrence is replaced, searching from the start, so a replacement that
   // holds the next marker is filled in turn. Substitution stops at the first
-  // marker the text lacks or that has no argument. "%1" followed by a digit is
-  // not a marker: "%10" and above stay as written.
+  // marker the text lacks or that has no argument, and after "%9": there is
+  // no "%10", which reads as "%1" followed by "0".
   template <typename... Args>
   WString PrintString16(int index, Args... args) const {
     const char16_t* const list[] = {static_cast<const char16_t*>(args)..., nullptr};
