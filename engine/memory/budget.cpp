@@ -117,27 +117,28 @@ void Budget::Account(int group, int subGroup, int64_t amount) {
   }
 }
 
+// The description is formatted only when a link will read it.
+void Budget::ReportAdd(uint64_t id, uint16_t group, uint32_t size, const char* format, va_list args) {
+  const BudgetTrackingLink* link = g_pTrackingLink.load(std::memory_order_acquire);
+  if (!link) return;
+  char description[c_iDescriptionSize];
+  std::vsnprintf(description, sizeof description, format ? format : "", args);
+  link->pAddMemInfo(id, group, size, description);
+}
+
 void Budget::AddMem(uint64_t id, uint16_t group, uint32_t size, const char* format, ...) {
-  if (const BudgetTrackingLink* link = g_pTrackingLink.load(std::memory_order_acquire)) {
-    char description[c_iDescriptionSize];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(description, sizeof description, format ? format : "", args);
-    va_end(args);
-    link->pAddMemInfo(id, group, size, description);
-  }
+  va_list args;
+  va_start(args, format);
+  ReportAdd(id, group, size, format, args);
+  va_end(args);
   Account(group, -1, static_cast<int32_t>(size));
 }
 
 void Budget::AddMemSubGroup(uint64_t id, uint16_t group, int subGroup, uint32_t size, const char* format, ...) {
-  if (const BudgetTrackingLink* link = g_pTrackingLink.load(std::memory_order_acquire)) {
-    char description[c_iDescriptionSize];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(description, sizeof description, format ? format : "", args);
-    va_end(args);
-    link->pAddMemInfo(id, group, size, description);
-  }
+  va_list args;
+  va_start(args, format);
+  ReportAdd(id, group, size, format, args);
+  va_end(args);
   Account(group, subGroup, static_cast<int32_t>(size));
 }
 

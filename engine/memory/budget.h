@@ -15,6 +15,7 @@
 // the main thread.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 
 #include "engine/core/string_id.h"
@@ -158,6 +159,8 @@ class Budget {
   static Group* GetGroups();
   static int& GetGroupCountRef();
   static void Account(int group, int subGroup, int64_t amount);
+  static void ReportAdd(uint64_t id, uint16_t group, uint32_t size, const char* format, va_list args)
+      __attribute__((format(printf, 4, 0)));
 
   static inline int s_iCurrentSubGroup = 0;
   static inline int s_iCombo = E_COMBO_WARNINGS;

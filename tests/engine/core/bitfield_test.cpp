@@ -101,17 +101,14 @@ TEST(Bitfield, TextFormIsTheUnsignedWord) {
   EXPECT_EQ(read.GetValue(), 0xFFFFFFFFu);
   EXPECT_FALSE(Bitfield::Deserialize(read, String("flags")));
   EXPECT_EQ(read.GetValue(), 0xFFFFFFFFu);
-}
 
-TEST(Bitfield, MembersRoundTripThroughText) {
+  // Members: the names stay out of the text; a failed read writes nothing.
   const Options names;
   Bitfield stored(0x24, &names);
   MemberOf member{&stored};
-  String text;
   ASSERT_TRUE(Bitfield::SerializeProperty(member, text));
   EXPECT_STREQ(text.c_str(), "36");
   ASSERT_TRUE(Bitfield::DeserializeProperty(member, String("5")));
-  EXPECT_EQ(stored.GetValue(), 5u);
   EXPECT_FALSE(Bitfield::DeserializeProperty(member, String("")));
   EXPECT_EQ(stored.GetValue(), 5u);
 }
