@@ -419,7 +419,8 @@ struct SandboxRun {
 };
 
 // Runs the chunk (argument 1) in the globals, or in a namespace table walked
-// from the globals (its last level created), which reads the globals through.
+// from the globals (only its last level is created), which reads the globals
+// through.
 int RunInNamespace(lua_State* L, void* ctx) {
   const char* nameSpace = static_cast<SandboxRun*>(ctx)->nameSpace;
   if (nameSpace) {
@@ -433,7 +434,7 @@ int RunInNamespace(lua_State* L, void* ctx) {
       if (!lua_istable(L, -1)) return luaL_error(L, "namespace %s: a parent table is missing", nameSpace);
       lua_pushlstring(L, p, static_cast<size_t>(end - p));
       lua_gettable(L, -2);
-      if (lua_isnil(L, -1)) {
+      if (lua_isnil(L, -1) && *end == 0) {
         lua_pop(L, 1);
         lua_newtable(L);
         lua_pushlstring(L, p, static_cast<size_t>(end - p));
