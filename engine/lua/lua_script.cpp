@@ -14,6 +14,7 @@
 #include "engine/filesystem/physical_file_system.h"
 #include "engine/filesystem/virtual_file.h"
 #include "engine/lua/lua_state.h"
+#include "engine/lua/lua_state_data.h"
 #include "engine/lua/script_debugger.h"
 #include "engine/memory/memory.h"
 
@@ -245,6 +246,7 @@ int LuaScript::Create() {
     lua_pushstring(L, "");
     CheckError(lua_pcall(L, 1, 0, 0));
   }
+  LuaPlus::detail::InstallDumpingToString(L);
   if (game) {
     // loadstring understands wide literals; loadfile and dofile are replaced
     // below by the virtual-drive loaders.
