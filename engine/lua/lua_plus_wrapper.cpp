@@ -4,8 +4,6 @@
 
 #include "engine/core/intrusive.h"
 #include "engine/core/log.h"
-#include "engine/filesystem/file_system_controller.h"
-#include "engine/filesystem/virtual_file.h"
 #include "engine/lua/lua_object.h"
 #include "engine/lua/lua_script.h"
 #include "engine/lua/lua_state.h"
@@ -67,22 +65,13 @@ bool LuaPlusWrapper::InitLuaInstance(LuaState*& state, bool create, bool setA, b
 }
 
 bool LuaPlusWrapper::DoFile(LuaState* state, const Arvenne::Core::VirtualPath& path, bool warnOutsideLoading) {
-  Arvenne::Core::FileSystemController* controller = Arvenne::Core::FileSystemController::GetInstance();
-  if (!state || !controller) return false;
-  Arvenne::Core::StrongPtr<Arvenne::Core::VirtualFile> file;
-  Arvenne::Core::OpenFileDesc desc;
-  desc.bWarnOutsideLoading = warnOutsideLoading;
-  if (controller->OpenFile(path, file, desc) != 0 || !file) return false;
-  const uint32_t size = file->GetSize();
-  Arvenne::Core::StrongPtr<Arvenne::Core::CodeBuffer> buffer(
-      QV_NEW(Arvenne::Memory::OT_CoreLib) Arvenne::Core::CodeBuffer(size));
-  uint32_t read = 0;
-  if (buffer->GetSize() != size || (size && (file->Read(buffer->GetBuffer(), size, &read) != 0 || read < size)))
-    return false;
-  file->Close();
+  if (!state) return false;
+  const Arvenne::Core::StrongPtr<Arvenne::Core::CodeBuffer> buffer =
+      Arvenne::Core::CodeBuffer::ReadFile(path, warnOutsideLoading);
+  if (!buffer) return false;
   lua_State* L = state->GetCState();
   const int top = lua_gettop(L);
-  int status = luaL_loadchunk(L, buffer->GetBuffer(), size, "", false);
+  int status = luaL_loadchunk(L, buffer->GetBuffer(), buffer->GetSize(), "", false);
   if (status == 0) status = lua_pcall(L, 0, 0, 0);
   if (status != 0) {
     // The callback reads the error text as the only value of its stack.

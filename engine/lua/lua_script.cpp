@@ -334,37 +334,29 @@ void LuaScript::CheckError(int status) {
   QV_LOG_ERROR(LOG_SCRIPT, "LuaScript::CheckError", "%s\n%s", StatusPrefix(status), m_sLastError.c_str());
 }
 
+bool LuaScript::RunText(const char* text) {
+  const int status = luaL_loadchunk(m_pLuaState, text, std::strlen(text), text, false);
+  CheckError(status);
+  if (status != 0) return false;
+  CheckError(lua_pcall(m_pLuaState, 0, LUA_MULTRET, GetErrorFuncIndex()));
+  return m_iLastErrorCode == 0;
+}
+
 int LuaScript::DoString(const char* text) {
   if (!m_pLuaState) return c_iFail;
-  if (!text) text = "";
-  lua_State* L = m_pLuaState;
-  const int top = lua_gettop(L);
-  const int status = luaL_loadchunk(L, text, std::strlen(text), text, false);
-  CheckError(status);
-  if (status != 0) {
-    lua_settop(L, top);
-    return c_iFail;
-  }
-  CheckError(lua_pcall(L, 0, LUA_MULTRET, GetErrorFuncIndex()));
+  const int top = lua_gettop(m_pLuaState);
+  const bool ok = RunText(text ? text : "");
   // Results would sit above the opened tables and become the current table.
-  lua_settop(L, top);
-  return m_iLastErrorCode != 0 ? c_iFail : 0;
+  lua_settop(m_pLuaState, top);
+  return ok ? 0 : c_iFail;
 }
 
 int LuaScript::DoString(const char* text, int resultIndex, double& out) {
   if (!m_pLuaState || resultIndex < 1) return c_iFail;
-  if (!text) text = "";
   lua_State* L = m_pLuaState;
   const int top = lua_gettop(L);
-  const int status = luaL_loadchunk(L, text, std::strlen(text), text, false);
-  CheckError(status);
-  if (status != 0) {
-    lua_settop(L, top);
-    return c_iFail;
-  }
-  CheckError(lua_pcall(L, 0, LUA_MULTRET, GetErrorFuncIndex()));
   int result = c_iFail;
-  if (m_iLastErrorCode == 0 && lua_gettop(L) >= top + resultIndex &&
+  if (RunText(text ? text : "") && lua_gettop(L) >= top + resultIndex &&
       lua_type(L, top + resultIndex) == LUA_TNUMBER) {
     out = lua_tonumber(L, top + resultIndex);
     result = 0;
@@ -385,21 +377,26 @@ int LuaScript::RunStatement(const char* function, const char* first, const char*
   return DoString(statement);
 }
 
-StrongPtr<CodeBuffer> LuaScript::GetCodeBuffer(const VirtualPath& path) {
-  if (StrongPtr<CodeBuffer>* cached = m_xCodeCache.GetValue(path.AsString())) return *cached;
+StrongPtr<CodeBuffer> CodeBuffer::ReadFile(const VirtualPath& path, bool warnOutsideLoading) {
   FileSystemController* controller = FileSystemController::GetInstance();
   if (!controller) return StrongPtr<CodeBuffer>();
   StrongPtr<VirtualFile> file;
-  if (controller->OpenFile(path, file, OpenFileDesc()) != 0 || !file) return StrongPtr<CodeBuffer>();
+  OpenFileDesc desc;
+  desc.bWarnOutsideLoading = warnOutsideLoading;
+  if (controller->OpenFile(path, file, desc) != 0 || !file) return StrongPtr<CodeBuffer>();
   const uint32_t size = file->GetSize();
   StrongPtr<CodeBuffer> buffer(QV_NEW(Memory::OT_CoreLib) CodeBuffer(size));
-  if (buffer->GetSize() != size) return StrongPtr<CodeBuffer>();
   uint32_t read = 0;
-  if (size && (file->Read(buffer->GetBuffer(), size, &read) != 0 || read < size))
+  if (buffer->GetSize() != size || (size && (file->Read(buffer->GetBuffer(), size, &read) != 0 || read < size)))
     return StrongPtr<CodeBuffer>();
   file->Close();
-  m_xCodeCache.EraseKey(path.AsString());
-  m_xCodeCache.insert(path.AsString(), buffer);
+  return buffer;
+}
+
+StrongPtr<CodeBuffer> LuaScript::GetCodeBuffer(const VirtualPath& path) {
+  if (StrongPtr<CodeBuffer>* cached = m_xCodeCache.GetValue(path.AsString())) return *cached;
+  StrongPtr<CodeBuffer> buffer = CodeBuffer::ReadFile(path, false);
+  if (buffer) m_xCodeCache.insert(path.AsString(), buffer);
   return buffer;
 }
 

@@ -41,6 +41,10 @@ class CodeBuffer : public Intrusive {
   CodeBuffer(const CodeBuffer&) = delete;
   CodeBuffer& operator=(const CodeBuffer&) = delete;
 
+  // The whole file of the virtual drives; null when it does not open or
+  // reads short.
+  static StrongPtr<CodeBuffer> ReadFile(const VirtualPath& path, bool warnOutsideLoading);
+
   uint32_t SizeOf() const override { return sizeof(CodeBuffer); }
   char* GetBuffer() const { return m_pBuffer; }
   uint32_t GetSize() const { return m_uiSize; }
@@ -216,6 +220,9 @@ class LuaScript {
   bool SetField(int tableIndex, const char* name);
   // Replaces the newest n entries by one entry of their values.
   void MergeEntries(int n, const char* path);
+  // Compiles and runs a text, leaving its results on the stack; the status
+  // goes through CheckError.
+  bool RunText(const char* text);
   int RunSandboxedFile(const VirtualPath& path, const char* nameSpace);
   int RunStatement(const char* function, const char* first, const char* second);
 
