@@ -6,6 +6,7 @@
 
 #include "engine/core/string_enumeration.h"
 #include "engine/lua/lua_state.h"
+#include "engine/lua/script_debugger.h"
 #include "tests/engine/lua/script_host_support.h"
 
 using namespace Arvenne::Core;
@@ -274,6 +275,31 @@ TEST_F(GameHost, RunsFilesOfTheVirtualDrives) {
     ASSERT_NE(event, nullptr) << c.path;
     EXPECT_EQ(event->sMessage.rfind("LuaScript Run Error: \n", 0), 0u);
   }
+}
+
+// A debugger link without a socket: files are registered, nothing is sent.
+class SilentDebugger final : public IScriptDebuggerConnection {
+ public:
+  uint64_t* GetChannelSocket(const char*) override { return nullptr; }
+  void SendCommand(const char*, const char*) override {}
+  void Update(Arvenne::Game::GameContext*) override {}
+  void Release(int) override {}
+};
+
+TEST_F(GameHost, HandsTheFilesItRunsToAnAttachedDebugger) {
+  FolderController files;
+  files.Put("dbg.lua", "Seen = true");
+  SilentDebugger debugger;
+  SetScriptDebuggerConnection(&debugger);
+  EXPECT_EQ(m_xHost.DoFile(VirtualPath("TEST:/DBG.LUA")), 0);
+  EXPECT_EQ(m_xHost.DoFile(VirtualPath("TEST:/DBG.LUA")), 0);
+  EXPECT_EQ(GetScriptDebuggerFileCount(), 1);
+  size_t size = 0;
+  const void* bytes = FindScriptDebuggerFile("TEST:/DBG.LUA", &size);
+  ASSERT_NE(bytes, nullptr);
+  EXPECT_EQ(std::string(static_cast<const char*>(bytes), size), "Seen = true");
+  ShutdownScriptDebugger();
+  SetScriptDebuggerConnection(nullptr);
 }
 
 TEST_F(GameHost, NamesAndPathsCannotBreakOutOfTheirStatements) {
