@@ -125,7 +125,7 @@ class GenericResourceManager : public IResourceManager {
         AddBudgetResource(path, holder);
       } else if (registered.Get() != typed) {
         registered->SetResource(typed->GetResource());
-        RefreshClones(id);
+        RefreshClones(id, registered);
       }
       return 0;
     }
@@ -156,7 +156,7 @@ class GenericResourceManager : public IResourceManager {
     StrongPtr<T> resource = LoadThroughLoader(path, file, flags);
     if (resource.IsNull()) return c_iResultResourceLoad;
     holder->SetResource(std::move(resource));
-    RefreshClones(id);
+    RefreshClones(id, holder);
     return 0;
   }
 
@@ -245,13 +245,14 @@ class GenericResourceManager : public IResourceManager {
     return clone;
   }
 
-  void RefreshClones(const String& id) {
+  // Each copy of `id` is made again from the filed holder's new resource (a
+  // copy made from the copy itself would keep the old resource).
+  void RefreshClones(const String& id, const TypedHolderPtr& shared) {
     HolderArray* clones = m_oMultiResources.GetValue(id);
     if (clones == nullptr) return;
     for (const HolderPtr& clone : *clones) {
-      TypedHolderPtr typed(static_cast<Holder*>(clone.Get()));
-      StrongPtr<T> copy = CloneResource(typed);
-      if (!copy.IsNull()) typed->SetResource(std::move(copy));
+      StrongPtr<T> copy = CloneResource(shared);
+      if (!copy.IsNull()) static_cast<Holder*>(clone.Get())->SetResource(std::move(copy));
     }
   }
 
