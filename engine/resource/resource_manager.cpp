@@ -99,46 +99,45 @@ int IResourceManager::PurgeOne(const String& id, bool immediate) {
   return 0;
 }
 
+void IResourceManager::AdvancePending(Array<PendingPurge, 0, Memory::OT_CoreLib>& list,
+                                      const std::function<void(PendingPurge&)>& due) {
+  for (int i = 0; i < list.size();) {
+    if (++list[i].iFrames < 2) {
+      ++i;
+      continue;
+    }
+    due(list[i]);
+    list.RemoveAt(i);
+  }
+}
+
 int IResourceManager::Manage(bool& purged) {
   purged = false;
-  for (int i = 0; i < m_aPendingPurges.size();) {
-    PendingPurge& pending = m_aPendingPurges[i];
-    if (++pending.iFrames < 2) {
-      ++i;
-      continue;
-    }
+  // A holder taken again since its purge was queued is in use and stays.
+  AdvancePending(m_aPendingPurges, [&](PendingPurge& pending) {
     IResourcePtrHolder* holder = pending.xHolder.Get();
     const int index = holder != nullptr ? m_oResources.FindIndex(pending.sId) : -1;
-    if (index >= 0 && m_oResources[index].second.Get() == holder && !IsInUse(holder)) {
-      Release(holder);
-      m_oResources.RemoveAt(index);
-      purged = true;
-    }
-    m_aPendingPurges.RemoveAt(i);
-  }
-  for (int i = 0; i < m_aPendingMultiPurges.size();) {
-    PendingPurge& pending = m_aPendingMultiPurges[i];
-    if (++pending.iFrames < 2) {
-      ++i;
-      continue;
-    }
+    if (index < 0 || m_oResources[index].second.Get() != holder || IsInUse(holder)) return;
+    Release(holder);
+    m_oResources.RemoveAt(index);
+    purged = true;
+  });
+  AdvancePending(m_aPendingMultiPurges, [&](PendingPurge& pending) {
     IResourcePtrHolder* holder = pending.xHolder.Get();
     const int index = holder != nullptr ? m_oMultiResources.FindIndex(pending.sId) : -1;
-    if (index >= 0) {
-      HolderArray& holders = m_oMultiResources[index].second;
-      for (int j = 0; j < holders.size(); ++j) {
-        if (holders[j].Get() != holder) continue;
-        if (!IsInUse(holder)) {
-          Release(holder);
-          holders.RemoveAt(j);
-          purged = true;
-        }
-        break;
+    if (index < 0) return;
+    HolderArray& holders = m_oMultiResources[index].second;
+    for (int j = 0; j < holders.size(); ++j) {
+      if (holders[j].Get() != holder) continue;
+      if (!IsInUse(holder)) {
+        Release(holder);
+        holders.RemoveAt(j);
+        purged = true;
       }
-      if (holders.empty()) m_oMultiResources.RemoveAt(index);
+      break;
     }
-    m_aPendingMultiPurges.RemoveAt(i);
-  }
+    if (holders.empty()) m_oMultiResources.RemoveAt(index);
+  });
   return 0;
 }
 

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "engine/core/array.h"
 #include "engine/core/reference.h"
@@ -121,6 +122,10 @@ class IResourceManager : public Reference {
   static bool IsInUse(const IResourcePtrHolder* holder) { return holder->GetNbStrongRefs() > 1; }
   void Release(IResourcePtrHolder* holder) const;
   static bool IsPending(const Array<PendingPurge, 0, Memory::OT_CoreLib>& list, const IResourcePtrHolder* holder);
+  // Counts a frame for every pending purge and hands over, then drops, those
+  // whose second frame has come.
+  static void AdvancePending(Array<PendingPurge, 0, Memory::OT_CoreLib>& list,
+                             const std::function<void(PendingPurge&)>& due);
 
   String m_sLogTitle;
   Array<PendingPurge, 0, Memory::OT_CoreLib> m_aPendingPurges;
