@@ -62,6 +62,7 @@ bool DecodeExr(const uint8_t* data, uint32_t length, uint32_t maxDimension, ExrP
   if (ParseEXRHeaderFromMemory(&header, &version, data, length, &error) != TINYEXR_SUCCESS) {
     QV_LOG_ERROR(Core::LOG_GRAPHICS, "Codec::DecodeExr", "Bad EXR header: %s", error ? error : "");
     FreeEXRErrorMessage(error);
+    FreeEXRHeader(&header);  // what was read before the error
     return false;
   }
   bool ok = header.num_channels == 3 || header.num_channels == 4;
@@ -93,10 +94,13 @@ bool DecodeExr(const uint8_t* data, uint32_t length, uint32_t maxDimension, ExrP
   }
   EXRImage image;
   InitEXRImage(&image);
+  // The library frees a failed load's channel buffers by the image's channel
+  // count, which it only sets on success: set it first so none leak.
+  image.num_channels = header.num_channels;
   if (LoadEXRImageFromMemory(&image, &header, data, length, &error) != TINYEXR_SUCCESS) {
     QV_LOG_ERROR(Core::LOG_GRAPHICS, "Codec::DecodeExr", "Undecodable EXR: %s", error ? error : "");
     FreeEXRErrorMessage(error);
-    FreeEXRHeader(&header);
+    FreeEXRHeader(&header);  // the library has released the image itself
     return false;
   }
   if (image.images == nullptr || int64_t(image.width) != w || int64_t(image.height) != h) {
