@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/string_reader.h"
+#include "engine/math/timed_value.h"
 
 namespace Arvenne::Math {
 
@@ -19,15 +20,13 @@ bool StoreFormatted(String& out, int written, const char* buffer) {
   return true;
 }
 
-bool IsSpace(char c) { return c == ' ' || (c >= 9 && c <= 13); }
-
 // Reads `count` floats separated by ";" (white space allowed before each ";")
 // into `values`, writing each as it is read.
 bool ReadSeparatedFloats(const char* text, float* values, int count) {
   const char* cursor = text;
   for (int i = 0; i < count; ++i) {
     if (i > 0) {
-      while (IsSpace(*cursor)) ++cursor;
+      Detail::SkipTextSpace(&cursor);
       if (*cursor != ';') return false;
       ++cursor;
     }
@@ -72,7 +71,7 @@ void ReadLeadingFloats(const String& token, float* values) {
   const char* cursor = token.c_str();
   if (!Core::StringReader::ReadFloat(values[0], &cursor)) return;
   for (int i = 1; i < N; ++i) {
-    while (IsSpace(*cursor)) ++cursor;
+    Detail::SkipTextSpace(&cursor);
     if (*cursor != ';') return;
     ++cursor;
     if (!Core::StringReader::ReadFloat(values[i], &cursor)) return;

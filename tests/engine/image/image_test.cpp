@@ -336,3 +336,35 @@ TEST(ImageFile, LoaderByExtension) {
   EXPECT_EQ(image->Create(FileOf(bytes, "QV_Memory:/A.qtx")), 0x10000);   // no texture file loader
   EXPECT_EQ(image->Create(StrongPtr<Arvenne::Core::VirtualFile>()), 0x10000);
 }
+
+namespace {
+
+// Stands in for the graphics layer's texture file reader: a 4 by 2 RGBA
+// texture of two levels whose bytes count up, or a failure for empty files.
+int LoadFakeTexture(StrongPtr<Texture2D>& texture, Arvenne::Core::VirtualFile* file) {
+  if (file->GetSize() == 0) return 0x10010;
+  texture = Texture2D::New();
+  EXPECT_EQ(texture->Create(4, 2, 2, IMAGE_FORMAT_RGBA, 0), 0);
+  for (uint32_t level = 0; level < 2; ++level) {
+    BaseTexture::LockedRect rect;
+    texture->Lock(rect, level, TEXTURE_LOCK_WRITE);
+    for (uint32_t i = 0; i < (level ? 8u : 32u); ++i) static_cast<uint8_t*>(rect.pData)[i] = uint8_t(i + level * 100);
+    texture->Unlock(level);
+  }
+  return 0;
+}
+
+}  // namespace
+
+TEST(ImageFile, EngineTextureFilesGoThroughTheTextureLoader) {
+  Texture2D::SetFileLoader(&LoadFakeTexture);
+  StrongPtr<Image> image = NewImage();
+  ASSERT_EQ(image->Create(FileOf(Bytes(4, 1), "QV_Memory:/T.QTX")), 0);
+  EXPECT_EQ(image->GetDesc().eFormat, IMAGE_FORMAT_RGBA);
+  ASSERT_EQ(image->GetDesc().uiMipCount, 2u);
+  EXPECT_EQ(image->GetData()[31], 31);
+  uint32_t pitch = 0;
+  EXPECT_EQ(image->Lock(&pitch, 1)[7], 107);
+  EXPECT_EQ(image->LoadQAT(FileOf(Bytes(), "QV_Memory:/E.QTX")), 0x10010);  // the loader's error, unchanged
+  Texture2D::SetFileLoader(nullptr);
+}
