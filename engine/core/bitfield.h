@@ -68,8 +68,8 @@ class Bitfield {
   // "0" when none is set.
   String GetBinaryString() const;
 
-  // Text form: the flag word as an unsigned decimal. The enumeration is not
-  // part of it. Reading fails, leaving the set unchanged, when the text holds
+  // Text form: the flag word as an unsigned decimal, without the names.
+  // Reading fails, leaving the set unchanged, when the text holds
   // no number.
   static bool Serialize(const Bitfield& value, String& out);
   static bool Deserialize(Bitfield& value, const String& text);

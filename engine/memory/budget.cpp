@@ -171,7 +171,9 @@ int32_t Budget::GetSubGroupCurrent(int group, int subGroup) {
 
 void Budget::SetTrackingLink(const BudgetTrackingLink* link) { g_pTrackingLink.store(link, std::memory_order_release); }
 
-Budget::ScopedCountingPause::ScopedCountingPause() : m_pGroup(FindGroup(StringId("DrawCalls"))) {
+Budget::ScopedCountingPause::ScopedCountingPause() {
+  static const StringId s_sDrawCalls("DrawCalls", StringId::ST_Static);
+  m_pGroup = FindGroup(s_sDrawCalls);
   if (m_pGroup) __atomic_store_n(&m_pGroup->m_bEnabled, false, __ATOMIC_RELAXED);
 }
 

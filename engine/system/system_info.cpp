@@ -424,7 +424,7 @@ SystemLanguages SystemInfo::LanguageFromLocaleName(const char* name) {
   for (const Rule& rule : c_aRules) {
     const std::string_view prefix(rule.pPrefix);
     if (!locale.starts_with(prefix)) continue;
-    // The prefix must end where the locale's part does ("en" is not "eo").
+    // The prefix must end where the locale's field does ("en" is not "ent").
     const char next = locale.size() > prefix.size() ? locale[prefix.size()] : 0;
     if (next == 0 || next == '_' || next == '.' || next == '@') return SystemLanguages(rule.iLanguage);
   }

@@ -24,7 +24,7 @@ TEST(SystemInfo, DescribesTheRunningMachine) {
   EXPECT_FALSE(info->GetCpuType().ends_with(' '));
 #if defined(__x86_64__)
   EXPECT_FALSE(info->GetCpuVendorName().empty());
-  EXPECT_TRUE(info->HasSSE() && info->HasSSE2());  // part of the x86-64 base
+  EXPECT_TRUE(info->HasSSE() && info->HasSSE2());  // in every x86-64 processor
 #endif
   EXPECT_GT(info->GetRamSize(), 0u);
 
