@@ -33,6 +33,7 @@ RIFF::RIFF(AccessMode) {}
 int RIFF::BeginReadingChunk(VirtualFile* file, ChunkHeader& header) {
   header.eType = CHUNK_PLAIN;
   header.bPlainData = false;
+  m_bPaddingPossible = false;
   const uint32_t start = file->Tell();
   if (m_aChunkStack.size() >= static_cast<int>(c_uiMaxChunkLevel))
     return ChunkError(file, start, "chunks nested too deep");
@@ -63,10 +64,13 @@ int RIFF::BeginReadingChunk(VirtualFile* file, ChunkHeader& header) {
 
 bool RIFF::IsEndOfChunk(VirtualFile* file) {
   const uint64_t end = m_aChunkStack.empty() ? file->GetSize() : m_aChunkStack.back();
-  const uint64_t position = file->Tell();
-  const uint64_t even = (position + 1) & ~uint64_t(1);
+  const uint32_t position = file->Tell();
+  const uint64_t even = (uint64_t(position) + 1) & ~uint64_t(1);
   if (even >= end) return true;
-  if (even != position) file->Seek(static_cast<int>(static_cast<uint32_t>(even)), VirtualFile::FROM_START);
+  if (m_bPaddingPossible && position == m_uiPaddingPosition) {
+    file->Seek(static_cast<int>(position + 1), VirtualFile::FROM_START);
+    m_bPaddingPossible = false;
+  }
   return false;
 }
 
@@ -75,6 +79,8 @@ int RIFF::EndReadingChunk(VirtualFile* file) {
   const uint32_t end = m_aChunkStack.back();
   if (file->Tell() < end) file->Seek(static_cast<int>(end), VirtualFile::FROM_START);
   m_aChunkStack.pop_back();
+  m_uiPaddingPosition = end;
+  m_bPaddingPossible = (end & 1) != 0 && file->Tell() == end;
   return 0;
 }
 

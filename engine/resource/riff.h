@@ -58,8 +58,11 @@ class RIFF {
   // none is open.
   int EndReadingChunk(VirtualFile* file);
   // True once the position, rounded up to even, reaches the end of the
-  // innermost chunk (of the file when none is open). Call it between children:
-  // when more data follows an odd position, it steps over the padding byte.
+  // innermost chunk (of the file when none is open). Call it between children.
+  // When the chunk just closed ended at an odd position and more data follows,
+  // it steps over the padding byte that such a chunk's size leaves out. (This
+  // writer counts padding in the size, so its own trees never need the step;
+  // and a tree may start at an odd position, after a header of odd length.)
   bool IsEndOfChunk(VirtualFile* file);
 
   // Writes the chunk's code ("RIFF" or "LIST" for containers, followed by
@@ -75,6 +78,9 @@ class RIFF {
   // Reading: where each open chunk's data ends. Writing: where each open
   // chunk's size field is.
   Array<uint32_t, 0, Memory::OT_CoreLib> m_aChunkStack;
+  // The odd end of the chunk read last, where a padding byte may follow.
+  uint32_t m_uiPaddingPosition = 0;
+  bool m_bPaddingPossible = false;
 };
 
 // Walks a chunk tree, handing every chunk to the handlers registered for its

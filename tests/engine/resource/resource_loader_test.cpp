@@ -71,6 +71,7 @@ TEST(ResourceLoader, HeaderVariants) {
       {"any other code swaps too", TestResourceFile(0x01020304, "ABCD"), 0, nullptr},
       {"v3 carries 8 more bytes", TestResourceFile(0x01020304, "ENDI", 3), 0, nullptr},
       {"v4 reads like v2", TestResourceFile(0x01020304, "IDNE", 4), 0, nullptr},
+      {"odd-length string before the body", TestResourceFile(0x01020304, "ENDI", 2, "odd"), 0, nullptr},
       {"v1 refused", TestResourceFile(7, "ENDI", 1), 0x10000, "Unsupported resource file version 1"},
       {"v0 refused", TestResourceFile(7, "IDNE", 0), 0x10000, "Unsupported resource file version 0"},
       {"other identifier", wrongId, 0x10000, "The file identifier does not appear to be valid."},

@@ -161,6 +161,40 @@ TEST(RIFF, EndOfChunkStepsOverPaddingThatTheSizeLeavesOut) {
   EXPECT_EQ(seen, (std::vector<std::string>{"abc", "de"}));
 }
 
+TEST(RIFF, TreeStartingAtAnOddPositionReadsBack) {
+  auto file = NewWritableFile();
+  file->Write(uint8_t(0xEE));  // a header of odd length
+  RIFF riff;
+  riff.BeginWritingChunk(file.Get(), FourCC::FromText("FORM"), RIFF::CHUNK_RIFF);
+  for (const char* data : {"a", "bc", "def"}) {
+    riff.BeginWritingChunk(file.Get(), FourCC::FromText("TEXT"), RIFF::CHUNK_PLAIN);
+    file->WriteText(String(data), nullptr);
+    riff.EndWritingChunk(file.Get());
+  }
+  riff.BeginWritingChunk(file.Get(), FourCC::FromText("NONE"), RIFF::CHUNK_LIST);
+  riff.EndWritingChunk(file.Get());
+  ASSERT_EQ(riff.EndWritingChunk(file.Get()), 0);
+
+  std::vector<std::string> seen;
+  int emptyLists = 0;
+  RIFFChunkDispatcher dispatcher;
+  dispatcher.SetHandler(FourCC::FromText("TEXT"), [&seen](VirtualFile* f, const RIFF::ChunkHeader& header) {
+    std::string data(header.uiSize, '\0');
+    f->Read(data.data(), header.uiSize, nullptr);
+    seen.push_back(data.c_str());
+    return 0;
+  });
+  dispatcher.SetHandler(FourCC::FromText("NONE"), [&emptyLists](VirtualFile*, const RIFF::ChunkHeader&) {
+    ++emptyLists;
+    return 0;
+  });
+  auto read = NewReadableFile(ContentOf(file.Get()));
+  read->Seek(1, VirtualFile::FROM_START);
+  ASSERT_EQ(dispatcher.Read(read.Get()), 0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"a", "bc", "def"}));
+  EXPECT_EQ(emptyLists, 1);
+}
+
 TEST(RIFF, DispatcherCallsContainerHandlersAroundChildrenAndSkipsUnknownChunks) {
   auto file = NewWritableFile();
   RIFF riff;

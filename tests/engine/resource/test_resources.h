@@ -19,9 +19,10 @@ class TestResource : public Core::Resource {
 };
 
 // The whole file: header then the value's chunk tree.
-inline Bytes TestResourceFile(uint32_t value, const std::string& byteOrder = "ENDI", uint32_t version = 2) {
+inline Bytes TestResourceFile(uint32_t value, const std::string& byteOrder = "ENDI", uint32_t version = 2,
+                              const std::string& comment = "made by a test") {
   const bool big = byteOrder != "ENDI";
-  Bytes bytes = ResourceHeader("TESTRES ", byteOrder, version);
+  Bytes bytes = ResourceHeader("TESTRES ", byteOrder, version, comment);
   Append(bytes, "RIFF");
   Append32(bytes, 16);
   Append(bytes, "TEST");
