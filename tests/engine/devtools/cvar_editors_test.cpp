@@ -137,6 +137,51 @@ TEST_F(CVarEditors, ConstantEnumerationShowsItsComboButNeverChanges) {
   }
 }
 
+// Typing goes through the key map: Enter is key 1 here.
+void Type(const char* text) {
+  for (const char* c = text; *c != '\0'; ++c) ImGui::GetIO().AddInputCharacter(static_cast<unsigned>(*c));
+}
+
+TEST_F(CVarEditors, TextTakesEffectOnlyWhenEditingEnds) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeyMap[ImGuiKey_Enter] = 1;
+  String value("abc");
+  auto editor = [&] { return OnCVarTypeGui<String>(nullptr, nullptr, value); };
+  Frame(m_xAway, false, false, editor);
+  const ImVec2 field = Centre();
+  Frame(field, true, false, editor);
+  Frame(field, false, false, editor);
+  Type("d");
+  EXPECT_FALSE(Frame(field, false, false, editor));
+  EXPECT_STREQ(value.c_str(), "abc");  // still being edited
+  io.KeysDown[1] = true;
+  EXPECT_TRUE(Frame(field, false, false, editor));
+  io.KeysDown[1] = false;
+  EXPECT_STREQ(value.c_str(), "abcd");
+  EXPECT_FALSE(Frame(field, false, false, editor));
+}
+
+TEST_F(CVarEditors, CtrlClickTypesANumberClampedToTheBounds) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeyMap[ImGuiKey_Enter] = 1;
+  int value = 3;
+  const int low = 0, high = 10;
+  auto editor = [&] { return OnCVarTypeGui<int>(&low, &high, value); };
+  Frame(m_xAway, false, false, editor);
+  const ImVec2 field = Centre();
+  io.KeyCtrl = true;
+  Frame(field, true, false, editor);
+  io.KeyCtrl = false;
+  Frame(field, false, false, editor);
+  EXPECT_EQ(value, 3);  // a Ctrl+click opens the text, it does not slide
+  Type("42");
+  Frame(field, false, false, editor);
+  io.KeysDown[1] = true;
+  EXPECT_TRUE(Frame(field, false, false, editor));
+  io.KeysDown[1] = false;
+  EXPECT_EQ(value, 10);
+}
+
 TEST_F(CVarEditors, TrailingZerosGo) {
   const char* cases[][2] = {{"0.500000", "0.5"}, {"2.000", "2"}, {"100", "100"}, {"-0.0", "-0"}};
   for (auto& c : cases) {
