@@ -487,6 +487,173 @@ unsigned Preset::GetChunkSizeByte() const { return StringSize(m_sName.c_str()); 
 
 int Preset::WriteSave(VirtualFile& file) const { return WriteString(file, m_sName); }
 
+// ---- the video device's presets ----------------------------------------------------------
+
+namespace {
+
+WString Widen(const String& text) {
+  WString wide;
+  for (uint64_t i = 0; i < text.length(); ++i) wide += char16_t(static_cast<unsigned char>(text[i]));
+  return wide;
+}
+
+int IndexOf(const Array<int>& values, int value) {
+  for (uint32_t i = 0; i < values.size(); ++i)
+    if (values[i] == value) return int(i);
+  return 0;
+}
+
+// A value record of one int variable: its name, 8-bit size, the value.
+unsigned IntRecordSize(const ICVar* variable) { return StringSize(variable->GetName()) + 1 + 4; }
+
+}  // namespace
+
+void SettingPresetIndexed::SetPossibleValues(const Array<int>& values) {
+  m_aValues = values;
+  m_aTexts.clear();
+  for (uint32_t i = 0; i < m_aValues.size(); ++i) {
+    // Screens are shown from 1.
+    const int shown = m_eType == E_PRESET_SCREEN_INDEX ? int(i) + 1 : m_aValues[i];
+    m_aTexts.push_back(Widen(Sprintf(m_szTextFormat, shown)));
+  }
+  AutoSetValue();
+}
+
+void SettingPresetIndexed::AutoSetValue() {
+  m_xCurrent = SettingValue::Int(m_pCVar != nullptr ? IndexOf(m_aValues, m_pCVar->GetSetting()) : 0);
+}
+
+void SettingPresetIndexed::SetSetting(SettingValue value) {
+  m_xCurrent = value;
+  if (m_pCVar != nullptr && value.i >= 0 && value.i < int(m_aValues.size())) {
+    m_pCVar->SetSetting(m_aValues[value.i], false);
+  }
+  CallSettingCallbacks();
+}
+
+void SettingPresetIndexed::SetValue(SettingValue value) {
+  m_xCurrent = value;
+  if (m_pCVar != nullptr) {
+    int index = value.i;
+    // A rate out of range falls back on the first one.
+    if ((index < 0 || index >= int(m_aValues.size())) && m_eType == E_PRESET_REFRESH_RATE) index = 0;
+    if (index >= 0 && index < int(m_aValues.size())) m_pCVar->SetSetting(m_aValues[index], true);
+  }
+  CallSettingCallbacks();
+  CallCVarCallbacks();
+}
+
+void SettingPresetIndexed::Revert(int mask) {
+  if ((m_iMessageFlags & mask) == 0) return;
+  m_iRevertMask = mask;
+  SetValue(m_xApplied);
+  m_iRevertMask = 0;
+}
+
+unsigned SettingPresetIndexed::GetChunkSizeByte() const {
+  return StringSize(m_sName.c_str()) + (m_pCVar != nullptr ? IntRecordSize(m_pCVar) : StringSize("") + 1 + 4);
+}
+
+int SettingPresetIndexed::WriteSave(VirtualFile& file) const {
+  int result = WriteString(file, m_sName);
+  if (result == 0) result = WriteString(file, m_pCVar != nullptr ? String(m_pCVar->GetName()) : String());
+  if (result == 0) result = file.Write(uint8_t(4));
+  if (result == 0) result = file.Write(int32_t(m_pCVar != nullptr ? m_pCVar->GetSetting() : 0));
+  return result;
+}
+
+int SettingPresetIndexed::ReadSave(VirtualFile& file) {
+  // The device decides these values: the record is only stepped over.
+  String name;
+  uint8_t size = 0;
+  int result = ReadName(file, name);
+  if (result == 0) result = ReadU8(file, size);
+  if (result == 0) result = Skip(file, size);
+  return result;
+}
+
+SettingPresetResolution::~SettingPresetResolution() { delete m_pMaximizeCallback; }
+
+void SettingPresetResolution::SetMaximizeCallback(SettingCallback* callback) {
+  if (callback == m_pMaximizeCallback) return;
+  delete m_pMaximizeCallback;
+  m_pMaximizeCallback = callback;
+}
+
+void SettingPresetResolution::SetPossibleValues(const Array<std::pair<int, int>>& sizes) {
+  m_aSizes = sizes;
+  m_aTexts.clear();
+  for (const std::pair<int, int>& size : m_aSizes) m_aTexts.push_back(Widen(Sprintf("%dx%d", size.first, size.second)));
+  AutoSetValue();
+}
+
+void SettingPresetResolution::AutoSetValue() {
+  int index = 0;
+  for (uint32_t i = 0; m_pWidth != nullptr && m_pHeight != nullptr && i < m_aSizes.size(); ++i) {
+    if (m_aSizes[i].first == m_pWidth->GetSetting() && m_aSizes[i].second == m_pHeight->GetSetting()) {
+      index = int(i);
+      break;
+    }
+  }
+  m_xCurrent = SettingValue::Int(index);
+}
+
+void SettingPresetResolution::SetSetting(SettingValue value) {
+  m_xCurrent = value;
+  if (m_pWidth != nullptr && m_pHeight != nullptr && value.i >= 0 && value.i < int(m_aSizes.size())) {
+    m_pWidth->SetSetting(m_aSizes[value.i].first, false);
+    m_pHeight->SetSetting(m_aSizes[value.i].second, false);
+  }
+  CallSettingCallbacks();
+}
+
+void SettingPresetResolution::SetValue(SettingValue value) {
+  m_xCurrent = value;
+  if (m_pWidth != nullptr && m_pHeight != nullptr && value.i >= 0 && value.i < int(m_aSizes.size())) {
+    m_pWidth->SetSetting(m_aSizes[value.i].first, true);
+    m_pHeight->SetSetting(m_aSizes[value.i].second, true);
+  }
+  m_bWasMaximized = false;
+  CallSettingCallbacks();
+  CallCVarCallbacks();
+}
+
+void SettingPresetResolution::Revert(int mask) {
+  if ((m_iMessageFlags & mask) == 0) return;
+  if (mask != -1 && m_bWasMaximized && m_pMaximizeCallback != nullptr) m_pMaximizeCallback->Call(*this);
+  m_iRevertMask = mask;
+  SetValue(m_xApplied);
+  m_iRevertMask = 0;
+}
+
+unsigned SettingPresetResolution::GetChunkSizeByte() const {
+  const unsigned width = StringSize(m_pWidth != nullptr ? m_pWidth->GetName() : "");
+  const unsigned height = StringSize(m_pHeight != nullptr ? m_pHeight->GetName() : "");
+  return StringSize(m_sName.c_str()) + width + 1 + height + 1 + 8;
+}
+
+int SettingPresetResolution::WriteSave(VirtualFile& file) const {
+  int result = WriteString(file, m_sName);
+  if (result == 0) result = WriteString(file, m_pWidth != nullptr ? String(m_pWidth->GetName()) : String());
+  if (result == 0) result = file.Write(uint8_t(4));
+  if (result == 0) result = WriteString(file, m_pHeight != nullptr ? String(m_pHeight->GetName()) : String());
+  if (result == 0) result = file.Write(uint8_t(4));
+  if (result == 0) result = file.Write(int32_t(m_pWidth != nullptr ? m_pWidth->GetSetting() : 0));
+  if (result == 0) result = file.Write(int32_t(m_pHeight != nullptr ? m_pHeight->GetSetting() : 0));
+  return result;
+}
+
+int SettingPresetResolution::ReadSave(VirtualFile& file) {
+  String name;
+  uint8_t widthSize = 0, heightSize = 0;
+  int result = ReadName(file, name);
+  if (result == 0) result = ReadU8(file, widthSize);
+  if (result == 0) result = ReadName(file, name);
+  if (result == 0) result = ReadU8(file, heightSize);
+  if (result == 0) result = Skip(file, uint32_t(widthSize) + heightSize);
+  return result;
+}
+
 // ---- a category -------------------------------------------------------------------------
 
 Settings::Settings(const char* name) : m_sName(name) {}
@@ -551,6 +718,31 @@ ISetting* Settings::CreateSetting(const char* name, const String& categoryTable)
     m_pLua->CloseTable();
   }
   if (!shown) return nullptr;
+  SettingsManager* manager = SettingsManager::GetInstance();
+  if (manager != nullptr && type.length() > 7 && String(type.c_str(), 7) == "PRESET_") {
+    ISetting* device = nullptr;
+    if (type == "PRESET_RESOLUTION" && manager->m_pResolution != nullptr) {
+      device = manager->m_pResolution;
+      if (m_pLua->OpenTable("MetaInfo")) {
+        device->SetMetaInfo(*m_pLua);
+        m_pLua->CloseTable();
+      }
+      manager->m_pResolution->Init();
+      return device;
+    }
+    SettingPresetIndexed* indexed = nullptr;
+    if (type == "PRESET_REFRESH_RATE") indexed = manager->m_pRefreshRate;
+    if (type == "PRESET_SCREEN_INDEX") indexed = manager->m_pScreenIndex;
+    if (indexed == nullptr) return nullptr;
+    if (m_pLua->OpenTable("MetaInfo")) {
+      indexed->SetMetaInfo(*m_pLua);
+      m_pLua->CloseTable();
+    }
+    if (indexed->GetCVar() != nullptr) indexed->AddCVarCallback(indexed->GetCVar()->GetCVarCallback());
+    indexed->AutoSetValue();
+    indexed->Apply(true);
+    return indexed;
+  }
   if (type == "PRESET") return QV_NEW(Memory::OT_CoreLib) SettingPreset(name, *m_pLua, categoryTable);
   if (type == "BOOL") return QV_NEW(Memory::OT_CoreLib) SettingBool(name, *m_pLua);
   if (type == "INT") return QV_NEW(Memory::OT_CoreLib) SettingInt(name, *m_pLua);

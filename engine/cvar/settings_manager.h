@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "engine/core/array.h"
 #include "engine/core/callback.h"
@@ -200,6 +201,95 @@ class Preset : public ISetting {
   String m_sCategoryTable;
 };
 
+template <class T, class Traits>
+class CVar;
+template <class T>
+struct CVarTraits;
+using CVarInt = CVar<int, CVarTraits<int>>;
+
+// The video device's presets: a choice among possible values that it fills
+// (refresh rates, screen indices, resolutions); the value is the index of
+// the chosen one. They are the device's objects: categories never own them.
+class SettingPresetIndexed : public ISetting {
+ public:
+  void SetSetting(SettingValue value) override;
+  void Revert(int mask) override;
+  unsigned GetChunkSizeByte() const override;
+  int WriteSave(VirtualFile& file) const override;
+  int ReadSave(VirtualFile& file) override;
+  void SetValue(SettingValue value) override;
+  void SetPossibleValues(const Array<int>& values);
+  // The index of the variable's value among the possible ones, 0 when absent.
+  void AutoSetValue();
+  // Listeners see a revert that is not followed by an apply.
+  bool IsRevertingWithoutApply() const { return m_iRevertMask == -1; }
+  const Array<int>& GetPossibleValues() const { return m_aValues; }
+  const Array<WString>& GetTexts() const { return m_aTexts; }
+  CVarInt* GetCVar() const { return m_pCVar; }
+
+ protected:
+  SettingPresetIndexed(const char* name, Type type, CVarInt* variable, const char* textFormat)
+      : ISetting(name, type), m_pCVar(variable), m_szTextFormat(textFormat) {}
+
+  CVarInt* m_pCVar;
+  Array<int> m_aValues;
+  Array<WString> m_aTexts;
+  const char* m_szTextFormat;
+  int m_iRevertMask = 0;
+};
+
+class SettingPresetRefreshRate : public SettingPresetIndexed {
+ public:
+  explicit SettingPresetRefreshRate(CVarInt* variable)
+      : SettingPresetIndexed("RefreshRate", E_PRESET_REFRESH_RATE, variable, "%dHz") {}
+  // The value of the variable becomes current and applied.
+  void Init() {
+    AutoSetValue();
+    m_xApplied = m_xCurrent;
+  }
+};
+
+class SettingPresetScreenIndex : public SettingPresetIndexed {
+ public:
+  explicit SettingPresetScreenIndex(CVarInt* variable)
+      : SettingPresetIndexed("Screen", E_PRESET_SCREEN_INDEX, variable, "%d") {}
+};
+
+class SettingPresetResolution : public ISetting {
+ public:
+  SettingPresetResolution(CVarInt* width, CVarInt* height)
+      : ISetting("Resolution", E_PRESET_RESOLUTION), m_pWidth(width), m_pHeight(height) {}
+  ~SettingPresetResolution() override;
+
+  void SetSetting(SettingValue value) override;
+  void Revert(int mask) override;
+  unsigned GetChunkSizeByte() const override;
+  int WriteSave(VirtualFile& file) const override;
+  int ReadSave(VirtualFile& file) override;
+  void SetValue(SettingValue value) override;
+  void SetPossibleValues(const Array<std::pair<int, int>>& sizes);
+  void Init() {
+    AutoSetValue();
+    m_xApplied = m_xCurrent;
+  }
+  void AutoSetValue();
+  bool IsRevertingWithoutApply() const { return m_iRevertMask == -1; }
+  // Called before a revert that is confirmed when the window was maximised; owned.
+  void SetMaximizeCallback(SettingCallback* callback);
+  void SetWasMaximized(bool maximized) { m_bWasMaximized = maximized; }
+  const Array<std::pair<int, int>>& GetPossibleValues() const { return m_aSizes; }
+  const Array<WString>& GetTexts() const { return m_aTexts; }
+
+ private:
+  Array<WString> m_aTexts;
+  Array<std::pair<int, int>> m_aSizes;
+  CVarInt* m_pWidth;
+  CVarInt* m_pHeight;
+  bool m_bWasMaximized = false;
+  SettingCallback* m_pMaximizeCallback = nullptr;
+  int m_iRevertMask = 0;
+};
+
 // One category: its settings in creation order, the global preset first, and
 // the Lua state its option file ran in (the presets read their levels from it).
 class Settings {
@@ -287,6 +377,14 @@ class SettingsManager {
   int SaveToFile(const PhysicalPath& path) const;
   int LoadFromFile(const PhysicalPath& path);
 
+  // The video device's presets, stored before option files are parsed.
+  void SetDevicePresets(SettingPresetResolution* resolution, SettingPresetRefreshRate* refreshRate,
+                        SettingPresetScreenIndex* screenIndex) {
+    m_pResolution = resolution;
+    m_pRefreshRate = refreshRate;
+    m_pScreenIndex = screenIndex;
+  }
+
   // The platform whose settings exist ("Platform" lists); "PC" by default.
   static void SetCurrentPlatform(const char* name);
   static const String& GetCurrentPlatform();
@@ -297,6 +395,9 @@ class SettingsManager {
 
   Array<Settings*> m_aCategories;
   ISetting* m_pScreenMode = nullptr;
+  SettingPresetResolution* m_pResolution = nullptr;
+  SettingPresetRefreshRate* m_pRefreshRate = nullptr;
+  SettingPresetScreenIndex* m_pScreenIndex = nullptr;
 };
 
 }  // namespace Arvenne::Core

@@ -262,3 +262,68 @@ TEST_F(SettingsManagerTest, FailedSaveKeepsThePreviousFile) {
 
 }  // namespace
 }  // namespace Arvenne::Core
+
+namespace Arvenne::Core {
+namespace {
+
+const char* const c_szVideo = R"(
+VideoSettings = {
+  Order = { "Resolution", "RefreshRate", "Screen", "VSync" },
+  Settings = {
+    Resolution = { MetaInfo = { Type = "PRESET_RESOLUTION", Message = 2 } },
+    RefreshRate = { MetaInfo = { Type = "PRESET_REFRESH_RATE", Message = 2 } },
+    Screen = { MetaInfo = { Type = "PRESET_SCREEN_INDEX" } },
+    VSync = { MetaInfo = { Type = "BOOL", Path = "Test.Device" }, CVar = { "VSync" } },
+  },
+}
+)";
+
+TEST_F(SettingsManagerTest, DevicePresetsChooseAmongPossibleValuesAndKeepSavesAligned) {
+  CVar<int> rate("RefreshRate", "Test.Device", E_CVAR_FLAG_SETTING, 60);
+  CVar<int> width("ResolutionWidth", "Test.Device", E_CVAR_FLAG_SETTING, 1280);
+  CVar<int> height("ResolutionHeight", "Test.Device", E_CVAR_FLAG_SETTING, 720);
+  CVar<int> screen("ScreenIndex", "Test.Device", E_CVAR_FLAG_SETTING, 1);
+  CVar<bool> vsync("VSync", "Test.Device", E_CVAR_FLAG_SETTING, true);
+  SettingPresetRefreshRate refresh(&rate);
+  SettingPresetResolution resolution(&width, &height);
+  SettingPresetScreenIndex screens(&screen);
+  refresh.SetPossibleValues(Array<int>{50, 60, 75});
+  resolution.SetPossibleValues(Array<std::pair<int, int>>{{800, 600}, {1280, 720}});
+  screens.SetPossibleValues(Array<int>{0, 1});
+  EXPECT_EQ(refresh.GetTexts()[2], WString(u"75Hz"));
+  EXPECT_EQ(resolution.GetTexts()[0], WString(u"800x600"));
+  EXPECT_EQ(screens.GetTexts()[1], WString(u"2"));
+  m_pManager->SetDevicePresets(&resolution, &refresh, &screens);
+
+  const int category = m_pManager->ParseSettingsText("Video", c_szVideo);
+  ASSERT_EQ(m_pManager->GetSettings(category)->size(), 4u);
+  EXPECT_EQ(refresh.GetValue().i, 1);
+  EXPECT_EQ(resolution.GetValue().i, 1);
+  EXPECT_EQ(screens.GetValue().i, 1);
+
+  bool revertingSeen = false;
+  refresh.AddSettingCallback(NewCallback<const ISetting&>([&](const ISetting& setting) {
+    revertingSeen = revertingSeen || static_cast<const SettingPresetRefreshRate&>(setting).IsRevertingWithoutApply();
+    return 0;
+  }));
+  m_pManager->SetSetting(category, 1, SettingValue::Int(2));
+  m_pManager->SetSetting(category, 0, SettingValue::Int(0));
+  EXPECT_EQ(rate.Get(), 75);
+  EXPECT_EQ(width.Get(), 800);
+  m_pManager->Revert(category, -1);
+  EXPECT_EQ(rate.Get(), 60);
+  EXPECT_EQ(height.Get(), 720);
+  EXPECT_TRUE(revertingSeen);
+
+  // The device records are consumed, so the setting after them still reads.
+  const std::vector<uint8_t> block = Save();
+  vsync.SetSetting(false);
+  ASSERT_EQ(m_pManager->ReadSave(block.data(), unsigned(block.size())), 0);
+  EXPECT_TRUE(vsync.Get());
+  // The categories never delete the device's own objects.
+  SettingsManager::DestroyInstance();
+  EXPECT_EQ(refresh.GetName(), String("RefreshRate"));
+}
+
+}  // namespace
+}  // namespace Arvenne::Core
