@@ -190,6 +190,18 @@ TEST_F(SettingsManagerTest, SaveRoundTripsValuesAndCountsCategories) {
   EXPECT_EQ(m_xVars.xShadowCount.Get(), 2);
   EXPECT_EQ(m_pManager->GetSetting("Gfx", "Detail")->GetAppliedValue().i, 3);
   EXPECT_EQ(m_pManager->GetSetting("Gfx", "Shadows")->GetValue().i, 1);
+
+  // A bool byte other than 0 and 1 reads as true, never as an invalid bool.
+  const std::string bytes(block.begin(), block.end());
+  const size_t variable = bytes.find("Bloom", bytes.find("Bloom") + 5);
+  ASSERT_NE(variable, std::string::npos);
+  std::vector<uint8_t> odd = block;
+  ASSERT_EQ(odd[variable + 5], 1);  // the value's size
+  odd[variable + 6] = 2;
+  m_xVars.xBloom.SetSetting(false);
+  ASSERT_EQ(m_pManager->ReadSave(odd.data(), unsigned(odd.size())), 0);
+  EXPECT_TRUE(m_xVars.xBloom.Get());
+  EXPECT_TRUE(m_pManager->GetSetting("Gfx", "Bloom")->GetValue().b);
 }
 
 TEST_F(SettingsManagerTest, UnknownCategoriesAndSettingsAreSkipped) {
