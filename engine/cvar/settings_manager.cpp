@@ -498,8 +498,8 @@ WString Widen(const String& text) {
 }
 
 int IndexOf(const Array<int>& values, int value) {
-  for (uint32_t i = 0; i < values.size(); ++i)
-    if (values[i] == value) return int(i);
+  for (int i = 0; i < int(values.size()); ++i)
+    if (values[i] == value) return i;
   return 0;
 }
 
@@ -511,9 +511,9 @@ unsigned IntRecordSize(const ICVar* variable) { return StringSize(variable->GetN
 void SettingPresetIndexed::SetPossibleValues(const Array<int>& values) {
   m_aValues = values;
   m_aTexts.clear();
-  for (uint32_t i = 0; i < m_aValues.size(); ++i) {
+  for (int i = 0; i < int(m_aValues.size()); ++i) {
     // Screens are shown from 1.
-    const int shown = m_eType == E_PRESET_SCREEN_INDEX ? int(i) + 1 : m_aValues[i];
+    const int shown = m_eType == E_PRESET_SCREEN_INDEX ? i + 1 : m_aValues[i];
     m_aTexts.push_back(Widen(Sprintf(m_szTextFormat, shown)));
   }
   AutoSetValue();
@@ -589,9 +589,9 @@ void SettingPresetResolution::SetPossibleValues(const Array<std::pair<int, int>>
 
 void SettingPresetResolution::AutoSetValue() {
   int index = 0;
-  for (uint32_t i = 0; m_pWidth != nullptr && m_pHeight != nullptr && i < m_aSizes.size(); ++i) {
+  for (int i = 0; m_pWidth != nullptr && m_pHeight != nullptr && i < int(m_aSizes.size()); ++i) {
     if (m_aSizes[i].first == m_pWidth->GetSetting() && m_aSizes[i].second == m_pHeight->GetSetting()) {
-      index = int(i);
+      index = i;
       break;
     }
   }
