@@ -41,6 +41,13 @@ void CopyPart33(float* m, const float* x) {
   for (int i = 0; i < 9; ++i) m[Part33(i)] = x[Part33(i)];
 }
 
+// Overwrites the 3×3 part of m with the rotation r; the rest stays.
+template <class Rotation>
+void SetRotationPart(float* m, const Rotation& r) {
+  const Matrix34 rot(r);
+  CopyPart33(m, rot.m);
+}
+
 // The translation −A·t of the inverse whose 3×3 part A is already written
 // over rows r, for the old translation t.
 void WriteInverseTranslation(float* r, const Vector3& t) {
@@ -259,14 +266,12 @@ Matrix34::Matrix34(const AngleAxis& r) { MatrixRotationAngleAxis(this, &r); }
 Matrix34::Matrix34(const Quaternion& q) { MatrixRotationQuaternion(this, &q); }
 
 Matrix34& Matrix34::SetRotation(const AngleAxis& r) {
-  const Matrix34 rot(r);
-  CopyPart33(m, rot.m);
+  SetRotationPart(m, r);
   return *this;
 }
 
 Matrix34& Matrix34::SetRotation(const Quaternion& q) {
-  const Matrix34 rot(q);
-  CopyPart33(m, rot.m);
+  SetRotationPart(m, q);
   return *this;
 }
 
@@ -386,14 +391,12 @@ Matrix44& Matrix44::SetRotationZ(float fAngle) {
 }
 
 Matrix44& Matrix44::SetRotation(const AngleAxis& r) {
-  const Matrix44 rot(r);
-  CopyPart33(m, rot.m);
+  SetRotationPart(m, r);
   return *this;
 }
 
 Matrix44& Matrix44::SetRotation(const Quaternion& q) {
-  const Matrix44 rot(q);
-  CopyPart33(m, rot.m);
+  SetRotationPart(m, q);
   return *this;
 }
 
