@@ -129,10 +129,9 @@ struct Matrix33 : ThreeRowMatrix<Matrix33> {
   explicit Matrix33(const Matrix44& o);
   explicit Matrix33(const AngleAxis& r) { SetRotation(r); }
   explicit Matrix33(const Quaternion& q) { SetRotation(q); }
-  Matrix33& operator=(const Matrix34& o) { return *this = Matrix33(o); }
-  Matrix33& operator=(const Matrix44& o) { return *this = Matrix33(o); }
-  Matrix33& operator=(const AngleAxis& r) { return SetRotation(r); }
-  Matrix33& operator=(const Quaternion& q) { return SetRotation(q); }
+  // The converting assignments are templates so that `m = {}` stays a plain clear.
+  template <OneOf<Matrix34, Matrix44, AngleAxis, Quaternion> T>
+  Matrix33& operator=(const T& o) { return *this = Matrix33(o); }
 
   Matrix33& SetRotation(const AngleAxis& r);
   Matrix33& SetRotation(const Quaternion& q);
@@ -185,10 +184,8 @@ struct Matrix34 : ThreeRowMatrix<Matrix34> {
   explicit Matrix34(const Quaternion& q);
   Matrix34(const AngleAxis& r, float fX, float fY, float fZ) : Matrix34(r) { SetTranslation(fX, fY, fZ); }
   Matrix34(const Quaternion& q, float fX, float fY, float fZ) : Matrix34(q) { SetTranslation(fX, fY, fZ); }
-  Matrix34& operator=(const Matrix33& o) { return *this = Matrix34(o); }
-  Matrix34& operator=(const Matrix44& o) { return *this = Matrix34(o); }
-  Matrix34& operator=(const AngleAxis& r) { return *this = Matrix34(r); }
-  Matrix34& operator=(const Quaternion& q) { return *this = Matrix34(q); }
+  template <OneOf<Matrix33, Matrix44, AngleAxis, Quaternion> T>
+  Matrix34& operator=(const T& o) { return *this = Matrix34(o); }
 
   Vector3 GetO() const { return GetVector(3); }
   Matrix34& SetO(const Vector3& v) { return SetVector(3, v); }
@@ -262,9 +259,8 @@ struct Matrix44 {
   explicit Matrix44(const AngleAxis& r);
   Matrix44(const Quaternion& q, float fX, float fY, float fZ) : Matrix44(q) { SetTranslation(fX, fY, fZ); }
   Matrix44(const AngleAxis& r, float fX, float fY, float fZ) : Matrix44(r) { SetTranslation(fX, fY, fZ); }
-  Matrix44& operator=(const Matrix33& o) { return *this = Matrix44(o); }
-  Matrix44& operator=(const Quaternion& q) { return *this = Matrix44(q); }
-  Matrix44& operator=(const AngleAxis& r) { return *this = Matrix44(r); }
+  template <OneOf<Matrix33, Quaternion, AngleAxis> T>
+  Matrix44& operator=(const T& o) { return *this = Matrix44(o); }
 
   Vector3 GetColumn(int i) const { return {m[i], m[4 + i], m[8 + i]}; }
   Vector4 GetColumn4(int i) const { return {m[i], m[4 + i], m[8 + i], m[12 + i]}; }

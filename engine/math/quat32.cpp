@@ -113,13 +113,8 @@ Quat3Normalized& Quat3Normalized::operator=(const Quaternion& q) {
   return *this;
 }
 
-Quaternion& Quaternion::operator=(const Quat3Normalized& q) {
-  x = q.x;
-  y = q.y;
-  z = q.z;
-  w = std::sqrt(1.0f - std::min(1.0f, x * x + y * y + z * z));
-  return *this;
-}
+Quaternion::Quaternion(const Quat3Normalized& q)
+    : x(q.x), y(q.y), z(q.z), w(std::sqrt(1.0f - std::min(1.0f, q.x * q.x + q.y * q.y + q.z * q.z))) {}
 
 namespace {
 int16_t ToS16(float f) { return static_cast<int16_t>(std::lrint(std::clamp(f, -1.0f, 1.0f) * 32767.0f)); }
@@ -132,7 +127,7 @@ Quat3s16Normalized& Quat3s16Normalized::operator=(const Quaternion& q) {
   return *this;
 }
 
-Quaternion& Quaternion::operator=(const Quat3s16Normalized& q) {
+Quaternion::Quaternion(const Quat3s16Normalized& q) {
   const float k = 1.0f / 32767.0f;
   x = q.x * k;
   y = q.y * k;
@@ -140,7 +135,6 @@ Quaternion& Quaternion::operator=(const Quat3s16Normalized& q) {
   const float s = x * x + y * y + z * z;
   w = s < 1.0f ? std::sqrt(1.0f - s) : 0.0f;
   if (q.z & 1) w = -w;
-  return *this;
 }
 
 }  // namespace Arvenne::Math

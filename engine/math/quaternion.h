@@ -33,17 +33,16 @@ struct Quaternion {
   explicit Quaternion(const Matrix33& m);
   explicit Quaternion(const Matrix34& m);
   explicit Quaternion(const Matrix44& m);
-  // Unpacks the 32-bit compressed form (see Quat32Normalized).
+  // Unpacks the packed forms of quat32.h.
   explicit Quaternion(const Quat32Normalized& q);
+  explicit Quaternion(const Quat3Normalized& q);
+  explicit Quaternion(const Quat3s16Normalized& q);
 
-  Quaternion& operator=(const float* p) { return *this = Quaternion(p); }
-  Quaternion& operator=(const AngleAxis& r) { return *this = Quaternion(r); }
-  Quaternion& operator=(const Matrix33& m) { return *this = Quaternion(m); }
-  Quaternion& operator=(const Matrix34& m) { return *this = Quaternion(m); }
-  Quaternion& operator=(const Matrix44& m) { return *this = Quaternion(m); }
-  Quaternion& operator=(const Quat32Normalized& q) { return *this = Quaternion(q); }
-  Quaternion& operator=(const Quat3Normalized& q);
-  Quaternion& operator=(const Quat3s16Normalized& q);
+  // Templates, so that `q = {}` keeps meaning the zero quaternion.
+  template <OneOf<AngleAxis, Matrix33, Matrix34, Matrix44, Quat32Normalized, Quat3Normalized, Quat3s16Normalized> T>
+  Quaternion& operator=(const T& o) { return *this = Quaternion(o); }
+  template <OneOf<float> T>
+  Quaternion& operator=(const T* p) { return *this = Quaternion(p); }
 
   constexpr Quaternion operator+(const Quaternion& o) const { return {x + o.x, y + o.y, z + o.z, w + o.w}; }
   constexpr Quaternion operator-(const Quaternion& o) const { return {x - o.x, y - o.y, z - o.z, w - o.w}; }
@@ -107,8 +106,10 @@ struct AngleAxis {
   // The rotation turning the unit vector from into the unit vector to.
   AngleAxis(const Vector3& from, const Vector3& to) { Set(from, to); }
 
-  AngleAxis& operator=(const Vector4& v) { return Set(v); }
-  AngleAxis& operator=(const float* p) { return Set(Vector4(p[0], p[1], p[2], p[3])); }
+  template <OneOf<Vector4> T>
+  AngleAxis& operator=(const T& v) { return Set(v); }
+  template <OneOf<float> T>
+  AngleAxis& operator=(const T* p) { return Set(Vector4(p[0], p[1], p[2], p[3])); }
 
   AngleAxis& Set(const Vector4& v) { return *this = AngleAxis(v); }
   AngleAxis& Set(const Quaternion& q);

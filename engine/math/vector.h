@@ -9,12 +9,18 @@
 #pragma once
 
 #include <cmath>
+#include <concepts>
 #include <cstdint>
 
 namespace Arvenne::Math {
 
 struct Vector4;
 struct Matrix44;
+
+// T is one of the listed types; constrains the converting assignments of the
+// value types.
+template <class T, class... U>
+concept OneOf = (std::same_as<T, U> || ...);
 
 struct Vector2 {
   float x, y;
@@ -91,10 +97,13 @@ struct Vector3 {
   explicit constexpr Vector3(const float* p) : x(p[0]), y(p[1]), z(p[2]) {}
   explicit Vector3(const Vector3F16& h);
   explicit Vector3(const Vector3F16Normalize& h);
-  Vector3& operator=(const Vector4& v);
-  Vector3& operator=(const float* p) { return *this = Vector3(p); }
-  Vector3& operator=(const Vector3F16& h) { return *this = Vector3(h); }
-  Vector3& operator=(const Vector3F16Normalize& h) { return *this = Vector3(h); }
+  // Assignments from the other forms are templates, so that `v = {}` keeps
+  // meaning the zero vector (a plain overload would make it ambiguous, or a
+  // read through a null pointer).
+  template <OneOf<Vector4, Vector3F16, Vector3F16Normalize> T>
+  Vector3& operator=(const T& o) { return *this = Vector3(o); }
+  template <OneOf<float> T>
+  Vector3& operator=(const T* p) { return *this = Vector3(p); }
 
   constexpr Vector3 operator+(const Vector3& o) const { return {x + o.x, y + o.y, z + o.z}; }
   constexpr Vector3 operator-(const Vector3& o) const { return {x - o.x, y - o.y, z - o.z}; }
@@ -199,7 +208,6 @@ struct Vector4 {
 };
 
 constexpr Vector3::Vector3(const Vector4& v) : x(v.x), y(v.y), z(v.z) {}
-inline Vector3& Vector3::operator=(const Vector4& v) { return *this = Vector3(v); }
 
 constexpr float VectorDistanceSquare(const Vector3& a, const Vector3& b) { return (a - b).LengthSquare(); }
 

@@ -252,3 +252,15 @@ TEST(FreeFunctions, YawPitchDirectionAndSegmentProjection) {
   };
   for (const Case& c : cases) EXPECT_EQ(VectorProjectionOnSegment(c.p, a, b), c.expected) << c.p.x;
 }
+
+TEST(ValueTypes, EmptyBracesStillClearBesideTheConvertingAssignments) {
+  Vector3 v(1, 2, 3);
+  v = {};
+  EXPECT_EQ(v, Vector3(0, 0, 0));
+  Quaternion q(1, 2, 3, 4);
+  q = {};
+  EXPECT_EQ(q, Quaternion(0, 0, 0, 0));
+  Matrix34 m = M_MATRIX34_IDENTITY;
+  m = {};
+  EXPECT_EQ(m, M_MATRIX34_0);
+}
