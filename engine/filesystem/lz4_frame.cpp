@@ -4,12 +4,25 @@
 
 namespace Arvenne::Core {
 
-uint64_t Lz4FrameBound(uint32_t inLength) { return LZ4F_compressFrameBound(inLength, nullptr); }
+namespace {
 
-uint64_t Lz4CompressFrame(const uint8_t* in, uint32_t inLength, uint8_t* out, uint64_t outLength) {
+// Frames carry their content size and a checksum of the content.
+LZ4F_preferences_t Preferences(uint32_t inLength) {
   LZ4F_preferences_t preferences{};
   preferences.frameInfo.contentSize = inLength;
   preferences.frameInfo.contentChecksumFlag = LZ4F_contentChecksumEnabled;
+  return preferences;
+}
+
+}  // namespace
+
+uint64_t Lz4FrameBound(uint32_t inLength) {
+  const LZ4F_preferences_t preferences = Preferences(inLength);
+  return LZ4F_compressFrameBound(inLength, &preferences);
+}
+
+uint64_t Lz4CompressFrame(const uint8_t* in, uint32_t inLength, uint8_t* out, uint64_t outLength) {
+  const LZ4F_preferences_t preferences = Preferences(inLength);
   if (outLength < LZ4F_compressFrameBound(inLength, &preferences)) return 0;
   const size_t size = LZ4F_compressFrame(out, outLength, in, inLength, &preferences);
   return LZ4F_isError(size) ? 0 : size;

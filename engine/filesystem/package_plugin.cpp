@@ -30,11 +30,15 @@ bool PlausibleSize(const QkgLookupTableEntry& entry) {
   }
 }
 
+// A field the file cannot deliver whole is a damaged file.
 template <typename T>
 int ReadField(const StrongPtr<VirtualFile>& file, T& value, uint32_t& total) {
-  const int result = file->Read(value);
-  if (result == 0) total += sizeof(T);
-  return result;
+  uint32_t got = 0;
+  const int result = sizeof(T) == 8 ? file->Read64(&value, 8, &got) : file->Read32(&value, 4, &got);
+  if (result != 0) return result;
+  if (got != sizeof(T)) return c_iResultFileRead;
+  total += got;
+  return 0;
 }
 
 template <typename T>
@@ -208,7 +212,10 @@ int PathPluginQkg::Parse(const Path& path, StorageDevice device) {
 
   Qkgheader header;
   result = header.Read(m_xFile);
-  if (result != 0) return result;
+  if (result != 0) {
+    QV_LOG_ERROR(LOG_ASSETS, "PathPluginQkg::Parse", "Damaged package %s: the header cannot be read", path.c_str());
+    return result;
+  }
   if (header.m_uiMagic != Qkgheader::c_uiMagic) return c_iResultNothingToMount;
   if (header.m_uiVersion != Qkgheader::c_uiVersion) return c_iResultFileUnpack;
 
