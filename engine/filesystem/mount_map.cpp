@@ -101,7 +101,9 @@ int MountMap::UnMountAll(StorageDevice device) {
     const PhysicalPath folder = PhysicalPath::Combine(root, PhysicalPath(entry.m_sTranslatedPath));
     int result = controller->RemoveAlias(VirtualPath(entry.m_sDrive), folder);
     if (result == 0) result = controller->UnMount(folder, entryDevice);
-    if (result != 0) return result;
+    // Entries may share a folder (as MountAll lets them): the first of them
+    // to go takes the folder down, and the others find it gone.
+    if (result != 0 && result != c_iResultNotMounted) return result;
   }
   return 0;
 }

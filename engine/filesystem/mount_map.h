@@ -31,7 +31,8 @@ class MountMap {
   // mounted); without, each failure logs a warning and the rest are tried.
   // An entry already mounted counts as success and still gets its alias.
   int MountAll(StorageDevice device, bool stopOnError);
-  // From the last entry to the first; the first failure ends the call.
+  // From the last entry to the first; the first failure ends the call. A
+  // folder that an entry sharing it already unmounted counts as success.
   int UnMountAll(StorageDevice device);
   // Forgets every entry.
   void Clear() { m_aPaths.clear(); }
