@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "engine/core/thread.h"
@@ -138,6 +139,26 @@ TEST_F(ControllerTest, MountsRequestedAsynchronouslyCompleteInOrder) {
   ASSERT_EQ(plugins.size(), 2);
   EXPECT_TRUE(plugins[0]->Equals(m_oFolder.Path("C")));
   EXPECT_TRUE(plugins[1]->Equals(m_oFolder.Path("A")));
+}
+
+TEST_F(ControllerTest, LookUpsRunWhileTheWorkerMounts) {
+  // The worker grows the plug-in list while this thread resolves paths
+  // through it; both sides take the controller's lock.
+  m_oFolder.Put("BASE/X.TXT", "x");
+  MountFolder("DATA:/", "BASE");
+  int last = 0;
+  for (int i = 0; i < 40; ++i) {
+    const std::string folder = "M" + std::to_string(i);
+    std::filesystem::create_directories(m_oFolder.Host(folder));
+    last = m_pController->MountAsync(m_oFolder.Path(folder), E_DEFAULT);
+  }
+  int reads = 0;
+  while (!m_pController->IsMounted(last) || reads < 10) {
+    EXPECT_EQ(Read("DATA:/X.TXT"), "x");
+    EXPECT_FALSE(m_pController->Exists(VirtualPath("DATA:/NONE.TXT"), true));
+    ++reads;
+  }
+  EXPECT_EQ(m_pController->GetPluginVector().size(), 41);
 }
 
 TEST_F(ControllerTest, APackageMountedAfterAFolderHidesTheFolderCopy) {
