@@ -248,6 +248,15 @@ TEST_F(ControllerTest, NewFilesAndFoldersAreMadeUnderTheMounts) {
   file->Close();
   EXPECT_EQ(m_oFolder.Get("S/ONE/TWO/A.TXT"), "saved");
   EXPECT_EQ(Read("SAVE:/ONE/TWO/A.TXT"), "saved");
+
+  // An existing folder is fine; 65 new levels at once are refused.
+  EXPECT_EQ(m_pController->MakeDirectory(VirtualPath("SAVE:/ONE")), 0);
+  std::string deep = "SAVE:";
+  for (int i = 0; i < 65; ++i) deep += "/D";
+  LogCapture log;
+  EXPECT_EQ(m_pController->MakeDirectory(VirtualPath(deep.c_str())), 0x1000D);
+  EXPECT_EQ(log.Count("wants to create too many sub directories"), 1);
+  EXPECT_FALSE(std::filesystem::exists(m_oFolder.Host("S/D")));
 }
 
 TEST_F(ControllerTest, HostPathsMapBackToVirtualPaths) {

@@ -118,6 +118,13 @@ TEST_F(PackageTest, EveryEntryReadsBackByteExactWholeInPiecesAndAfterSeekingBack
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(std::equal(tail.begin(), tail.end(), expected.begin() + back) && tail.size() == s.size - back);
 
+    // With the checksums checked, an intact entry reads the same.
+    StrongPtr<VirtualFile> checked;
+    ASSERT_EQ(Open(s.name, checked), 0);
+    static_cast<QkgFile*>(checked.Get())->SetCrcCheck(true);
+    EXPECT_EQ(ReadAll(*checked, 0x9000, &result), expected);
+    EXPECT_EQ(result, 0);
+
     // A forward seek skips decoded bytes.
     if (s.size > 10) {
       file->Seek(0, VirtualFile::FROM_START);
