@@ -290,9 +290,20 @@ PhysicalPath PathPluginQkg::GetRelativePath(const PhysicalPath& path) const {
 }
 
 const QkgLookupTableEntry* PathPluginQkg::GetLookupTableEntry(const PhysicalPath& path) const {
-  String key = GetRelativePath(path).AsString();
-  ToUpper(key);
-  const int index = m_oIndex.Find(key.c_str(), uint32_t(key.length()));
+  // The key is upper-cased on the stack: a look-up allocates nothing unless
+  // the name is unusually long or the path must be made relative first.
+  PhysicalPath relative;
+  const String& text = path.IsAbsolute() ? (relative = GetRelativePath(path)).AsString() : path.AsString();
+  char stack[256];
+  String heap;
+  char* key = stack;
+  const uint64_t length = text.length();
+  if (length >= sizeof(stack)) {
+    heap = text;
+    key = heap.data();
+  }
+  for (uint64_t i = 0; i < length; ++i) key[i] = ToUpper(text[i]);
+  const int index = length > 0xFFFFFFFFull ? -1 : m_oIndex.Find(key, uint32_t(length));
   return index < 0 ? nullptr : &m_aEntries[index];
 }
 
@@ -489,6 +500,22 @@ int QkgFile::InternalRead(void* data, uint32_t length, uint32_t* read) {
       m_uiOutCursor += n;
       m_uiDecodedPosition += n;
       delivered += n;
+      continue;
+    }
+    if (m_oEntry.m_uiCompression == QKG_STORED && !m_bCrcCheck) {
+      // Plain bytes go straight to the caller: no chunk is read for a
+      // small request.
+      const uint32_t n = wanted - delivered;
+      uint32_t got = 0;
+      const int result = m_xPlugin->ReadAtPos(out + delivered, m_oEntry.m_uiOffset + c_uiGuardSize + m_uiStoredConsumed,
+                                              n, &got);
+      m_uiStoredConsumed += got;
+      m_uiDecodedPosition += got;
+      delivered += got;
+      if (result != 0) {
+        if (read != nullptr) *read = delivered;
+        return result;
+      }
       continue;
     }
     const int result = Refill();
