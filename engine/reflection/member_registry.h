@@ -296,18 +296,26 @@ template <> const TYPE_INFO* TypeInfoTraits<MemberRegistryArray>::GetTypeInfo();
 template <> const TYPE_INFO* TypeInfoTraits<MemberRegistryHolder>::GetTypeInfo();
 template <> const TYPE_INFO* TypeInfoTraits<CallbackMemberType>::GetTypeInfo();
 
-// Inside a class deriving (directly or not) from MemberRegistry: overrides
-// the type record, size and member declaration, and declares the static
-// `DeclareMyMembers(MemberMap&)` the class defines to add its members. The
-// record itself is defined with QV_DEFINE_TYPE_INFO.
-#define QV_MEMBER_REGISTRY(CLASS, PARENT)                                                          \
- public:                                                                                           \
-  const TYPE_INFO* GetTypeInfo() const override { return ::Arvenne::Core::TypeInfoTraits<CLASS>::GetTypeInfo(); } \
-  uint32_t SizeOf() const override { return sizeof(CLASS); }                                       \
-  void RegisterMyStaticMember() const override {                                                   \
-    PARENT::RegisterMyStaticMember();                                                              \
-    DeclareMembers(::Arvenne::Core::TypeInfoTraits<CLASS>::GetTypeInfo(), &CLASS::DeclareMyMembers); \
-  }                                                                                                \
+// Inside a class deriving (directly or not) from MemberRegistry: declares
+// the type record, size and member declaration overrides, and the static
+// `DeclareMyMembers(MemberMap&)` in which the class adds its members.
+#define QV_MEMBER_REGISTRY(CLASS)                                                \
+ public:                                                                         \
+  const TYPE_INFO* GetTypeInfo() const override;                                 \
+  uint32_t SizeOf() const override { return sizeof(CLASS); }                     \
+  void RegisterMyStaticMember() const override;                                  \
   static void DeclareMyMembers(::Arvenne::Core::MemberMap& map)
+
+// In one source file, at global scope with the class's qualified name: the
+// class's type record (named NAME, parent PARENT's record) and the overrides
+// declared by QV_MEMBER_REGISTRY. Members are declared top down: the parent
+// chain first, each class once per process.
+#define QV_DEFINE_MEMBER_REGISTRY(CLASS, NAME, PARENT)                                                  \
+  QV_DEFINE_TYPE_INFO(CLASS, NAME, PARENT)                                                              \
+  const TYPE_INFO* CLASS::GetTypeInfo() const { return ::Arvenne::Core::TypeInfoTraits<CLASS>::GetTypeInfo(); } \
+  void CLASS::RegisterMyStaticMember() const {                                                          \
+    PARENT::RegisterMyStaticMember();                                                                   \
+    DeclareMembers(::Arvenne::Core::TypeInfoTraits<CLASS>::GetTypeInfo(), &CLASS::DeclareMyMembers);    \
+  }
 
 }  // namespace Arvenne::Core

@@ -26,6 +26,13 @@ namespace Arvenne::Core {
     return &s_oTypeInfo;                                                                      \
   }
 
+// In a header, at global scope after the class: announces the record defined
+// in a source file, so that other files use it instead of instantiating their
+// own.
+#define QV_DECLARE_TYPE_INFO(TYPE) \
+  template <>                      \
+  const TYPE_INFO* ::Arvenne::Core::TypeInfoTraits<TYPE>::GetTypeInfo();
+
 namespace TypeInfoDetail {
 template <class P>
 const TYPE_INFO* ParentTypeInfo() {
