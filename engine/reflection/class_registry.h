@@ -84,4 +84,27 @@ Reference* CreateClassInstance() {
   return QV_NEW(Memory::MakeTag(Memory::OT_CoreLib)) T();
 }
 
+// A module's registration of one creatable class with the registry instance
+// (`registering` true) or its removal (false), as its RegisterSubTypes does:
+// a class registered already counts as done. 0x10000 without a registry.
+template <class T>
+int RegisterCreatableClass(bool registering) {
+  ClassRegistry* registry = ClassRegistry::GetInstance();
+  if (registry == nullptr) return 0x10000;
+  const TYPE_INFO* record = TypeInfoTraits<T>::GetTypeInfo();
+  if (!registering) return registry->Unregister(record);
+  record->SetCreator(&CreateClassInstance<T>);
+  const int result = registry->Register(record);
+  return result == ClassRegistry::c_iResultAlreadyRegistered ? 0 : result;
+}
+
+// The same for a platform class that stands in for its base class.
+template <class T>
+int RegisterDriverClass(bool registering) {
+  const int result = RegisterCreatableClass<T>(registering);
+  const TYPE_INFO* record = TypeInfoTraits<T>::GetTypeInfo();
+  if (result != 0 || !registering || record->GetParent() == nullptr) return result;
+  return ClassRegistry::GetInstance()->Overload(record->GetParent()->GetTypeId(), record->GetTypeId());
+}
+
 }  // namespace Arvenne::Core

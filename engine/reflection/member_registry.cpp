@@ -159,14 +159,8 @@ uint64_t MemberRegistry::GenerateHash64(SerializationContext& context, uint64_t 
       traits->GetValue(&holder, this);
       if (holder.Get() != nullptr) hash = holder.Get()->GenerateHash64(context, hash);
     } else if (typeId == arrayId) {
-      // The array in place when the member has an address; a copy otherwise.
       MemberRegistryArray copy;
-      const MemberRegistryArray* array =
-          static_cast<const MemberRegistryArray*>(traits->GetValuePtr(const_cast<MemberRegistry*>(this)));
-      if (array == nullptr) {
-        traits->GetValue(&copy, this);
-        array = &copy;
-      }
+      const MemberRegistryArray* array = GetRegistryArray(traits, this, copy);
       char count[16];
       Core::SPrintF(count, sizeof(count), "%d", array->size());
       hash = FNVHash64(count, hash);
@@ -179,6 +173,14 @@ uint64_t MemberRegistry::GenerateHash64(SerializationContext& context, uint64_t 
     }
   }
   return hash;
+}
+
+const MemberRegistryArray* GetRegistryArray(const MemberTraitsInterface* traits, const MemberRegistry* object,
+                                            MemberRegistryArray& copy) {
+  if (const void* inPlace = traits->GetValuePtr(const_cast<MemberRegistry*>(object)))
+    return static_cast<const MemberRegistryArray*>(inPlace);
+  traits->GetValue(&copy, object);
+  return &copy;
 }
 
 void CopyRegistryMembers(MemberRegistry* target, const MemberRegistry* source) {

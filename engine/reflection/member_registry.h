@@ -288,6 +288,11 @@ class MemberRegistryHolder {
   MemberRegistry* m_pRegistry;
 };
 
+// The registry array a member holds: in place when the member has an
+// address, else copied into `copy`.
+const MemberRegistryArray* GetRegistryArray(const MemberTraitsInterface* traits, const MemberRegistry* object,
+                                            MemberRegistryArray& copy);
+
 // The value type of callback members (actions such as editor buttons).
 struct CallbackMemberType {};
 

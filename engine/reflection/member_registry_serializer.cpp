@@ -90,12 +90,7 @@ int MemberRegistrySerializer::SerializeProperty(SerializationContext& context, c
       if (traits->GetTypeInfo()->GetTypeId() != ArrayId()) return c_iResultOk;
       auto* property = static_cast<Desc::MultiMemberRegistryProperty*>(out);
       MemberRegistryArray copy;
-      const auto* array =
-          static_cast<const MemberRegistryArray*>(traits->GetValuePtr(const_cast<MemberRegistry*>(object)));
-      if (array == nullptr) {
-        traits->GetValue(&copy, object);
-        array = &copy;
-      }
+      const MemberRegistryArray* array = GetRegistryArray(traits, object, copy);
       property->ClearDescs();
       property->descs.reserve(array->size());
       for (const MemberRegistryArray::Element& element : *array) {

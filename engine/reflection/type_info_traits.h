@@ -18,7 +18,9 @@
 namespace Arvenne::Core {
 
 // Defines TypeInfoTraits<TYPE>::GetTypeInfo() in one source file: a record
-// named NAME whose parent is PARENT's record (void: none), built on first use.
+// named NAME whose parent is PARENT's record (void: none), built on first use
+// as a function-local static (parents first, whatever the order in which
+// files are initialised).
 #define QV_DEFINE_TYPE_INFO(TYPE, NAME, PARENT)                                             \
   template <>                                                                                \
   const TYPE_INFO* ::Arvenne::Core::TypeInfoTraits<TYPE>::GetTypeInfo() {                    \
@@ -73,36 +75,36 @@ template <> const TYPE_INFO* TypeInfoTraits<String>::GetTypeInfo();
 template <> const TYPE_INFO* TypeInfoTraits<WString>::GetTypeInfo();
 template <> const TYPE_INFO* TypeInfoTraits<StringId>::GetTypeInfo();
 
-// Class templates: the record of each instance is built on first use.
+// Class templates: the record of each instance is built on first use, named
+// after the template (Tag::c_pName) and its argument. Instances that differ
+// only in arguments the record does not name share one record.
+template <class Tag, class T>
+struct TemplateTypeInfoTraits {
+  static const TYPE_INFO* GetTypeInfo() {
+    using Argument = TypeInfoDetail::Pointee<T>;
+    static const TYPE_INFO s_oTypeInfo(Tag::c_pName, nullptr,
+                                       TypeInfoTraits<typename Argument::Type>::GetTypeInfo(), Argument::c_uiDepth);
+    return &s_oTypeInfo;
+  }
+};
+
+namespace TypeInfoDetail {
+struct ArrayName {
+  static constexpr const char* c_pName = "Arvenne::Array";
+};
+struct StrongPtrName {
+  static constexpr const char* c_pName = "Arvenne::Core::StrongPtr";
+};
+struct WeakPtrName {
+  static constexpr const char* c_pName = "Arvenne::Core::WeakPtr";
+};
+}  // namespace TypeInfoDetail
+
 template <class T, int O, uint32_t G>
-struct TypeInfoTraits<Array<T, O, G>> {
-  static const TYPE_INFO* GetTypeInfo() {
-    static const TYPE_INFO s_oTypeInfo("Arvenne::Array",
-                                       nullptr,
-                                       TypeInfoTraits<typename TypeInfoDetail::Pointee<T>::Type>::GetTypeInfo(),
-                                       TypeInfoDetail::Pointee<T>::c_uiDepth);
-    return &s_oTypeInfo;
-  }
-};
-
+struct TypeInfoTraits<Array<T, O, G>> : TemplateTypeInfoTraits<TypeInfoDetail::ArrayName, T> {};
 template <class T>
-struct TypeInfoTraits<StrongPtr<T>> {
-  static const TYPE_INFO* GetTypeInfo() {
-    static const TYPE_INFO s_oTypeInfo("Arvenne::Core::StrongPtr", nullptr,
-                                       TypeInfoTraits<typename TypeInfoDetail::Pointee<T>::Type>::GetTypeInfo(),
-                                       TypeInfoDetail::Pointee<T>::c_uiDepth);
-    return &s_oTypeInfo;
-  }
-};
-
+struct TypeInfoTraits<StrongPtr<T>> : TemplateTypeInfoTraits<TypeInfoDetail::StrongPtrName, T> {};
 template <class T>
-struct TypeInfoTraits<WeakPtr<T>> {
-  static const TYPE_INFO* GetTypeInfo() {
-    static const TYPE_INFO s_oTypeInfo("Arvenne::Core::WeakPtr", nullptr,
-                                       TypeInfoTraits<typename TypeInfoDetail::Pointee<T>::Type>::GetTypeInfo(),
-                                       TypeInfoDetail::Pointee<T>::c_uiDepth);
-    return &s_oTypeInfo;
-  }
-};
+struct TypeInfoTraits<WeakPtr<T>> : TemplateTypeInfoTraits<TypeInfoDetail::WeakPtrName, T> {};
 
 }  // namespace Arvenne::Core

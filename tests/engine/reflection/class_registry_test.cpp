@@ -55,16 +55,6 @@ const TYPE_INFO* Car::GetTypeInfo() const { return TypeInfoTraits<Car>::GetTypeI
 const TYPE_INFO* RallyCar::GetTypeInfo() const { return TypeInfoTraits<RallyCar>::GetTypeInfo(); }
 const TYPE_INFO* Node::GetTypeInfo() const { return TypeInfoTraits<Node>::GetTypeInfo(); }
 
-// Registration the way a module does it: already registered counts as done.
-template <class T>
-int RegisterCreatable(ClassRegistry& registry) {
-  const TYPE_INFO* record = TypeInfoTraits<T>::GetTypeInfo();
-  record->SetCreator(&CreateClassInstance<T>);
-  const int result = registry.Register(record);
-  return result == ClassRegistry::c_iResultAlreadyRegistered ? 0 : result;
-}
-
-uint32_t IdOf(const TYPE_INFO* record) { return record->GetTypeId(); }
 template <class T>
 uint32_t IdOf() {
   return TypeInfoTraits<T>::GetTypeInfo()->GetTypeId();
@@ -75,8 +65,9 @@ class ClassRegistryTest : public testing::Test {
   void SetUp() override {
     ASSERT_EQ(ClassRegistry::CreateInstance(), 0);
     m_pRegistry = ClassRegistry::GetInstance();
-    for (int result : {RegisterCreatable<Vehicle>(*m_pRegistry), RegisterCreatable<Car>(*m_pRegistry),
-                       RegisterCreatable<RallyCar>(*m_pRegistry), RegisterCreatable<Node>(*m_pRegistry)})
+    for (int result : {RegisterCreatableClass<Vehicle>(true), RegisterCreatableClass<Car>(true),
+                       RegisterCreatableClass<RallyCar>(true), RegisterCreatableClass<Node>(true),
+                       RegisterCreatableClass<Node>(true)})
       ASSERT_EQ(result, 0);
   }
   void TearDown() override { EXPECT_EQ(ClassRegistry::DestroyInstance(), 0); }
@@ -92,6 +83,7 @@ class ClassRegistryTest : public testing::Test {
 
 TEST(ClassRegistrySingleton, CreateDestroyAndReplace) {
   EXPECT_TRUE(ClassRegistry::IsNull());
+  EXPECT_EQ(RegisterCreatableClass<Car>(true), 0x10000);
   EXPECT_EQ(ClassRegistry::DestroyInstance(), 0x10000);
   ClassRegistry spare;
   EXPECT_EQ(ClassRegistry::ReplaceInstance(&spare), 0x10000);
@@ -112,9 +104,9 @@ TEST_F(ClassRegistryTest, RegisteringTwiceFailsAndKeepsTheFirstRecord) {
   EXPECT_EQ(m_pRegistry->Register(car), 0x10023);
   const TYPE_INFO impostor("Test::Car", nullptr);  // same name, same id
   EXPECT_EQ(m_pRegistry->Register(&impostor), 0x10023);
-  EXPECT_EQ(m_pRegistry->FindClass(IdOf(car)), car);
+  EXPECT_EQ(m_pRegistry->FindClass(car->GetTypeId()), car);
   EXPECT_EQ(m_pRegistry->ClassCount(), 4);
-  EXPECT_EQ(m_pRegistry->GetTypeIdByName(StringId("Test::Car")), IdOf(car));
+  EXPECT_EQ(m_pRegistry->GetTypeIdByName(StringId("Test::Car")), car->GetTypeId());
   EXPECT_EQ(m_pRegistry->GetTypeIdByName(StringId("Test::Truck")), static_cast<uint32_t>(-1));
 }
 
@@ -157,9 +149,9 @@ TEST_F(ClassRegistryTest, UnregisteringADriverRestoresItsBase) {
   EXPECT_EQ(m_pRegistry->FindClass(IdOf<RallyCar>()), nullptr);
 
   // Unregistering a base unregisters what overloads it first.
-  ASSERT_EQ(RegisterCreatable<RallyCar>(*m_pRegistry), 0);
-  ASSERT_EQ(m_pRegistry->Overload(IdOf<Car>(), IdOf<RallyCar>()), 0);
-  EXPECT_EQ(m_pRegistry->Unregister(TypeInfoTraits<Car>::GetTypeInfo()), 0);
+  ASSERT_EQ(RegisterDriverClass<RallyCar>(true), 0);
+  ASSERT_EQ(Created(IdOf<Car>()), TypeInfoTraits<RallyCar>::GetTypeInfo());
+  EXPECT_EQ(RegisterCreatableClass<Car>(false), 0);
   EXPECT_EQ(m_pRegistry->FindClass(IdOf<RallyCar>()), nullptr);
   EXPECT_EQ(m_pRegistry->FindClass(IdOf<Car>()), nullptr);
 }
