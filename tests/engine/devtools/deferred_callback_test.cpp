@@ -7,6 +7,7 @@
 #include "engine/core/color32.h"
 #include "engine/devtools/content_version_reader.h"
 #include "engine/filesystem/memory_file.h"
+#include "engine/lua/lua_script.h"
 #include "tests/support/log_capture.h"
 
 using namespace Arvenne;
@@ -93,6 +94,27 @@ TEST(ScriptCallbackTest, EmptyTextGivesNoCallback) {
   StrongPtr<ScriptCallback> callback = ScriptCallback::FromString(String("x = 1"));
   ASSERT_TRUE(callback);
   EXPECT_STREQ(callback->GetScript().c_str(), "x = 1");
+}
+
+TEST(ScriptCallbackTest, RunsThroughTheGlobalHostFromTheQueue) {
+  StrongPtr<ScriptCallback> withoutHost = ScriptCallback::FromString(String("y = 1"));
+  EXPECT_EQ(withoutHost->Call(), 0x10000);
+  ASSERT_EQ(Core::LuaScript::CreateGlobalInstance(), 0);
+  ASSERT_EQ(DeferredCallback::CreateInstance(), 0);
+  DeferredCallback::GetInstance()->Add(ScriptCallback::FromString(String("counter = (counter or 0) + 1")));
+  EXPECT_EQ(DeferredCallback::GetInstance()->Call(), 0);
+  EXPECT_EQ(DeferredCallback::GetInstance()->Call(), 0);  // ran once, then left the queue
+  double counter = 0;
+  EXPECT_EQ(Core::LuaScript::GetInstance()->DoString("return counter", 1, counter), 0);
+  EXPECT_EQ(counter, 1.0);
+  {
+    LogCapture quiet;
+    DeferredCallback::GetInstance()->Add(ScriptCallback::FromString(String("this is not lua")));
+    EXPECT_NE(DeferredCallback::GetInstance()->Call(), 0);
+    EXPECT_EQ(DeferredCallback::GetInstance()->GetCount(), 1);
+  }
+  DeferredCallback::DestroyInstance();
+  Core::LuaScript::DestroyGlobalInstance();
 }
 
 namespace {

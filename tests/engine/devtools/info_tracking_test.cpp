@@ -357,6 +357,20 @@ TEST(InfoTrackingTest, HostileLengthsAreRefused) {
   EXPECT_EQ(capture.Errors().size(), 4u);
 }
 
+TEST(InfoTrackingTest, TrySendSkipsWhileAnotherExchangeRuns) {
+  const auto frames = RunSession(ProjectPathRight, [](InfoTrackingAPI& api) {
+    InfoTrackingMsgFocusAsset skipped("busy"), sent("free");
+    api.GetSender()->GetLock().Lock();
+    std::thread other([&] { EXPECT_FALSE(api.TrySendMsg(&skipped)); });
+    other.join();
+    api.GetSender()->GetLock().Unlock();
+    EXPECT_TRUE(skipped.IsSent());
+    EXPECT_TRUE(api.TrySendMsg(&sent));
+  });
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(frames[1].body[2], 'f');
+}
+
 TEST(InfoTrackingTest, DisconnectedSenderSendsNothing) {
   StrongPtr<InfoTrackingSender> sender = new InfoTrackingSocketSender(1);
   sender->SetServerAddress("not an address");
