@@ -300,6 +300,13 @@ class InfoTrackingAPI {
   bool SendMsg(InfoTrackingMsg* message);
   bool TrySendMsg(InfoTrackingMsg* message);
 
+  // The debug menu's custom entries "Status" and "Server list" under
+  // Core/InfoTracking: each draws its widgets into the current UI window.
+  void DrawMenuStatus();
+  void DrawMenuServerList();
+  // Octets of the server address the "Server list" entry edits.
+  static inline int s_aServerOctets[4] = {192, 168, 1, 10};
+
   uint32_t GetTabCount(uint16_t category) const { return category < c_iCategoryCount ? m_aTabs[category] : 0; }
   InfoTrackingSender* GetSender() const { return m_pSender.Get(); }
 

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <imgui.h>
 #include <lz4.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -390,11 +391,61 @@ TEST(InfoTrackingTest, DisconnectedSenderSendsNothing) {
 }
 
 TEST(InfoTrackingTest, ReadDataPastTheEndLeavesThePosition) {
-  InfoTracking::HeapBuffer buffer;
-  ASSERT_TRUE(buffer.Write("abc", 3));
+  InfoTrackingMsgPickAsset message;
+  ASSERT_TRUE(message.GetReceiveBuffer().Write("abc", 3));
   char out[4] = {};
-  EXPECT_FALSE(buffer.Read(out, 4));
-  EXPECT_EQ(buffer.GetReadPosition(), 0u);
-  EXPECT_TRUE(buffer.Read(out, 3));
+  EXPECT_FALSE(message.ReadData(out, 4));
+  EXPECT_EQ(message.GetReceiveBuffer().GetReadPosition(), 0u);
+  EXPECT_TRUE(message.ReadData(out, 3));
   EXPECT_STREQ(out, "abc");
+}
+
+// The debug menu's "Connect" button connects and shakes hands; once
+// connected the entry offers "Disconnect" instead.
+TEST(InfoTrackingTest, MenuConnectButtonStartsTheLink) {
+  ToolsPeer peer(ProjectPathRight);
+  StrongPtr<InfoTrackingSender> sender = MakeSender(peer.Port());
+  sender->SetServerAddress("not an address");  // the link starts disconnected
+
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.DisplaySize = ImVec2(800, 600);
+  io.IniFilename = nullptr;
+  unsigned char* pixels = nullptr;
+  int width = 0, height = 0;
+  io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+
+  ASSERT_EQ(InfoTrackingAPI::CreateInstance(sender), 0);
+  InfoTrackingAPI& api = *InfoTrackingAPI::GetInstance();
+  sender->SetServerAddress("127.0.0.1");
+  ImVec2 button;
+  auto frame = [&] {
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::Begin("Menu");
+    api.DrawMenuStatus();
+    button = ImGui::GetCursorScreenPos();
+    api.DrawMenuServerList();
+    ImGui::End();
+    ImGui::Render();
+  };
+  EXPECT_FALSE(api.IsActive());
+  frame();
+  frame();  // a new window is laid out before it takes input
+  io.MousePos = ImVec2(button.x + 5, button.y + 5);
+  io.MouseDown[0] = true;
+  frame();
+  io.MouseDown[0] = false;
+  frame();
+  EXPECT_TRUE(api.IsActive());
+  EXPECT_TRUE(api.IsProjectPathRight());
+  frame();  // the same place now holds "Disconnect"
+  io.MouseDown[0] = true;
+  frame();
+  io.MouseDown[0] = false;
+  frame();
+  EXPECT_FALSE(api.IsActive());
+  InfoTrackingAPI::DestroyInstance();
+  ImGui::DestroyContext();
+  EXPECT_EQ(peer.Finish().size(), 1u);
 }
