@@ -1,6 +1,8 @@
 #include "engine/devtools/chart.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/core/log.h"
 #include "engine/memory/memory.h"
@@ -128,6 +130,74 @@ void Chart::SetSize(int samples) {
   m_fOriginX = m_oGraduationX.m_fMin;
   m_oGraduationX.m_fMax = 0.0f;
   m_iSize = samples;
+}
+
+int Chart::GetVisibleCount() const { return std::abs(int(m_oGraduationX.m_fMax) - int(m_oGraduationX.m_fMin)); }
+
+int Chart::GetVisibleStart() const {
+  return std::abs(int(m_fOriginX) - int(m_oGraduationX.m_fMin)) % std::max(m_iSize - 1, 1);
+}
+
+float Chart::GetVisibleSample(const ChartData* data, int index) const {
+  if (m_iSize <= 0) return c_fUndefinedSample;
+  return data->m_pSamples[unsigned(*data->m_pCursor + GetVisibleStart() + index) % unsigned(m_iSize)];
+}
+
+float Chart::GetVisibleAverage(const ChartData* data) const {
+  float total = 0.0f;
+  int defined = 0;
+  for (int i = 0; i <= GetVisibleCount(); ++i) {
+    const float v = GetVisibleSample(data, i);
+    if (v == c_fUndefinedSample) continue;
+    total += v;
+    ++defined;
+  }
+  return defined > 0 ? total / float(defined) : 0.0f;
+}
+
+float Chart::RoundTwoDecimals(float value) {
+  value += 0.005f;
+  const float whole = std::trunc(value);
+  return whole + std::trunc((value - whole) * 100.0f) / 100.0f;
+}
+
+void Chart::GetDrawRangeY(bool stacked, float& minimum, float& maximum) const {
+  minimum = m_oGraduationY.m_fMin;
+  maximum = m_oGraduationY.m_fMax;
+  if (maximum != FLT_MAX && minimum != -FLT_MAX) return;
+  const int columns = GetVisibleCount() + 1;
+  Array<float> sums(columns, 0.0f);
+  float dataMax = -FLT_MAX, dataMin = FLT_MAX;
+  bool firstEnabled = true;
+  for (const auto& pair : m_oDatas) {
+    const ChartData* data = pair.second;
+    if (!data->m_bEnabled) continue;
+    for (int i = 0; i < columns; ++i) {
+      const float v = GetVisibleSample(data, i);
+      if (v == c_fUndefinedSample) continue;
+      const float rounded = RoundTwoDecimals(v);
+      dataMax = std::max(dataMax, rounded);
+      if (!stacked || firstEnabled) dataMin = std::min(dataMin, rounded);
+      if (v >= 0.0f) sums[i] += v;
+    }
+    firstEnabled = false;
+  }
+  if (stacked) {
+    for (float sum : sums) dataMax = std::max(dataMax, RoundTwoDecimals(sum));
+  }
+  if (maximum == FLT_MAX && dataMax != -FLT_MAX) maximum = dataMax;
+  if (minimum == -FLT_MAX && dataMin != FLT_MAX) minimum = dataMin;
+  if (maximum < 0.0f) maximum = 1.0f;
+  if (maximum == minimum) maximum += 1.0f;
+}
+
+int Chart::GetReferenceLines(float minimum, float maximum, float* lines) {
+  static const float s_aFrameTimes[c_iReferenceLineCount] = {8.333333f, 16.666666f, 33.333332f};
+  int count = 0;
+  for (float value : s_aFrameTimes) {
+    if (value > minimum && value < maximum) lines[count++] = value;
+  }
+  return count;
 }
 
 void Chart::ZoomIn(int visibleIndex) {

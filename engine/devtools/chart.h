@@ -93,6 +93,23 @@ class Chart {
   const Graduation& GetGraduationY() const { return m_oGraduationY; }
   int GetZoomLevel() const { return m_iZoomLevel; }
 
+  // The visible window of the ring: `count` intervals (count + 1 samples)
+  // starting `start` samples after the cursor.
+  int GetVisibleCount() const;
+  int GetVisibleStart() const;
+  float GetVisibleSample(const ChartData* data, int index) const;
+  // Mean of the defined visible samples; 0 when none is defined.
+  float GetVisibleAverage(const ChartData* data) const;
+  // The Y range a draw uses: the axis's range, fitted to the visible data of
+  // the enabled series where the axis asks for it.
+  void GetDrawRangeY(bool stacked, float& minimum, float& maximum) const;
+  // The frame-time lines (120, 60 and 30 frames per second, in ms) that lie
+  // strictly inside the range; returns how many were written.
+  static constexpr int c_iReferenceLineCount = 3;
+  static int GetReferenceLines(float minimum, float maximum, float* lines);
+  // Values are compared and drawn at two decimals.
+  static float RoundTwoDecimals(float value);
+
   void ZoomIn(int visibleIndex);
   void ZoomOut();
   // Draws into the current debug-UI window; true when a click selected a

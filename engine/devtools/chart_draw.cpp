@@ -13,11 +13,6 @@ namespace Arvenne::Core {
 
 namespace {
 
-float RoundTwoDecimals(float value) {
-  value += 0.005f;
-  const float whole = std::trunc(value);
-  return whole + std::trunc((value - whole) * 100.0f) / 100.0f;
-}
 
 ImU32 ToImColor(Color32 colour) { return IM_COL32(colour.m_uiRed, colour.m_uiGreen, colour.m_uiBlue, colour.m_uiAlpha); }
 
@@ -59,56 +54,18 @@ bool Chart::Draw(const Math::Vector2& size, int& selection, bool stacked) {
   ImGui::PopID();
   if (!open || m_iSize <= 0) return false;
 
-  const int count = std::abs(int(m_oGraduationX.m_fMax) - int(m_oGraduationX.m_fMin));
-  const int start = std::abs(int(m_fOriginX) - int(m_oGraduationX.m_fMin)) % std::max(m_iSize - 1, 1);
+  const int count = GetVisibleCount();
+  const int start = GetVisibleStart();
   const int columns = count + 1;
-  auto sampleAt = [&](const ChartData* data, int i) {
-    return data->m_pSamples[unsigned(*data->m_pCursor + start + i) % unsigned(m_iSize)];
-  };
+  auto sampleAt = [&](const ChartData* data, int i) { return GetVisibleSample(data, i); };
 
   Array<float> sums(columns, 0.0f);
   Array<float> averages(m_oDatas.size(), 0.0f);
   for (int d = 0; d < m_oDatas.size(); ++d) {
-    const ChartData* data = m_oDatas[d].second;
-    if (!data->m_bEnabled) continue;
-    float total = 0.0f;
-    int defined = 0;
-    for (int i = 0; i < columns; ++i) {
-      const float v = sampleAt(data, i);
-      if (v == c_fUndefinedSample) continue;
-      total += v;
-      ++defined;
-    }
-    averages[d] = defined > 0 ? total / float(defined) : 0.0f;
+    if (m_oDatas[d].second->m_bEnabled) averages[d] = GetVisibleAverage(m_oDatas[d].second);
   }
-
-  float minimum = m_oGraduationY.m_fMin;
-  float maximum = m_oGraduationY.m_fMax;
-  if (maximum == FLT_MAX || minimum == -FLT_MAX) {
-    float dataMax = -FLT_MAX, dataMin = FLT_MAX;
-    bool firstEnabled = true;
-    for (const auto& pair : m_oDatas) {
-      const ChartData* data = pair.second;
-      if (!data->m_bEnabled) continue;
-      for (int i = 0; i < columns; ++i) {
-        const float v = sampleAt(data, i);
-        if (v == c_fUndefinedSample) continue;
-        const float r = RoundTwoDecimals(v);
-        dataMax = std::max(dataMax, r);
-        if (!stacked || firstEnabled) dataMin = std::min(dataMin, r);
-        if (v >= 0.0f) sums[i] += v;
-      }
-      firstEnabled = false;
-    }
-    if (stacked) {
-      for (int i = 0; i < columns; ++i) dataMax = std::max(dataMax, RoundTwoDecimals(sums[i]));
-    }
-    for (float& s : sums) s = 0.0f;
-    if (maximum == FLT_MAX && dataMax != -FLT_MAX) maximum = dataMax;
-    if (minimum == -FLT_MAX && dataMin != FLT_MAX) minimum = dataMin;
-    if (maximum < 0.0f) maximum = 1.0f;
-    if (maximum == minimum) maximum += 1.0f;
-  }
+  float minimum = 0.0f, maximum = 0.0f;
+  GetDrawRangeY(stacked, minimum, maximum);
 
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   const float left = origin.x + 45.0f, right = origin.x + width - 10.0f;
@@ -127,16 +84,11 @@ bool Chart::Draw(const Math::Vector2& size, int& selection, bool stacked) {
                  m_oGraduationX.m_fMin + float(count), m_oGraduationX.m_bDiscrete, false);
   DrawGraduation(list, ImVec2(left, top), ImVec2(left, bottom), maximum, minimum, m_oGraduationY.m_bDiscrete, true);
 
-  const struct {
-    float value;
-    ImU32 colour;
-  } references[] = {{8.333333f, IM_COL32(0, 255, 255, 255)},
-                    {16.666666f, IM_COL32(255, 0, 0, 255)},
-                    {33.333332f, IM_COL32(255, 0, 0, 255)}};
-  for (const auto& reference : references) {
-    if (reference.value > minimum && reference.value < maximum) {
-      list->AddLine(ImVec2(left, mapY(reference.value)), ImVec2(right, mapY(reference.value)), reference.colour, 1.0f);
-    }
+  float lines[c_iReferenceLineCount];
+  const int lineCount = GetReferenceLines(minimum, maximum, lines);
+  for (int i = 0; i < lineCount; ++i) {
+    const ImU32 colour = lines[i] < 10.0f ? IM_COL32(0, 255, 255, 255) : IM_COL32(255, 0, 0, 255);
+    list->AddLine(ImVec2(left, mapY(lines[i])), ImVec2(right, mapY(lines[i])), colour, 1.0f);
   }
 
   bool selected = false;
@@ -189,21 +141,21 @@ bool Chart::Draw(const Math::Vector2& size, int& selection, bool stacked) {
     for (int i = 0; i + 1 < columns; ++i) {
       const float a = sampleAt(data, i), b = sampleAt(data, i + 1);
       if (a == c_fUndefinedSample || b == c_fUndefinedSample) continue;
-      const float ra = RoundTwoDecimals(a) + (stacked ? sums[i] : 0.0f);
-      const float rb = RoundTwoDecimals(b) + (stacked ? sums[i + 1] : 0.0f);
+      const float ra = Chart::RoundTwoDecimals(a) + (stacked ? sums[i] : 0.0f);
+      const float rb = Chart::RoundTwoDecimals(b) + (stacked ? sums[i + 1] : 0.0f);
       if (!inRange(ra) || !inRange(rb)) continue;
       list->AddLine(ImVec2(mapX(i), mapY(ra)), ImVec2(mapX(i + 1), mapY(rb)), colour, 1.0f);
     }
     if (hovered >= 0 && hovered < columns) {
       const float h = sampleAt(data, hovered);
-      if (inRange(RoundTwoDecimals(h))) {
+      if (inRange(Chart::RoundTwoDecimals(h))) {
         const ImU32 highlight = ImGui::GetColorU32(ImGuiCol_PlotLinesHovered);
-        const ImVec2 p(mapX(hovered), mapY(RoundTwoDecimals(h)));
+        const ImVec2 p(mapX(hovered), mapY(Chart::RoundTwoDecimals(h)));
         for (int n : {hovered - 1, hovered + 1}) {
           if (n < 0 || n >= columns) continue;
           const float v = sampleAt(data, n);
-          if (!inRange(RoundTwoDecimals(v))) continue;
-          const ImVec2 q(mapX(n), mapY(RoundTwoDecimals(v)));
+          if (!inRange(Chart::RoundTwoDecimals(v))) continue;
+          const ImVec2 q(mapX(n), mapY(Chart::RoundTwoDecimals(v)));
           list->AddLine(p, ImVec2((p.x + q.x) * 0.5f, (p.y + q.y) * 0.5f), highlight, 3.0f);
         }
       }
@@ -211,7 +163,7 @@ bool Chart::Draw(const Math::Vector2& size, int& selection, bool stacked) {
     if (stacked) {
       for (int i = 0; i < columns; ++i) {
         const float v = sampleAt(data, i);
-        if (v != c_fUndefinedSample) sums[i] += RoundTwoDecimals(v);
+        if (v != c_fUndefinedSample) sums[i] += Chart::RoundTwoDecimals(v);
       }
     }
   }

@@ -150,3 +150,41 @@ TEST_F(ChartTest, EventRing) {
   Manager().SetFrameHistorySize(0);
   EXPECT_EQ(Manager().GetEvents(0), nullptr);
 }
+
+TEST_F(ChartTest, FittedRangeFollowsTheVisibleData) {
+  struct Case {
+    float a, b;  // the two series' values at every frame
+    bool stacked;
+    float min, max;
+  } cases[] = {
+      {-5.0f, -2.0f, false, Chart::RoundTwoDecimals(-5.0f), 1.0f},  // all negative: the maximum becomes 1
+      {7.0f, 7.0f, false, 7.0f, 8.0f},     // flat data: the maximum is raised by 1
+      {1.234f, 2.0f, false, 1.23f, 2.0f},  // compared at two decimals
+      {3.0f, 4.0f, true, 3.0f, 7.0f},      // stacked: column sums, first series' minimum
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.a);
+    Chart chart(m_oChart, Graduation{Arvenne::String("Frame"), 0.0f, 10.0f, true},
+                Graduation{Arvenne::String("v"), -FLT_MAX, FLT_MAX, false}, false, false);
+    chart.CreateData(DataKey("a"), Color32());
+    chart.CreateData(DataKey("b"), Color32());
+    for (int i = 0; i < 11; ++i) {
+      chart.UpdateData(DataKey("a"), c.a);
+      chart.UpdateData(DataKey("b"), c.b);
+      chart.Increment();
+    }
+    float minimum = 0, maximum = 0;
+    chart.GetDrawRangeY(c.stacked, minimum, maximum);
+    EXPECT_FLOAT_EQ(minimum, c.min);
+    EXPECT_FLOAT_EQ(maximum, c.max);
+  }
+}
+
+TEST_F(ChartTest, ReferenceLinesInsideTheRangeOnly) {
+  float lines[Chart::c_iReferenceLineCount];
+  ASSERT_EQ(Chart::GetReferenceLines(0.0f, 20.0f, lines), 2);
+  EXPECT_FLOAT_EQ(lines[0], 8.333333f);
+  EXPECT_FLOAT_EQ(lines[1], 16.666666f);
+  EXPECT_EQ(Chart::GetReferenceLines(8.333333f, 16.666666f, lines), 0);  // strictly inside
+  EXPECT_EQ(Chart::GetReferenceLines(0.0f, 100.0f, lines), 3);
+}
