@@ -4,6 +4,7 @@
 #include <lz4.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -151,6 +152,12 @@ int InfoTrackingSocketSender::Connect() {
     ::close(fd);
     return 0x10000;
   }
+  // A tools server that stops answering must not hold the game forever:
+  // a stalled exchange fails and drops the connection.
+  timeval limit{};
+  limit.tv_sec = c_iExchangeTimeoutSeconds;
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
   sockaddr_in local{};
   socklen_t localLength = sizeof(local);
   if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength) == 0) {

@@ -113,6 +113,7 @@ class InfoTrackingSender : public Intrusive {
 class InfoTrackingSocketSender : public InfoTrackingSender {
  public:
   static constexpr uint16_t c_uiDefaultPort = 4100;
+  static constexpr int c_iExchangeTimeoutSeconds = 10;
   explicit InfoTrackingSocketSender(uint16_t port = c_uiDefaultPort) : m_uiPort(port) {}
   ~InfoTrackingSocketSender() override;
 
