@@ -103,6 +103,15 @@ bool CVarSettingsState::OpenTable(const char* name, bool create) {
   return true;
 }
 
+bool CVarSettingsState::OpenTable(int index) {
+  if (m_pState == nullptr) return false;
+  LuaPlus::LuaObject field = GetCurrentTable().RawGetByIndex(index);
+  if (!field.IsTable()) return false;
+  m_pTables->aOpen.push_back(field);
+  m_pTables->aOpenGroups.push_back(1);
+  return true;
+}
+
 bool CVarSettingsState::OpenMultiTable(const char* path) {
   if (m_pState == nullptr || path == nullptr) return false;
   const String text(path);

@@ -47,6 +47,8 @@ class CVarSettingsState {
   // Opens the field of the current table when it is a table; with `create`,
   // a missing (nil) field becomes a new empty table first.
   bool OpenTable(const char* name, bool create = false);
+  // Opens the entry at an integer key of the current table (1 for a list's first).
+  bool OpenTable(int index);
   // Opens each dotted segment in turn; on failure closes what it opened.
   bool OpenMultiTable(const char* path);
   // Closes what the last successful open opened (one table, or a whole path).
