@@ -160,13 +160,24 @@ void WriteQuoted(LuaStateOutFile& w, const char* s, size_t n) {
   w.Print("\"");
 }
 
+// Wide literals are limited in length when read back, so a long text is
+// written as a concatenation of pieces.
+constexpr size_t c_uWidePieceUnits = 512;
+
 void WriteWide(LuaStateOutFile& w, const char16_t* s, size_t n) {
   w.Print("L\"");
   const char16_t* p = s;
   const char16_t* end = s + n;
+  size_t units = 0;
   while (p < end) {
+    if (units >= c_uWidePieceUnits) {
+      w.Print("\" .. L\"");
+      units = 0;
+    }
     char bytes[4];
+    const char16_t* start = p;
     const uint32_t cp = Arvenne::Utf::DecodeUtf16(p, end);
+    units += static_cast<size_t>(p - start);
     const char* stop = Arvenne::Utf::EncodeUtf8(cp, bytes);
     for (const char* b = bytes; b < stop; ++b) WriteEscapedByte(w, static_cast<unsigned char>(*b));
   }
@@ -362,6 +373,11 @@ bool DumpTable(LuaStateOutFile& w, const LuaObject& table, unsigned flags, int l
   const void* self = table.GetLuaPointer();
   if (s_xDumpPath.size() >= c_iMaxDumpDepth ||
       std::find(s_xDumpPath.begin(), s_xDumpPath.end(), self) != s_xDumpPath.end()) {
+    // Written as nil so the text still reads back; the caller hears of it.
+    QV_LOG_WARNING(LOG_SCRIPT, "LuaState::DumpObject",
+                   s_xDumpPath.size() >= c_iMaxDumpDepth ? "A table nested more than %d levels deep was dumped as nil"
+                                                         : "A table that contains itself was dumped as nil (%d levels)",
+                   c_iMaxDumpDepth);
     w.Print("nil --[[ cyclic or too deep ]]");
     return false;
   }
@@ -608,7 +624,8 @@ int detail::LuaDumpObjectFunction(lua_State* L) {
     bool pushed = false;
     {
       LuaStateOutString writer(10000);
-      state->DumpObject(writer, LuaObject(L), LuaObject(L, 1), c_uiDumpAlphabetical, 0, 0xFFFFFFFFu);
+      state->DumpObject(writer, static_cast<const char*>(nullptr), LuaObject(L, 1), c_uiDumpAlphabetical, 0,
+                        0xFFFFFFFFu);
       if (writer.GetBuffer()) {
         lua_pushlstring(L, writer.GetBuffer(), writer.GetLength());
         pushed = true;
@@ -642,6 +659,46 @@ int detail::LuaDumpObjectFunction(lua_State* L) {
     }
   }
   return results;
+}
+
+// The core's tostring, extended: a table without __tostring gives its usual
+// text followed by its dump. The stock function is upvalue 1.
+int detail::ToStringFunction(lua_State* L) {
+  luaL_checkany(L, 1);
+  bool plainTable = lua_type(L, 1) == LUA_TTABLE;
+  if (plainTable && luaL_getmetafield(L, 1, "__tostring")) {
+    lua_pop(L, 1);
+    plainTable = false;
+  }
+  if (!plainTable) {
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushvalue(L, 1);
+    lua_call(L, 1, 1);
+    return 1;
+  }
+  lua_pushfstring(L, "%s: %p", luaL_typename(L, 1), lua_topointer(L, 1));
+  bool pushed = false;
+  {
+    LuaStateOutString writer(10000);
+    LuaState::CastState(L)->DumpObject(writer, static_cast<const char*>(nullptr), LuaObject(L, 1),
+                                       c_uiDumpAlphabetical | c_uiDumpWriteAll, 0, 0xFFFFFFFFu);
+    if (writer.GetBuffer()) {
+      lua_pushlstring(L, writer.GetBuffer(), writer.GetLength());
+      pushed = true;
+    }
+  }
+  if (pushed) lua_concat(L, 2);
+  return 1;
+}
+
+void detail::InstallDumpingToString(lua_State* L) {
+  lua_getfield(L, LUA_GLOBALSINDEX, "tostring");
+  if (!lua_isfunction(L, -1) || lua_tocfunction(L, -1) == ToStringFunction) {
+    lua_pop(L, 1);
+    return;
+  }
+  lua_pushcclosure(L, ToStringFunction, 1);
+  lua_setfield(L, LUA_GLOBALSINDEX, "tostring");
 }
 
 }  // namespace LuaPlus

@@ -26,6 +26,7 @@ int OpenAll(lua_State* L) {
   luaL_openlibs(L);
   luaopen_wstring(L);
   luaL_replacebaseloaders(L);
+  detail::InstallDumpingToString(L);
   lua_register(L, "GetTickCount", GetTickCountFunction);
   lua_register(L, "LuaDumpGlobals", detail::LuaDumpGlobalsFunction);
   lua_pushcfunction(L, detail::LuaDumpObjectFunction);

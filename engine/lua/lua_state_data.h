@@ -31,5 +31,9 @@ int StateFunctionTrampoline(lua_State* L);
 // The script globals of the text dump.
 int LuaDumpGlobalsFunction(lua_State* L);
 int LuaDumpObjectFunction(lua_State* L);
+// tostring that appends the dump of a plain table; installed over the stock
+// one (kept as its upvalue) by the library openers.
+int ToStringFunction(lua_State* L);
+void InstallDumpingToString(lua_State* L);
 
 }  // namespace LuaPlus::detail

@@ -28,6 +28,12 @@ struct Vector2 {
   float LengthSquared() const { return x * x + y * y; }
   float Length() const { return std::sqrt(LengthSquared()); }
   Vector2& Normalize() { return *this = *this / Length(); }
+
+  // Text for logs and the console (math_text.cpp); the form without a
+  // buffer uses a ring of eight static buffers.
+  const char* ToString(char* buffer) const;
+  const char* ToString() const;
+  bool FromString(const char* text);
 };
 
 struct Vector3 {
@@ -62,6 +68,10 @@ struct Vector3 {
   // Divides by the length; a zero vector becomes NaN, callers guard where it matters.
   Vector3& Normalize() { return *this = *this / Length(); }
   Vector3 GetNormalized() const { return *this / Length(); }
+
+  const char* ToString(char* buffer) const;
+  const char* ToString() const;
+  bool FromString(const char* text);
 };
 
 constexpr Vector3 operator*(float f, const Vector3& v) { return v * f; }
@@ -89,6 +99,10 @@ struct Vector4 {
   constexpr float Dot(const Vector4& o) const { return x * o.x + y * o.y + z * o.z + w * o.w; }
   constexpr float LengthSquared() const { return Dot(*this); }
   float Length() const { return std::sqrt(LengthSquared()); }
+
+  const char* ToString(char* buffer) const;
+  const char* ToString() const;
+  bool FromString(const char* text);
 };
 
 extern const Vector2 V_VECTOR2_0, V_VECTOR2_1, V_VECTOR2_X, V_VECTOR2_Y, V_VECTOR2_MIN, V_VECTOR2_MAX;

@@ -1,0 +1,696 @@
+// The Lua host: life of the state, runs of texts and files, error reports,
+// the printers and the file loaders. The table stack and the libraries are in
+// lua_script_tables.cpp.
+#include "engine/lua/lua_script.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/core/log.h"
+#include "engine/core/string_enumeration.h"
+#include "engine/core/string_functions.h"
+#include "engine/filesystem/file_system_controller.h"
+#include "engine/filesystem/memory_buffer.h"
+#include "engine/filesystem/physical_file_system.h"
+#include "engine/filesystem/virtual_file.h"
+#include "engine/lua/lua_state.h"
+#include "engine/lua/lua_state_data.h"
+#include "engine/lua/script_debugger.h"
+#include "engine/memory/memory.h"
+
+namespace Arvenne::Core {
+
+namespace {
+
+constexpr int c_iFail = 0x10000;
+
+// The namespace walk of the prelude: split on ".", step from the globals into
+// each segment, create the last level when it is nil. A missing parent makes
+// the indexing fail (destroyNamespace returns instead).
+constexpr const char* c_pPreludeDoFile =
+    "function dofile( filename )\n"
+    "  local chunk = assert( loadfile( filename ) )\n"
+    "  return chunk()\n"
+    "end\n";
+
+constexpr const char* c_pPreludeDoPhysicalFile =
+    "function dophysicalfile( filename )\n"
+    "  local chunk = assert( loadphysicalfile( filename ) )\n"
+    "  return chunk()\n"
+    "end\n";
+
+#define QV_NAMESPACE_WALK                                        \
+  "  local t, parent, key = G, nil, nil\n"                       \
+  "  for segment in string.gmatch( namespace, '[^%.]+' ) do\n"   \
+  "    parent, key = t, segment\n"                               \
+  "    t = t[segment]\n"                                         \
+  "  end\n"                                                      \
+  "  if t == nil then\n"                                         \
+  "    t = {}\n"                                                 \
+  "    parent[key] = t\n"                                        \
+  "  end\n"
+
+#define QV_NAMESPACE_RUN                                                            \
+  "  setmetatable( t, { __index = G } )\n"                                          \
+  "  setfenv( chunk, t )\n"                                                         \
+  "  chunk()\n"                                                                     \
+  "  if forbidGlobalCreation == nil or forbidGlobalCreation == true then\n"         \
+  "    setmetatable( t, { __index = G, __newindex = function( tbl, k, v )\n"        \
+  "      assert( false, 'Creating a global var at runtime. ' .. namespace .. ':' .. tostring( k ) )\n" \
+  "    end } )\n"                                                                   \
+  "  end\n"
+
+#define QV_NAMESPACE_DECLARE                                   \
+  "function declareNamespace( namespace, iDepth )\n"           \
+  "  iDepth = iDepth or 0\n" QV_NAMESPACE_WALK                 \
+  "  setmetatable( t, { __index = G } )\n"                     \
+  "  setfenv( iDepth + 2, t )\n"                               \
+  "  return t\n"                                               \
+  "end\n"                                                      \
+  "function destroyNamespace( namespace )\n"                   \
+  "  local t, parent, key = G, nil, nil\n"                     \
+  "  for segment in string.gmatch( namespace, '[^%.]+' ) do\n" \
+  "    if type( t ) ~= 'table' then return end\n"              \
+  "    parent, key = t, segment\n"                             \
+  "    t = t[segment]\n"                                       \
+  "  end\n"                                                    \
+  "  if parent ~= nil then parent[key] = nil end\n"            \
+  "end\n"
+
+constexpr const char* c_pPreludeNamespaces =
+    "local G = _G\n"
+    "function loadNamespace( namespace, filename, forbidGlobalCreation )\n"
+    "  local chunk = assert( loadfile( filename ) )\n" QV_NAMESPACE_WALK QV_NAMESPACE_RUN
+    "end\n"
+    "function loadNamespaceByString( namespace, contentString, forbidGlobalCreation )\n"
+    "  local chunk, message = loadstring( contentString )\n"
+    "  if chunk == nil then error( message, 2 ) end\n" QV_NAMESPACE_WALK QV_NAMESPACE_RUN
+    "end\n" QV_NAMESPACE_DECLARE;
+
+constexpr const char* c_pPreludePhysicalNamespaces =
+    "local G = _G\n"
+    "function loadNamespaceFromPhysicalFile( namespace, filename, forbidGlobalCreation )\n"
+    "  local chunk = assert( loadphysicalfile( filename ) )\n" QV_NAMESPACE_WALK QV_NAMESPACE_RUN
+    "end\n" QV_NAMESPACE_DECLARE;
+
+#undef QV_NAMESPACE_WALK
+#undef QV_NAMESPACE_RUN
+#undef QV_NAMESPACE_DECLARE
+
+const char* StatusPrefix(int status) {
+  switch (status) {
+    case LUA_YIELD: return "LuaScript Yeld Error: ";
+    case LUA_ERRRUN: return "LuaScript Run Error: ";
+    case LUA_ERRSYNTAX: return "LuaScript Syntax Error: ";
+    case LUA_ERRMEM: return "LuaScript Memory Error: ";
+    case LUA_ERRERR: return "LuaScript Error:";
+    default: return "LuaScript Unknow Error: ";
+  }
+}
+
+const char* MessageAt(lua_State* L, int index) {
+  const char* message = lua_tostring(L, index);
+  return message ? message : "(error object is not a string)";
+}
+
+// The message handler of every run: the message with the stack traceback,
+// when the debug library is there to give one.
+int Traceback(lua_State* L) {
+  if (!lua_isstring(L, 1)) return 1;
+  lua_getfield(L, LUA_GLOBALSINDEX, "debug");
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    return 1;
+  }
+  lua_getfield(L, -1, "traceback");
+  if (!lua_isfunction(L, -1)) {
+    lua_pop(L, 2);
+    return 1;
+  }
+  lua_pushvalue(L, 1);
+  lua_pushinteger(L, 2);
+  lua_call(L, 2, 1);
+  return 1;
+}
+
+// A text as a Lua string literal: the statements the host builds take names
+// and paths that come from data, which must not be able to end the literal.
+String Quote(const char* text) {
+  String out("\"");
+  for (const char* p = text ? text : ""; *p; ++p) {
+    switch (*p) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      default: out += *p; break;
+    }
+  }
+  out += '"';
+  return out;
+}
+
+// Opens one library under a protected call, as the stock openers expect.
+struct LibraryOpener {
+  lua_CFunction fn;
+};
+
+int OpenSandbox(lua_State* L, void*) {
+  luaL_pushsandbox(L);
+  // The sandbox becomes the globals of the state: nothing of the full set is
+  // reachable from a settings text afterwards.
+  lua_replace(L, LUA_GLOBALSINDEX);
+  return 0;
+}
+
+// The script-visible face of the enumerations' publication.
+class EnumHost final : public EnumScriptHost {
+ public:
+  bool CreateTable(const char* name) override {
+    LuaScript* host = LuaScript::GetInstance();
+    if (!host || host->GetOpenedTableCount() != 0) return false;
+    return host->CreateTable(name, true);
+  }
+  void SetNumber(const char* key, double value) override {
+    LuaScript* host = LuaScript::GetInstance();
+    if (!host || host->GetOpenedTableCount() == 0 || !key) return;
+    lua_State* L = host->GetLuaState();
+    lua_pushnumber(L, value);
+    lua_setfield(L, -2, key);  // the table was just created: no metamethods
+  }
+  bool CloseTable() override {
+    LuaScript* host = LuaScript::GetInstance();
+    return host && host->CloseTable();
+  }
+  int DoString(const char* script) override {
+    LuaScript* host = LuaScript::GetInstance();
+    return host ? host->DoString(script) : c_iFail;
+  }
+};
+
+EnumHost s_xEnumHost;
+
+}  // namespace
+
+LuaScript* LuaScript::s_pGlobalInstance = nullptr;
+
+// ---- code buffers ----------------------------------------------------------------------
+
+CodeBuffer::CodeBuffer(uint32_t size) : m_uiSize(size) {
+  if (size) m_pBuffer = QV_NEW_ARRAY(char, size, Memory::OT_CoreLib);
+  if (!m_pBuffer) m_uiSize = 0;
+}
+
+CodeBuffer::~CodeBuffer() {
+  if (m_pBuffer) QV_DELETE_ARRAY(m_pBuffer);
+}
+
+// ---- life ---------------------------------------------------------------------------------
+
+LuaScript::LuaScript(Environment environment) : m_eEnvironment(environment) {}
+
+LuaScript::~LuaScript() { Destroy(); }
+
+void* LuaScript::LUAAlloc(void* userData, void* block, size_t oldSize, size_t newSize,
+                          const char* /*allocationName*/, unsigned int /*flags*/) {
+  // States made while this host was the global one keep its address; once it
+  // is gone they allocate on, uncounted.
+  auto* host = static_cast<LuaScript*>(userData);
+  if (host && host == s_pGlobalInstance)
+    host->m_iScriptMemory += static_cast<int64_t>(newSize) - static_cast<int64_t>(oldSize);
+  if (newSize == 0) {
+    if (block) Memory::FreeAlignedInfo(block);
+    return nullptr;
+  }
+  return Memory::ReAllocAlignedInfo(block, newSize, 16, Memory::MakeTag(Memory::OT_LUA), __FILE__,
+                                    __LINE__);
+}
+
+int LuaScript::Create() {
+  if (m_pLuaState) return c_iFail;
+  m_iScriptMemory = 0;
+  if (this == s_pGlobalInstance) lua_setdefaultallocfunction(&LUAAlloc, this);
+  m_iLastErrorCode = 0;
+  m_bHasError = false;
+  m_pLuaPlusState = LuaPlus::LuaState::Create(false);
+  m_pLuaState = m_pLuaPlusState ? m_pLuaPlusState->GetCState() : nullptr;
+  if (!m_pLuaState || !lua_checkstack(m_pLuaState, 2048)) return c_iFail;
+  lua_State* L = m_pLuaState;
+
+  const bool game = m_eEnvironment == E_ENV_GAME_SCRIPTS;
+  const lua_CFunction openers[] = {luaopen_base, luaopen_math, luaopen_table, luaopen_wstring,
+                                   luaopen_string, luaopen_debug};
+  const int openerCount = game ? 6 : 5;  // settings hosts get no debug library
+  for (int i = 0; i < openerCount; ++i) {
+    lua_pushcfunction(L, openers[i]);
+    lua_pushstring(L, "");
+    CheckError(lua_pcall(L, 1, 0, 0));
+  }
+  LuaPlus::detail::InstallDumpingToString(L);
+  if (game) {
+    // loadstring understands wide literals; loadfile and dofile are replaced
+    // below by the virtual-drive loaders.
+    luaL_replacebaseloaders(L);
+  } else {
+    CheckError(LuaPlus::detail::ProtectedCall(L, "LuaScript::Create", 0, 0, OpenSandbox, nullptr));
+  }
+
+  lua_pushcfunction(L, ScriptError);
+  lua_setfield(L, LUA_GLOBALSINDEX, "_ERRORMSG");
+  lua_pushcfunction(L, CompileError);
+  lua_setfield(L, LUA_GLOBALSINDEX, "_ALERT");
+  lua_atpanic(L, ScriptError);
+
+  m_uiOpenedTableCount = 0;
+  if (game) {
+    RegisterStaticLuaFunc(loadfile, "loadfile");
+    RegisterStaticLuaFunc(loadphysicalfile, "loadphysicalfile");
+  }
+  RegisterStaticLuaFunc(LuaScriptPrint, "print");
+  RegisterStaticLuaFunc(LuaScriptPrintWarn, "printWarn");
+  RegisterStaticLuaFunc(LuaScriptPrintError, "printError");
+
+  lua_pushcfunction(L, Traceback);
+  m_iErrorFuncIndex = lua_gettop(L);
+
+  if (!game) return 0;
+  for (const char* chunk : {c_pPreludeDoFile, c_pPreludeDoPhysicalFile, c_pPreludeNamespaces,
+                            c_pPreludePhysicalNamespaces}) {
+    const int result = DoString(chunk);
+    if (result != 0) return result;
+  }
+  return 0;
+}
+
+void LuaScript::Destroy() {
+  if (this == s_pGlobalInstance) ShutdownScriptDebugger();
+  if (m_pLuaPlusState) LuaPlus::LuaState::Destroy(m_pLuaPlusState);
+  m_pLuaPlusState = nullptr;
+  m_pLuaState = nullptr;
+  m_uiOpenedTableCount = 0;
+  m_xTableStack.clear();
+  m_iErrorFuncIndex = 0;
+}
+
+int LuaScript::CreateGlobalInstance() {
+  if (s_pGlobalInstance) {
+    QV_LOG_ERROR(LOG_SCRIPT, "LuaScript::CreateGlobalInstance", "The global LuaScript already exists");
+    return c_iFail;
+  }
+  s_pGlobalInstance = QV_NEW(Memory::OT_CoreLib) LuaScript(E_ENV_GAME_SCRIPTS);
+  s_pGlobalInstance->Create();
+  SetEnumScriptHost(&s_xEnumHost);
+  return 0;
+}
+
+void LuaScript::DestroyGlobalInstance() {
+  if (!s_pGlobalInstance) return;
+  if (GetEnumScriptHost() == &s_xEnumHost) SetEnumScriptHost(nullptr);
+  s_pGlobalInstance->Destroy();
+  // States made from now on must not reach the host being freed.
+  lua_DefaultAllocFunction fn = nullptr;
+  void* user = nullptr;
+  lua_getdefaultallocfunction(&fn, &user);
+  if (user == s_pGlobalInstance) lua_setdefaultallocfunction(nullptr, nullptr);
+  delete s_pGlobalInstance;
+  s_pGlobalInstance = nullptr;
+}
+
+int LuaScript::GetErrorFuncIndex() const {
+  if (!m_pLuaState || m_iErrorFuncIndex <= 0 || m_iErrorFuncIndex > lua_gettop(m_pLuaState)) return 0;
+  return lua_isfunction(m_pLuaState, m_iErrorFuncIndex) ? m_iErrorFuncIndex : 0;
+}
+
+// ---- running ---------------------------------------------------------------------------
+
+void LuaScript::CheckError(int status) {
+  m_iLastErrorCode = status;
+  m_bHasError = false;
+  m_sLastError.clear();
+  if (status == 0 || !m_pLuaState) return;
+  m_sLastError = MessageAt(m_pLuaState, -1);
+  m_bHasError = true;
+  lua_pop(m_pLuaState, 1);
+  QV_LOG_ERROR(LOG_SCRIPT, "LuaScript::CheckError", "%s\n%s", StatusPrefix(status), m_sLastError.c_str());
+}
+
+bool LuaScript::RunText(const char* text) {
+  const int status = luaL_loadchunk(m_pLuaState, text, std::strlen(text), text, false);
+  CheckError(status);
+  if (status != 0) return false;
+  CheckError(lua_pcall(m_pLuaState, 0, LUA_MULTRET, GetErrorFuncIndex()));
+  return m_iLastErrorCode == 0;
+}
+
+int LuaScript::DoString(const char* text) {
+  if (!m_pLuaState) return c_iFail;
+  const int top = lua_gettop(m_pLuaState);
+  const bool ok = RunText(text ? text : "");
+  // Results would sit above the opened tables and become the current table.
+  lua_settop(m_pLuaState, top);
+  return ok ? 0 : c_iFail;
+}
+
+int LuaScript::DoString(const char* text, int resultIndex, double& out) {
+  if (!m_pLuaState || resultIndex < 1) return c_iFail;
+  lua_State* L = m_pLuaState;
+  const int top = lua_gettop(L);
+  int result = c_iFail;
+  if (RunText(text ? text : "") && lua_gettop(L) >= top + resultIndex &&
+      lua_type(L, top + resultIndex) == LUA_TNUMBER) {
+    out = lua_tonumber(L, top + resultIndex);
+    result = 0;
+  }
+  lua_settop(L, top);
+  return result;
+}
+
+int LuaScript::RunStatement(const char* function, const char* first, const char* second) {
+  String statement(function);
+  statement += "( ";
+  statement += Quote(first);
+  if (second) {
+    statement += ", ";
+    statement += Quote(second);
+  }
+  statement += " );";
+  return DoString(statement);
+}
+
+StrongPtr<CodeBuffer> CodeBuffer::ReadFile(const VirtualPath& path, bool warnOutsideLoading) {
+  FileSystemController* controller = FileSystemController::GetInstance();
+  if (!controller) return StrongPtr<CodeBuffer>();
+  StrongPtr<VirtualFile> file;
+  OpenFileDesc desc;
+  desc.bWarnOutsideLoading = warnOutsideLoading;
+  if (controller->OpenFile(path, file, desc) != 0 || !file) return StrongPtr<CodeBuffer>();
+  const uint32_t size = file->GetSize();
+  StrongPtr<CodeBuffer> buffer(QV_NEW(Memory::OT_CoreLib) CodeBuffer(size));
+  uint32_t read = 0;
+  if (buffer->GetSize() != size || (size && (file->Read(buffer->GetBuffer(), size, &read) != 0 || read < size)))
+    return StrongPtr<CodeBuffer>();
+  file->Close();
+  return buffer;
+}
+
+StrongPtr<CodeBuffer> LuaScript::GetCodeBuffer(const VirtualPath& path) {
+  if (StrongPtr<CodeBuffer>* cached = m_xCodeCache.GetValue(path.AsString())) return *cached;
+  StrongPtr<CodeBuffer> buffer = CodeBuffer::ReadFile(path, false);
+  if (buffer) m_xCodeCache.insert(path.AsString(), buffer);
+  return buffer;
+}
+
+int LuaScript::DoFile(const VirtualPath& path, const char* nameSpace) {
+  if (!m_pLuaState) return c_iFail;
+  if (m_eEnvironment != E_ENV_GAME_SCRIPTS) return RunSandboxedFile(path, nameSpace);
+  StrongPtr<CodeBuffer> buffer = GetCodeBuffer(path);
+  if (buffer && IsScriptDebuggerAttached())
+    SendScriptFileToDebugger(path.c_str(), buffer->GetBuffer(), buffer->GetSize());
+  buffer = nullptr;
+  return nameSpace ? RunStatement("loadNamespace", nameSpace, path.c_str())
+                   : RunStatement("dofile", path.c_str(), nullptr);
+}
+
+namespace {
+
+struct SandboxRun {
+  const char* nameSpace;
+};
+
+// Runs the chunk (argument 1) in the globals, or in a namespace table walked
+// from the globals (only its last level is created), which reads the globals
+// through.
+int RunInNamespace(lua_State* L, void* ctx) {
+  const char* nameSpace = static_cast<SandboxRun*>(ctx)->nameSpace;
+  if (nameSpace) {
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    const char* p = nameSpace;
+    while (*p) {
+      while (*p == '.') ++p;
+      const char* end = p;
+      while (*end && *end != '.') ++end;
+      if (end == p) break;
+      if (!lua_istable(L, -1)) return luaL_error(L, "namespace %s: a parent table is missing", nameSpace);
+      lua_pushlstring(L, p, static_cast<size_t>(end - p));
+      lua_gettable(L, -2);
+      if (lua_isnil(L, -1) && *end == 0) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushlstring(L, p, static_cast<size_t>(end - p));
+        lua_pushvalue(L, -2);
+        lua_settable(L, -4);
+      }
+      lua_remove(L, -2);
+      p = end;
+    }
+    if (!lua_istable(L, -1)) return luaL_error(L, "namespace %s is not a table", nameSpace);
+    lua_newtable(L);
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    lua_setfield(L, -2, "__index");
+    lua_setmetatable(L, -2);
+    lua_setfenv(L, 1);
+  }
+  lua_pushvalue(L, 1);
+  lua_call(L, 0, 0);
+  return 0;
+}
+
+// Arguments: the context, then the chunk.
+int SandboxRunner(lua_State* L) {
+  void* ctx = lua_touserdata(L, 1);
+  lua_remove(L, 1);
+  return RunInNamespace(L, ctx);
+}
+
+}  // namespace
+
+// Settings hosts have no file loaders in their globals: the host reads the
+// file itself and runs it as text.
+int LuaScript::RunSandboxedFile(const VirtualPath& path, const char* nameSpace) {
+  lua_State* L = m_pLuaState;
+  StrongPtr<CodeBuffer> buffer = GetCodeBuffer(path);
+  if (!buffer) {
+    lua_pushfstring(L, "Error: cannot load file %s", path.c_str());
+    CheckError(LUA_ERRRUN);
+    return c_iFail;
+  }
+  const String chunkName = String("@") + path.AsString();
+  const int top = lua_gettop(L);
+  const int status = luaL_loadchunk(L, buffer->GetBuffer(), buffer->GetSize(), chunkName.c_str(), false);
+  CheckError(status);
+  if (status != 0) {
+    lua_settop(L, top);
+    return c_iFail;
+  }
+  SandboxRun run{nameSpace};
+  lua_pushcfunction(L, SandboxRunner);
+  lua_insert(L, -2);
+  lua_pushlightuserdata(L, &run);
+  lua_insert(L, -2);
+  CheckError(lua_pcall(L, 2, 0, GetErrorFuncIndex()));
+  lua_settop(L, top);
+  return m_iLastErrorCode != 0 ? c_iFail : 0;
+}
+
+int LuaScript::DoPhysicalFile(const PhysicalPath& path, const char* nameSpace) {
+  if (!m_pLuaState) return c_iFail;
+  if (m_eEnvironment != E_ENV_GAME_SCRIPTS) {
+    QV_LOG_ERROR(LOG_SCRIPT, "LuaScript::DoPhysicalFile", "Settings scripts cannot run host files (%s)",
+                 path.c_str());
+    return c_iFail;
+  }
+  return nameSpace ? RunStatement("loadNamespaceFromPhysicalFile", nameSpace, path.c_str())
+                   : RunStatement("dophysicalfile", path.c_str(), nullptr);
+}
+
+int LuaScript::DoPath(const VirtualPath& folder, bool subFolders) {
+  FileSystemController* controller = FileSystemController::GetInstance();
+  if (!controller || !m_pLuaState) return c_iFail;
+  // The folder's files through the host folder it resolves to, in path order.
+  const PathProxy real = controller->GetRealPath(folder);
+  if (real.IsNull() || real->empty()) return c_iFail;
+  const PhysicalPath& host = real;
+  Array<PhysicalPath> files = PhysicalFileSystem::GetFileList(host, "*", subFolders);
+  Array<VirtualPath> paths;
+  for (const PhysicalPath& file : files) {
+    if (!host.IsParentOf(file)) continue;
+    paths.push_back(VirtualPath::Combine(folder, PhysicalPath(file.Subtract(host))));
+  }
+  if (paths.empty()) return c_iFail;
+  std::sort(paths.begin(), paths.end());
+  for (int i = 0; i < paths.size(); ++i) {
+    if (i > 0 && paths[i] == paths[i - 1]) continue;
+    if (DoFile(paths[i], nullptr) != 0) return c_iFail;
+  }
+  return 0;
+}
+
+// ---- file loaders --------------------------------------------------------------------------
+
+namespace {
+
+int LoadBytes(lua_State* L, const char* filename, const char* bytes, size_t size) {
+  const String chunkName = String("@") + filename;
+  if (luaL_loadchunk(L, bytes, size, chunkName.c_str(), true) == 0) return 1;
+  lua_pushnil(L);
+  lua_insert(L, -2);
+  return 2;
+}
+
+}  // namespace
+
+int LuaScript::loadfile(lua_State* L) {
+  const char* filename = lua_tostring(L, 1);
+  if (!filename || !VirtualPath::IsValid(String(filename))) {
+    lua_pushnil(L);
+    lua_pushfstring(L, "Error: invalid path format %s", filename ? filename : luaL_typename(L, 1));
+    return 2;
+  }
+  int results = 0;
+  {
+    MemoryBuffer buffer;
+    if (buffer.CreateFromFilename(VirtualPath(filename), false, true) == 0 && buffer.GetBuffer())
+      results = LoadBytes(L, filename, buffer.GetBuffer(), buffer.GetSize());
+  }
+  if (results) return results;
+  lua_pushnil(L);
+  lua_pushfstring(L, "Error: cannot load file %s", filename);
+  return 2;
+}
+
+int LuaScript::loadphysicalfile(lua_State* L) {
+  const char* filename = lua_tostring(L, 1);
+  if (!filename || !PhysicalPath::IsValid(String(filename))) {
+    lua_pushnil(L);
+    lua_pushfstring(L, "Error: invalid path format %s", filename ? filename : luaL_typename(L, 1));
+    return 2;
+  }
+  int results = 0;
+  {
+    MemoryBuffer buffer;
+    if (PhysicalFileSystem::ReadAllMemoryBuffer(PhysicalPath(filename), buffer) == 0 && buffer.GetBuffer())
+      results = LoadBytes(L, filename, buffer.GetBuffer(), buffer.GetSize());
+  }
+  if (results) return results;
+  lua_pushnil(L);
+  lua_pushfstring(L, "Error: cannot load file %s", filename);
+  return 2;
+}
+
+// ---- error reports ------------------------------------------------------------------------
+
+int LuaScript::CompileError(lua_State* L) {
+  if (lua_gettop(L) == 0 || !lua_isstring(L, 1)) return 1;
+  const String message(lua_tostring(L, -1));
+  String text("SCRIPT COMPILATION ERROR !!!\r\n\r\n");
+  text += message;
+  text += "\r\n\r\n";
+  const uint64_t last = message.rfind(':');
+  const uint64_t before = last == String::npos || last == 0 ? String::npos : message.rfind(':', last - 1);
+  if (before != String::npos) {
+    text += "Source File : ";
+    text += message.substr(0, before);
+    text += "\r\n\r\n";
+    text += "Line : ";
+    text += message.substr(before + 1, last - before - 1);
+    text += " \r\n";
+  }
+  QV_LOG_ERROR(LOG_SCRIPT, "LuaScript::CompileError", "%s", text.c_str());
+  return 1;
+}
+
+int LuaScript::ScriptError(lua_State* L) {
+  String text("SCRIPT RUNTIME ERROR !!!\r\n\r\n");
+  if (lua_gettop(L) > 0 && lua_isstring(L, 1)) {
+    text += lua_tostring(L, -1);
+    text += "\r\n\r\n";
+  }
+  lua_Debug ar;
+  if (!lua_getstack(L, 1, &ar)) return 1;
+  lua_getinfo(L, "Snl", &ar);
+  if (ar.currentline == -1) {
+    lua_Debug caller;
+    if (lua_getstack(L, 2, &caller)) {
+      ar = caller;
+      lua_getinfo(L, "Snl", &ar);
+    }
+  }
+  text += "Source File : ";
+  text += ar.short_src;
+  text += "\r\n";
+  text += "Function Name : ";
+  if (ar.name) text += ar.name;
+  text += "\r\n";
+  text += "Line : ";
+  text += Sprintf("%d", ar.currentline);
+  text += " \r\n";
+  QV_LOG_ERROR(LOG_SCRIPT, "LuaScript::ScriptError", "%s", text.c_str());
+  return 1;
+}
+
+// ---- printing -------------------------------------------------------------------------------
+
+namespace {
+
+// Joins the arguments as print does; raises the Lua error of a tostring that
+// gives no text. The text is built on the Lua side (a buffer the core frees
+// even when an error unwinds the call).
+void JoinArguments(lua_State* L) {
+  const int n = lua_gettop(L);
+  luaL_Buffer b;
+  luaL_buffinit(L, &b);
+  for (int i = 1; i <= n; ++i) {
+    if (i > 1) luaL_addchar(&b, '\t');
+    lua_getfield(L, LUA_GLOBALSINDEX, "tostring");
+    lua_pushvalue(L, i);
+    const int status = lua_pcall(L, 1, 1, 0);
+    if (status != 0) {
+      LuaScript* host = LuaScript::GetInstance();
+      if (host && host->GetLuaState() == L) {
+        host->CheckError(status);
+      } else {
+        QV_LOG_ERROR(LOG_SCRIPT, "LuaScriptPrint", "%s\n%s", StatusPrefix(status), MessageAt(L, -1));
+        lua_pop(L, 1);
+      }
+      continue;
+    }
+    if (!lua_isstring(L, -1)) luaL_error(L, "'tostring' must return a string to 'print'");
+    luaL_addvalue(&b);
+  }
+  luaL_pushresult(&b);
+}
+
+int Print(lua_State* L, int level) {
+  JoinArguments(L);
+  QV_LOG(level, LOG_SCRIPT, "LuaScriptPrint", "%s", lua_tostring(L, -1));
+  lua_pop(L, 1);
+  return 0;
+}
+
+}  // namespace
+
+int LuaScriptPrint(lua_State* L) { return Print(L, LOG_INFO); }
+
+int LuaScriptPrintWarn(lua_State* L) {
+  Print(L, LOG_WARNING);
+  LuaScriptPrintCallingInfo(L, LOG_WARNING, false);
+  return 0;
+}
+
+int LuaScriptPrintError(lua_State* L) {
+  Print(L, LOG_ERROR);
+  LuaScriptPrintCallingInfo(L, LOG_ERROR, true);
+  return 0;
+}
+
+void LuaScriptPrintCallingInfo(lua_State* L, int logLevel, bool allLevels) {
+  lua_Debug ar;
+  for (int level = 0; lua_getstack(L, level, &ar); ++level) {
+    lua_getinfo(L, "Snl", &ar);
+    QV_LOG(logLevel, LOG_SCRIPT, "LuaScriptPrintCallingInfo", "  [%d] %s:%d -- %s [%s]\n", level,
+           ar.short_src, ar.currentline, ar.name ? ar.name : "<unknown>", ar.what ? ar.what : "");
+    if (!allLevels) break;
+  }
+}
+
+}  // namespace Arvenne::Core
