@@ -23,11 +23,13 @@ endfunction()
 
 # The start-up registrations of a layer (files named *_startup.cpp: console
 # variables, event definitions, budget groups) form an object library of their
-# own, linked into the program and into the tests that check them, so the
-# other tests keep an empty variable tree and registry.
+# own, linked (beside the layer) into the program and into the tests that
+# check them, so the other tests keep an empty variable tree and registry.
 function(arvenne_startup_library name folder layer)
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/${folder}/*_startup.cpp")
   add_library(${name} OBJECT ${_sources})
-  arvenne_link_layers(${name} PUBLIC ${layer})
+  # Headers only: whoever links these objects links the layer itself.
+  target_include_directories(${name} PUBLIC
+    "$<TARGET_PROPERTY:${layer},INTERFACE_INCLUDE_DIRECTORIES>")
 endfunction()
