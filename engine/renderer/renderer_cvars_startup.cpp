@@ -6,6 +6,7 @@
 #include "engine/core/startup_registration.h"
 #include "engine/cvar/cvar.h"
 #include "engine/renderer/graphics_enums.h"
+#include "engine/renderer/renderer_cvars.h"
 
 namespace Arvenne::Graphics {
 namespace {
@@ -133,6 +134,7 @@ QV_STARTUP_FUNCTION(RegisterDeviceCVars) {
   static CVar<int> s_oResolutionWidthCVar("ResolutionWidth", dev, U, 0);
   static CVar<int> s_oResolutionHeightCVar("ResolutionHeight", dev, U, 0);
   static CVar<int> s_oScreenIndexCVar("ScreenIndex", dev, U, 0);
+  GetEnableDebugLayerRef();
 
   static CVar<int> s_iCanvasWidth("CanvasWidth", "Engine.UI", S, 1920);
   static CVar<int> s_iCanvasHeight("CanvasHeight", "Engine.UI", S, 1080);
@@ -151,4 +153,10 @@ QV_STARTUP_FUNCTION(RegisterDeviceCVars) {
 }
 
 }  // namespace
+
+const Core::CVarRef<Core::CVar<bool>>& GetEnableDebugLayerRef() {
+  static const Core::CVarRef<Core::CVar<bool>> s_oEnableDebugLayerRef("Engine.Device.EnableDebugLayer");
+  return s_oEnableDebugLayerRef;
+}
+
 }  // namespace Arvenne::Graphics

@@ -8,6 +8,7 @@
 
 #include "engine/cvar/cvar.h"
 #include "engine/cvar/cvar_manager.h"
+#include "engine/renderer/renderer_cvars.h"
 #include "tests/support/log_capture.h"
 
 using namespace Arvenne;
@@ -326,6 +327,16 @@ TEST(StartupCVars, ValuesFromCodeAreClampedAndConstantsRefused) {
     const std::string logged = log.Take();
     if (c.warning != nullptr) EXPECT_NE(logged.find(c.warning), std::string::npos) << logged;
   }
+}
+
+// Handles made by path before the manager existed are resolved when it
+// starts: the device's reference to the debug-layer switch is among them.
+TEST(StartupCVars, DeferredReferenceResolvesAtManagerStart) {
+  const auto& reference = Graphics::GetEnableDebugLayerRef();
+  ASSERT_EQ(CVarManager::InitManager("", ""), 0);
+  EXPECT_EQ(reference.GetCVar(), CVarManager::FindCVar("Engine.Device.EnableDebugLayer"));
+  EXPECT_NE(reference.Get(), nullptr);
+  CVarManager::DestroyManager();
 }
 
 }  // namespace
