@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/string_functions.h"
@@ -248,33 +247,32 @@ bool CVarManager::DumpToInlineString(String& out, const LuaPlus::LuaObject& obje
     return true;
   }
   // Keys in a fixed order, so that a saved file only changes where values do.
-  std::vector<std::pair<std::string, LuaPlus::LuaObject>> entries;
+  struct Entry {
+    String sName;
+    LuaPlus::LuaObject xValue;
+  };
+  Array<Entry> entries;
   for (LuaPlus::LuaTableIterator it(object); it; it.Next()) {
     LuaPlus::LuaObject key = it.GetKey();
-    std::string name;
     if (key.IsString())
-      name.assign(key.GetString(), key.StrLen());
+      entries.push_back({String(key.GetString(), key.StrLen()), it.GetValue()});
     else if (key.IsNumber())
-      name = FormatNumber(key.GetNumber()).c_str();
-    else
-      continue;
-    entries.emplace_back(std::move(name), it.GetValue());
+      entries.push_back({FormatNumber(key.GetNumber()), it.GetValue()});
   }
-  std::sort(entries.begin(), entries.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [name, value] : entries) {
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.sName < b.sName; });
+  for (const Entry& entry : entries) {
     String path = prefix;
-    if (IsIdentifier(name.data(), name.size())) {
+    if (IsIdentifier(entry.sName.data(), entry.sName.size())) {
       if (!path.empty()) path += '.';
-      path.append(name.data(), name.size());
+      path += entry.sName;
     } else {
       // Names that are not Lua identifiers are written as bracketed keys so
       // that the line reads back.
       path += '[';
-      path += QuoteString(name.data(), name.size());
+      path += QuoteString(entry.sName.data(), entry.sName.size());
       path += ']';
     }
-    if (!DumpToInlineString(out, value, path)) return false;
+    if (!DumpToInlineString(out, entry.xValue, path)) return false;
   }
   return true;
 }
@@ -286,17 +284,21 @@ bool CVarManager::DumpToString(String& out, const LuaPlus::LuaObject& object, in
     out.append(uint64_t(depth - 1), '\t');
     out += "{\n";
   }
-  std::vector<std::pair<LuaPlus::LuaObject, LuaPlus::LuaObject>> entries;
-  for (LuaPlus::LuaTableIterator it(object); it; it.Next()) entries.emplace_back(it.GetKey(), it.GetValue());
-  for (size_t i = 0; i < entries.size(); ++i) {
+  struct Entry {
+    LuaPlus::LuaObject xKey;
+    LuaPlus::LuaObject xValue;
+  };
+  Array<Entry> entries;
+  for (LuaPlus::LuaTableIterator it(object); it; it.Next()) entries.push_back({it.GetKey(), it.GetValue()});
+  for (int i = 0; i < entries.size(); ++i) {
     out.append(uint64_t(depth), '\t');
-    LuaPlus::LuaObject key = entries[i].first;
+    LuaPlus::LuaObject key = entries[i].xKey;
     if (key.IsString())
       out.append(key.GetString(), key.StrLen());
     else if (key.IsNumber())
       out += FormatNumber(key.GetNumber());
     out += " = ";
-    if (!DumpToString(out, entries[i].second, depth + 1)) return false;
+    if (!DumpToString(out, entries[i].xValue, depth + 1)) return false;
     if (i + 1 < entries.size() && depth >= 1) out += ',';
     out += '\n';
   }
