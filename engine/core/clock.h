@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "engine/core/result.h"
+
 namespace Arvenne::Core {
 
 // A 64-bit count in two halves. Millisecond ticks use the low half only.
@@ -56,6 +58,18 @@ class Clock {
   // 0.0 on a clock that is not created.
   float TickToSecond(const TickInfo& ticks) const;
   float PreciseTickToSecond(const TickInfo& ticks) const;
+
+  // The same through pointers, as the frame loop and the profilers call
+  // them; a null tick fails (0x10000, or 0.0 seconds) like a clock that is
+  // not created.
+  int GetCurrentTick(TickInfo* out) const { return out ? GetCurrentTick(*out) : c_iResultFail; }
+  int GetCurrentPreciseTick(TickInfo* out) { return out ? GetCurrentPreciseTick(*out) : c_iResultFail; }
+  int SecondToTick(TickInfo* out, float seconds) const { return out ? SecondToTick(*out, seconds) : c_iResultFail; }
+  int SecondToPreciseTick(TickInfo* out, float seconds) const {
+    return out ? SecondToPreciseTick(*out, seconds) : c_iResultFail;
+  }
+  float TickToSecond(const TickInfo* ticks) const { return ticks ? TickToSecond(*ticks) : 0.0f; }
+  float PreciseTickToSecond(const TickInfo* ticks) const { return ticks ? PreciseTickToSecond(*ticks) : 0.0f; }
 
   static void DeltaTickCompute(TickInfo& out, const TickInfo& from, const TickInfo& to);
   static void TickAdd(TickInfo& accumulator, const TickInfo& addend);

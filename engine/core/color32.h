@@ -18,6 +18,10 @@ struct Color32 {
       : m_uiBlue(blue), m_uiGreen(green), m_uiRed(red), m_uiAlpha(alpha) {}
 
   constexpr bool operator==(const Color32&) const = default;
+
+  // A stable, opaque colour for a text (e.g. to tell graph series or tags
+  // apart run after run).
+  static Color32 GetHashColor(const char* text);
 };
 
 static_assert(sizeof(Color32) == 4);

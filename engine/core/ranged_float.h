@@ -14,6 +14,10 @@
 
 namespace Arvenne::Core {
 
+// A reflected member of type T (engine/reflection/member_registry.h).
+template <class T>
+class GenericMember;
+
 // Room for the text form of any three finite floats.
 constexpr size_t c_uiRangedFloatTextSize = 160;
 
@@ -69,6 +73,10 @@ class RangedFloat {
   static bool Deserialize(RangedFloat& instance, const Basic_string<char>& text) {
     return Deserialize(instance, text.c_str());
   }
+  // The same text forms for a reflected member (defined with the reflection
+  // layer): a text that does not read leaves the member untouched.
+  static bool SerializeProperty(const GenericMember<RangedFloat>& member, Basic_string<char>& text);
+  static bool DeserializeProperty(GenericMember<RangedFloat>& member, const Basic_string<char>& text);
 
  private:
   float m_fValue = 0.0f;
@@ -128,6 +136,10 @@ class RelativeRangedFloat {
   static bool Deserialize(RelativeRangedFloat& instance, const Basic_string<char>& text) {
     return Deserialize(instance, text.c_str());
   }
+  // The same text forms for a reflected member (defined with the reflection
+  // layer): a text that does not read leaves the member untouched.
+  static bool SerializeProperty(const GenericMember<RelativeRangedFloat>& member, Basic_string<char>& text);
+  static bool DeserializeProperty(GenericMember<RelativeRangedFloat>& member, const Basic_string<char>& text);
 
  private:
   float m_fValue = 0.0f;

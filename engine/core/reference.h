@@ -1,7 +1,7 @@
 // The reference-counted base of reflected, copyable engine objects: a class
 // deriving from it describes itself with a type record and copies its state
 // from another instance through Copy, cloning or re-pointing what it refers to
-// through the Clonage of the copy in progress.
+// through the Clonage of the copy in progress (engine/reflection/clonage.h).
 #pragma once
 
 #include "engine/core/intrusive.h"

@@ -58,8 +58,11 @@ XMLParser::~XMLParser() {
 }
 
 int XMLParser::ReadFromString(const char* text, const char* name) {
-  const size_t length = text ? std::strlen(text) : 0;
-  if (length > size_t(INT32_MAX) - 3) return c_iResultFail;
+  return Parse(text, text ? std::strlen(text) : 0, name, LOG_ERROR, c_iResultFail);
+}
+
+int XMLParser::Parse(const char* text, size_t length, const char* name, int level, int failure) {
+  if (length > size_t(INT32_MAX) - 3) return failure;
   // The copy ends in a line end, as a file read does, so the last line is
   // complete for the library.
   Array<char, 0, Memory::OT_CoreLib> buffer(static_cast<int>(length + 3));
@@ -72,18 +75,18 @@ int XMLParser::ReadFromString(const char* text, const char* name) {
   m_pDocument->ClearError();
   m_bLoaded = false;
   if (!IsXmlNestingWithin(buffer.data())) {
-    QV_LOG_ERROR(LOG_COMMON, "XMLParser::ReadFile",
-                 "Failed to parse an XML file (%s(%d,%d)). TinyXML returned the following error : %s.", name ? name : "",
-                 0, 0, "elements nested too deeply");
-    return c_iResultFail;
+    QV_LOG(level, LOG_COMMON, "XMLParser::ReadFile",
+           "Failed to parse an XML file (%s(%d,%d)). TinyXML returned the following error : %s.", name ? name : "", 0,
+           0, "elements nested too deeply");
+    return failure;
   }
   m_pDocument->Parse(buffer.data());
   m_bLoaded = !m_pDocument->Error();
   if (!m_bLoaded) {
-    QV_LOG_ERROR(LOG_COMMON, "XMLParser::ReadFile",
-                 "Failed to parse an XML file (%s(%d,%d)). TinyXML returned the following error : %s.", name ? name : "",
-                 m_pDocument->ErrorRow() + 1, m_pDocument->ErrorCol() + 1, m_pDocument->ErrorDesc());
-    return c_iResultFail;
+    QV_LOG(level, LOG_COMMON, "XMLParser::ReadFile",
+           "Failed to parse an XML file (%s(%d,%d)). TinyXML returned the following error : %s.", name ? name : "",
+           m_pDocument->ErrorRow() + 1, m_pDocument->ErrorCol() + 1, m_pDocument->ErrorDesc());
+    return failure;
   }
   return c_iResultOk;
 }

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/core/intrusive.h"
 #include "engine/core/string.h"
 
 class TiXmlDocument;
@@ -26,6 +27,15 @@ class xml_node;
 
 namespace Arvenne::Core {
 
+// Files come from the file system, which builds on this layer: the readers
+// of files are defined beside it (engine/filesystem/document_files.cpp).
+class VirtualPath;
+class VirtualFile;
+
+// Result codes of the file readers.
+constexpr int c_iResultDocumentNotOpened = 0x10002;
+constexpr int c_iResultElementNotFound = 0x1000A;
+
 // Allocation hooks of the XML libraries: alignment 16, tag XML.
 void* TinyXMLAlloc(size_t size);
 void TinyXMLFree(void* block);
@@ -37,12 +47,28 @@ class XMLParser {
   XMLParser(const XMLParser&) = delete;
   XMLParser& operator=(const XMLParser&) = delete;
 
+  // Opens the file through the file system controller ("XML: opening %s")
+  // and reads it; 0x10002 when it cannot be opened.
+  int OpenFile(const VirtualPath& path);
+  // Parses the whole file; 0x10000 on a parse error, or the file's read error.
+  int ReadFile(const StrongPtr<VirtualFile>& file);
+  // Parses only the first element of that name from the file's position on;
+  // 0x1000A when there is none or it is cut short.
+  int ReadOneElementInFile(const StrongPtr<VirtualFile>& file, const char* element);
+  // Scans from the file's position for "<name" (or "</name" when closing)
+  // followed by a blank, "/" or ">"; `start` is the position after the "<",
+  // `end` the one after the next ">", `selfClosing` whether a "/" came just
+  // before it. 0x1000A when the file ends first.
+  static int FindTag(uint32_t& start, uint32_t& end, bool& selfClosing, const StrongPtr<VirtualFile>& file,
+                     const char* element, bool closing);
+
   // Parses `text` as the content of a file (a line end is appended as the
   // file reader does). 0, or 0x10000 with the library's error logged.
   int ReadFromString(const char* text, const char* name = "");
   // Marks the document as not loaded.
   void CloseFile() { m_bLoaded = false; }
   bool IsLoaded() const { return m_bLoaded; }
+  bool IsOpened() const { return m_bLoaded; }
   TiXmlDocument& GetDocument() { return *m_pDocument; }
   const TiXmlDocument& GetDocument() const { return *m_pDocument; }
 
@@ -78,6 +104,10 @@ class XMLParser {
   static String GetLineNumberString(const TiXmlElement* element);
 
  private:
+  // Parses `length` bytes of `text`; a failure is logged at `level` and
+  // returns `failure`.
+  int Parse(const char* text, size_t length, const char* name, int level, int failure);
+
   TiXmlDocument* m_pDocument;
   bool m_bLoaded = false;
 };
@@ -91,6 +121,12 @@ class RapidXMLParser {
   RapidXMLParser(const RapidXMLParser&) = delete;
   RapidXMLParser& operator=(const RapidXMLParser&) = delete;
 
+  // Opens the file through the file system controller and reads it;
+  // 0x10002 when it cannot be opened.
+  int OpenFile(const VirtualPath& path);
+  // 0, or 0x10000 ("Error parsing XML %s" follows the library's message), or
+  // the file's read error.
+  int ReadFile(const StrongPtr<VirtualFile>& file);
   // Parses a private copy of the text in place. 0, or 0x10000 after the
   // library's error was logged ("xml error: %s").
   int ReadFromString(const Basic_string<char>& text);
@@ -100,6 +136,8 @@ class RapidXMLParser {
   // Parse errors are logged as errors when on (the default), else as
   // warnings.
   void SetFatalErrors(bool fatal) { m_bFatalErrors = fatal; }
+  void SetFataError(bool fatal) { m_bFatalErrors = fatal; }
+  bool IsFatalError() const { return m_bFatalErrors; }
 
   // "levelinfo/objects": each segment (1 to 1022 characters) selects the
   // first child element of that name; a final '/' is accepted; the empty

@@ -49,10 +49,12 @@ uint32_t DeflateBound(uint32_t inLength) {
   return static_cast<uint32_t>(compressBound(inLength)) + 16;
 }
 
-uint32_t DeflateRaw(const uint8_t* in, uint32_t inLength, uint8_t* out, uint32_t outLength, int level) {
+namespace {
+
+uint32_t Deflate(const uint8_t* in, uint32_t inLength, uint8_t* out, uint32_t outLength, int level, int windowBits) {
   z_stream stream;
   Prepare(stream);
-  if (deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return 0;
+  if (deflateInit2(&stream, level, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK) return 0;
   stream.next_in = const_cast<Bytef*>(in);
   stream.avail_in = inLength;
   stream.next_out = out;
@@ -63,10 +65,20 @@ uint32_t DeflateRaw(const uint8_t* in, uint32_t inLength, uint8_t* out, uint32_t
   return size;
 }
 
-Inflater::Inflater() {
+}  // namespace
+
+uint32_t DeflateRaw(const uint8_t* in, uint32_t inLength, uint8_t* out, uint32_t outLength, int level) {
+  return Deflate(in, inLength, out, outLength, level, -MAX_WBITS);
+}
+
+uint32_t DeflateZlib(const uint8_t* in, uint32_t inLength, uint8_t* out, uint32_t outLength, int level) {
+  return Deflate(in, inLength, out, outLength, level, MAX_WBITS);
+}
+
+Inflater::Inflater(bool zlibWrapper) {
   z_stream* stream = QV_NEW(Memory::OT_FileSystem) z_stream;
   Prepare(*stream);
-  if (inflateInit2(stream, -MAX_WBITS) != Z_OK) {
+  if (inflateInit2(stream, zlibWrapper ? MAX_WBITS : -MAX_WBITS) != Z_OK) {
     delete stream;
     return;
   }
@@ -78,6 +90,10 @@ Inflater::~Inflater() {
   z_stream* stream = static_cast<z_stream*>(m_pStream);
   inflateEnd(stream);
   delete stream;
+}
+
+void Inflater::Reset() {
+  if (m_pStream != nullptr) inflateReset(static_cast<z_stream*>(m_pStream));
 }
 
 Inflater::Status Inflater::Run(const uint8_t* in, uint32_t inLength, uint8_t* out, uint32_t outLength,

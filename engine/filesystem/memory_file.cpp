@@ -53,6 +53,7 @@ int MemoryFile::Create(const Desc* desc) {
     const int result = VirtualFile::Create(&base);
     if (result != 0) return result;
     if (desc->bInPlace) {
+      m_xOwner = desc->xOwner;
       m_pData = static_cast<uint8_t*>(desc->pData);
       m_uiCapacity = desc->uiSize;
     } else {
@@ -106,6 +107,7 @@ int MemoryFile::InternalSeek(uint32_t position, uint32_t* newPosition) {
 int MemoryFile::Write(const void* data, uint32_t length, uint32_t* written) {
   if (written != nullptr) *written = 0;
   if (!IsValid()) return c_iResultFileClosed;
+  if (m_xOwner) return c_iResultFileReadOnly;
   const uint64_t end = uint64_t(m_uiCursor) + length;
   if (end > 0xFFFFFFFFull) return c_iResultFileWrite;
   if (end > m_uiCapacity) {
@@ -133,6 +135,7 @@ void MemoryFile::Close() {
   m_pData = nullptr;
   m_bExternal = false;
   m_uiCapacity = 0;
+  m_xOwner = nullptr;
 }
 
 int MemoryFile::Depack(StrongPtr<VirtualFile>& file) {

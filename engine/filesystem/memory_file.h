@@ -39,6 +39,10 @@ class MemoryFile : public VirtualFile {
     VirtualFile* pSource = nullptr;  // its whole contents become the file
     void* pData = nullptr;           // bytes that become the file
     bool bInPlace = false;           // use pData without copying; the caller keeps it
+    // With bInPlace: the file whose bytes pData points into. The new file
+    // holds it alive and refuses writes, so readers of one block each keep
+    // their own position without copying it.
+    StrongPtr<VirtualFile> xOwner;
     VirtualPath oPath;
   };
 
@@ -79,6 +83,7 @@ class MemoryFile : public VirtualFile {
   bool m_bGrowable = false;
   bool m_bExternal = false;
   uint32_t m_uiCursor = 0;
+  StrongPtr<VirtualFile> m_xOwner;
 };
 
 }  // namespace Arvenne::Core

@@ -225,6 +225,13 @@ int PhysicalFile::Create(const Desc* desc) {
   return 0;
 }
 
+int PhysicalFile::ReadAt(void* data, uint64_t offset, uint32_t length, uint32_t* read) const {
+  uint32_t got = 0;
+  const int error = m_iFile < 0 ? EBADF : ReadFully(m_iFile, data, length, &offset, &got);
+  if (read != nullptr) *read = got;
+  return error == 0 ? 0 : c_iResultFileRead;
+}
+
 void PhysicalFile::CommitWrite() {
   if (m_sTempPath.empty()) return;
   bool kept = !m_bWriteFailed && fsync(m_iFile) == 0;

@@ -51,6 +51,11 @@ class PhysicalFile : public VirtualFile {
   int Write(const void* data, uint32_t length, uint32_t* written) override;
   bool IsPhysicalFile() const override { return true; }
 
+  // Reads at a 64-bit offset without moving the file's position, so several
+  // readers may share one open file. 0x10010 on a host error; a read past
+  // the end delivers what is there.
+  int ReadAt(void* data, uint64_t offset, uint32_t length, uint32_t* read) const;
+
   bool CanUseAsyncReadRequest() const { return m_bAsync; }
   // The request's identifier, or -1 when no slot is free or the read could
   // not start.

@@ -20,8 +20,6 @@ namespace Arvenne::Core {
 
 namespace {
 
-constexpr int c_iResultAlreadyMounted = 0x10015;
-
 FileTime ToFileTime(const timespec& time) {
   // Seconds between 1601-01-01 and 1970-01-01.
   constexpr uint64_t c_uiEpochOffset = 11644473600ull;
@@ -92,12 +90,6 @@ CriticalSection& FileSystemController::GetStorageCriticalSection(StorageDevice d
   static CriticalSection s_aLocks[c_iStorageDeviceCount];
   const int index = device >= 0 && device < c_iStorageDeviceCount ? device : E_DEFAULT;
   return s_aLocks[index];
-}
-
-FileSystemController* FileSystemController::SetInstance(FileSystemController* controller) {
-  FileSystemController* previous = s_pInstance;
-  s_pInstance = controller;
-  return previous;
 }
 
 // ---- PhysicalFileSystem ------------------------------------------------------

@@ -289,6 +289,8 @@ void LuaScript::Destroy() {
   m_pLuaState = nullptr;
   m_uiOpenedTableCount = 0;
   m_xTableStack.clear();
+  // The libraries lived in the state: a later Create starts without them.
+  m_xLibraries.clear();
   m_iErrorFuncIndex = 0;
 }
 

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/core/array.h"
 #include "engine/core/intrusive.h"
@@ -256,6 +257,7 @@ void LuaScriptPrintCallingInfo(lua_State* L, int logLevel, bool allLevels);
 
 template <class T>
 bool LuaScript::GetValue(int tableIndex, const char* name, T& out) {
+  static_assert(!std::is_pointer_v<T>, "the text would not outlive the read: use an engine string");
   if (!m_pLuaState || !name || !lua_checkstack(m_pLuaState, 4)) return false;
   PushField(tableIndex, name);
   const bool match = LPCD::Value<T>::c_iLuaType == LPCD::c_iAnyLuaType ||

@@ -18,6 +18,8 @@ struct alignas(16) SIMDPlane {
 
 class Frustum {
  public:
+  using SIMDPlane = Math::SIMDPlane;
+
   // Plane order of the ranged build; the unranged build from a reversed-depth
   // projection yields the far plane at 0 and the near plane at 1.
   enum FrustumPlane : int {
@@ -56,10 +58,20 @@ class Frustum {
   // 0 when the sphere is not wholly outside any plane; otherwise bit k is set
   // when it is outside plane k or k + 3 (distance strictly below −radius).
   int IsCulled(const Sphere& s) const;
+  // On or in front of all six planes (a point on a plane is inside).
+  bool IsInside(const Vector3& p) const {
+    for (const Plane& plane : m_aPlanes) {
+      if (plane.Distance(p) < 0.0f) return false;
+    }
+    return true;
+  }
+  // The same test against plane i only; no range check.
+  bool IsInside(const Vector3& p, unsigned i) const { return m_aPlanes[i].Distance(p) >= 0.0f; }
   // Four spheres in packed lanes; lane j all ones when sphere j is culled.
   __m128i IsCulled4A(__m128 x, __m128 y, __m128 z, __m128 radius) const;
   // The sphere mask with the box's effective radius along each plane normal.
   static int IsCulled(const OrientedBox& box, const SIMDPlane& planes);
+  static int IsCulled(const OrientedBox& box, const SIMDPlane* planes) { return IsCulled(box, *planes); }
   int IsCulled(const OrientedBox& box) const { return IsCulled(box, m_xSIMD); }
 
   // The eight corners of the device box lo–hi transformed by m (with the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/math/solve.h"
 #include "engine/math/transform.h"
@@ -62,9 +63,62 @@ AxisBox& AxisBox::BuildFromOrientedBox(const OrientedBox& box) {
   return *this;
 }
 
+AxisBox& AxisBox::SetEnclosing(const Vector3& a, const Vector3& b) {
+  min = Vector3(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z));
+  max = Vector3(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z));
+  return *this;
+}
+
+AxisBox& AxisBox::BuildFromPoints(const Vector3* points, unsigned count, unsigned stride) {
+  min = V_VECTOR3_MAX;
+  max = V_VECTOR3_MIN;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(points);
+  for (unsigned i = 0; i < count; ++i, p += stride) {
+    Vector3 v;
+    std::memcpy(&v, p, sizeof v);  // a stride need not keep the floats aligned
+    for (int k = 0; k < 3; ++k) {
+      if (v[k] < min[k]) min[k] = v[k];
+      if (v[k] > max[k]) max[k] = v[k];
+    }
+  }
+  return *this;
+}
+
 AxisBox AxisBox::operator+(const AxisBox& other) const {
-  return AxisBox(Vector3(std::min(min.x, other.min.x), std::min(min.y, other.min.y), std::min(min.z, other.min.z)),
-                 Vector3(std::max(max.x, other.max.x), std::max(max.y, other.max.y), std::max(max.z, other.max.z)));
+  AxisBox r;
+  r.min = Vector3(std::min(min.x, other.min.x), std::min(min.y, other.min.y), std::min(min.z, other.min.z));
+  r.max = Vector3(std::max(max.x, other.max.x), std::max(max.y, other.max.y), std::max(max.z, other.max.z));
+  return r;
+}
+
+AxisBox AxisBox::operator+(const Vector3& point) const {
+  AxisBox r;
+  AxisBoxGrow(&r, this, point);
+  return r;
+}
+
+bool AxisBox::Contains(const Vector3& p) const {
+  return min.x <= p.x && p.x <= max.x && min.y <= p.y && p.y <= max.y && min.z <= p.z && p.z <= max.z;
+}
+
+float AxisBox::GetDistanceSquare(const Vector3& p) const {
+  float fSum = 0.0f;
+  for (int i = 0; i < 3; ++i) {
+    // Clamped by hand: an inverted box must not reach std::clamp.
+    const float d = p[i] < min[i] ? min[i] - p[i] : (p[i] > max[i] ? p[i] - max[i] : 0.0f);
+    fSum += d * d;
+  }
+  return fSum;
+}
+
+bool AxisBox::Intersect(const AxisBox& o) const {
+  return o.max.x > min.x && max.x > o.min.x && o.max.y > min.y && max.y > o.min.y && o.max.z > min.z &&
+         max.z > o.min.z;
+}
+
+Plane::Side AxisBox::GetPlaneSide(const Plane& p) const {
+  const Vector3 corner(p.a > 0.0f ? max.x : min.x, p.b > 0.0f ? max.y : min.y, p.c > 0.0f ? max.z : min.z);
+  return VectorDistanceToPlane(corner, p) < 0.0f ? Plane::SIDE_BEHIND : Plane::SIDE_CROSSING;
 }
 
 bool AxisBox::Intersect(const Sphere& s) const {

@@ -3,6 +3,7 @@
 // column vectors, translation in the fourth column.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "engine/math/matrix.h"
@@ -50,20 +51,49 @@ struct Triangle16 {
 
 struct OrientedBox;
 
+// An empty box is inverted (min above max on some axis): it contains no
+// point and intersects nothing.
 struct AxisBox {
   Vector3 min;
   Vector3 max;
 
   AxisBox() = default;
-  constexpr AxisBox(const Vector3& lo, const Vector3& hi) : min(lo), max(hi) {}
+  // The box spanned by two corners given in either order.
+  AxisBox(const Vector3& a, const Vector3& b) { SetEnclosing(a, b); }
+  AxisBox& SetEnclosing(const Vector3& a, const Vector3& b);
   AxisBox& BuildFromOrientedBox(const OrientedBox& box);
+  // The box of count points found stride bytes apart; with no point it stays
+  // inverted (min at the largest float, max at its negative).
+  AxisBox& BuildFromPoints(const Vector3* points, unsigned count, unsigned stride);
 
   // The smallest box holding both.
   AxisBox operator+(const AxisBox& other) const;
+  AxisBox& operator+=(const AxisBox& other) { return *this = *this + other; }
   AxisBox& Grow(const AxisBox& other) { return *this = *this + other; }
+  // The box extended to hold the point.
+  AxisBox operator+(const Vector3& point) const;
+  AxisBox& operator+=(const Vector3& point) { return *this = *this + point; }
+  AxisBox& Grow(const Vector3& point) { return *this = *this + point; }
+  AxisBox& Translate(const Vector3& v) {
+    min += v;
+    max += v;
+    return *this;
+  }
+
+  Vector3 GetCenter() const { return (min + max) * 0.5f; }
+  // Bounds included.
+  bool Contains(const Vector3& p) const;
+  // From p to the nearest point of the box; 0 inside.
+  float GetDistanceSquare(const Vector3& p) const;
+  float GetDistance(const Vector3& p) const { return std::sqrt(GetDistanceSquare(p)); }
+  // Strict overlap on every axis: boxes that only touch do not intersect.
+  bool Intersect(const AxisBox& other) const;
   // Tests the sphere's bounding cube against the box, so it is generous at
   // the corners; touching counts.
   bool Intersect(const Sphere& s) const;
+  // SIDE_BEHIND when the corner farthest along the normal is behind the
+  // plane (the whole box is), SIDE_CROSSING otherwise.
+  Plane::Side GetPlaneSide(const Plane& p) const;
 };
 
 // `in` grown to hold `point`; returns out.

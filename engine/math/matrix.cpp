@@ -1,5 +1,6 @@
 #include "engine/math/matrix.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/math/transform.h"
@@ -8,19 +9,6 @@ namespace Arvenne::Math {
 
 namespace {
 
-// Writes the 3×3 part (rows of stride four) of a, times b, to out; out may alias either.
-void Multiply33(float* out, const float* a, const float* b) {
-  float r[12];
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) {
-      r[4 * i + j] = a[4 * i] * b[j] + a[4 * i + 1] * b[4 + j] + a[4 * i + 2] * b[8 + j];
-    }
-  }
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) out[4 * i + j] = r[4 * i + j];
-  }
-}
-
 bool EqualsWithin(const float* a, const float* b, int iCount, float fTolerance) {
   for (int i = 0; i < iCount; ++i) {
     if (!(std::fabs(a[i] - b[i]) <= fTolerance)) return false;
@@ -28,23 +16,213 @@ bool EqualsWithin(const float* a, const float* b, int iCount, float fTolerance) 
   return true;
 }
 
+bool ExactlyEqual(const float* a, const float* b, int iCount) {
+  for (int i = 0; i < iCount; ++i) {
+    if (!(a[i] == b[i])) return false;
+  }
+  return true;
+}
+
+// Element i of the 3×3 part of rows with stride four.
+constexpr int Part33(int i) { return (i / 3) * 4 + i % 3; }
+
+// out = a op b element by element over iCount floats (or over the 3×3 part
+// when bPart33, leaving the rest of out as it was).
+template <class Op>
+void Elementwise(float* out, const float* a, const float* b, int iCount, bool bPart33, Op op) {
+  for (int i = 0; i < iCount; ++i) {
+    const int k = bPart33 ? Part33(i) : i;
+    out[k] = op(a[k], b[k]);
+  }
+}
+
+// Writes the rotation part of x to the 3×3 part of m (the rest stays).
+void CopyPart33(float* m, const float* x) {
+  for (int i = 0; i < 9; ++i) m[Part33(i)] = x[Part33(i)];
+}
+
+// Overwrites the 3×3 part of m with the rotation r; the rest stays.
+template <class Rotation>
+void SetRotationPart(float* m, const Rotation& r) {
+  const Matrix34 rot(r);
+  CopyPart33(m, rot.m);
+}
+
+// The translation −A·t of the inverse whose 3×3 part A is already written
+// over rows r, for the old translation t.
+void WriteInverseTranslation(float* r, const Vector3& t) {
+  for (int i = 0; i < 3; ++i) r[4 * i + 3] = -(r[4 * i] * t.x + r[4 * i + 1] * t.y + r[4 * i + 2] * t.z);
+}
+
+// Rotation and translation inverse over rows of stride four.
+void InverseTRRows(float* m) {
+  const Vector3 t(m[3], m[7], m[11]);
+  RowOps::Transpose(m);
+  WriteInverseTranslation(m, t);
+}
+
+// Rotation, scale and translation inverse over rows of stride four.
+void InverseTRSRows(float* m) {
+  const Vector3 t(m[3], m[7], m[11]);
+  float r[12];
+  for (int i = 0; i < 3; ++i) {
+    const Vector3 c(m[i], m[4 + i], m[8 + i]);
+    const float s = 1.0f / c.LengthSquare();
+    r[4 * i] = c.x * s;
+    r[4 * i + 1] = c.y * s;
+    r[4 * i + 2] = c.z * s;
+  }
+  CopyPart33(m, r);
+  WriteInverseTranslation(m, t);
+}
+
+void SetBottomRowAffine(float* m) {
+  m[12] = 0.0f;
+  m[13] = 0.0f;
+  m[14] = 0.0f;
+  m[15] = 1.0f;
+}
+
 }  // namespace
+
+// Rows of four -------------------------------------------------------------------
+
+namespace RowOps {
+
+void AffineMultiply(float* out, const float* a, const float* b) {
+  float r[12];
+  for (int i = 0; i < 3; ++i) {
+    const float a0 = a[4 * i], a1 = a[4 * i + 1], a2 = a[4 * i + 2];
+    for (int j = 0; j < 4; ++j) r[4 * i + j] = a0 * b[j] + a1 * b[4 + j] + a2 * b[8 + j];
+    r[4 * i + 3] += a[4 * i + 3];
+  }
+  std::copy(r, r + 12, out);
+}
+
+void Rotate(float* m, const Quaternion& q) {
+  Matrix34 r;
+  MatrixRotationQuaternion(&r, &q);
+  AffineMultiply(m, r.m, m);
+}
+
+void RotateY(float* m, float fAngle) {
+  Matrix34 r = M_MATRIX34_IDENTITY;
+  r.SetRotationY(fAngle);
+  AffineMultiply(m, r.m, m);
+}
+
+void SetRotationX(float* m, float fAngle) {
+  const float c = std::cos(fAngle), s = std::sin(fAngle);
+  m[0] = 1; m[1] = 0;  m[2] = 0;
+  m[4] = 0; m[5] = c;  m[6] = -s;
+  m[8] = 0; m[9] = s;  m[10] = c;
+}
+
+void SetRotationY(float* m, float fAngle) {
+  const float c = std::cos(fAngle), s = std::sin(fAngle);
+  m[0] = c;  m[1] = 0; m[2] = s;
+  m[4] = 0;  m[5] = 1; m[6] = 0;
+  m[8] = -s; m[9] = 0; m[10] = c;
+}
+
+void SetRotationZ(float* m, float fAngle) {
+  const float c = std::cos(fAngle), s = std::sin(fAngle);
+  m[0] = c; m[1] = -s; m[2] = 0;
+  m[4] = s; m[5] = c;  m[6] = 0;
+  m[8] = 0; m[9] = 0;  m[10] = 1;
+}
+
+void SetScale(float* m, float fX, float fY, float fZ) {
+  m[0] = fX; m[1] = 0;  m[2] = 0;
+  m[4] = 0;  m[5] = fY; m[6] = 0;
+  m[8] = 0;  m[9] = 0;  m[10] = fZ;
+}
+
+void Transpose(float* m) {
+  std::swap(m[1], m[4]);
+  std::swap(m[2], m[8]);
+  std::swap(m[6], m[9]);
+}
+
+float Determinant(const float* m) {
+  return m[0] * (m[5] * m[10] - m[6] * m[9]) - m[4] * (m[1] * m[10] - m[2] * m[9]) +
+         m[8] * (m[1] * m[6] - m[2] * m[5]);
+}
+
+float MaxColumnScale(const float* m) {
+  float fMax = 0.0f;
+  for (int i = 0; i < 3; ++i) fMax = std::max(fMax, Vector3(m[i], m[4 + i], m[8 + i]).LengthSquare());
+  return std::sqrt(fMax);
+}
+
+bool IsIdentity(const float* m) { return ExactlyEqual(m, M_MATRIX34_IDENTITY.m, 12); }
+
+}  // namespace RowOps
 
 // Matrix33 ---------------------------------------------------------------------
 
-Matrix33::Matrix33(const Vector3& x, const Vector3& y, const Vector3& z) : m() {
-  SetColumn(0, x);
-  SetColumn(1, y);
-  SetColumn(2, z);
+Matrix33::Matrix33(const Vector3& i, const Vector3& j, const Vector3& k) : m() {
+  SetColumn(0, i);
+  SetColumn(1, j);
+  SetColumn(2, k);
 }
 
-Matrix33 Matrix33::operator*(const Matrix33& o) const {
-  Matrix33 r = M_MATRIX33_0;
-  Multiply33(r.m, m, o.m);
-  return r;
+Matrix33::Matrix33(const Matrix34& o) : m() { CopyPart33(m, o.m); }
+
+Matrix33::Matrix33(const Matrix44& o) : m() { CopyPart33(m, o.m); }
+
+Matrix33& Matrix33::SetRotation(const AngleAxis& r) {
+  MatrixRotationAngleAxis(this, &r);
+  return *this;
+}
+
+Matrix33& Matrix33::SetRotation(const Quaternion& q) {
+  MatrixRotationQuaternion(this, &q);
+  return *this;
 }
 
 Vector3 Matrix33::operator*(const Vector3& v) const { return VectorTransform(*this, v); }
+
+Matrix33 Matrix33::operator+(const Matrix33& o) const {
+  Matrix33 r = M_MATRIX33_0;
+  Elementwise(r.m, m, o.m, 9, true, [](float a, float b) { return a + b; });
+  return r;
+}
+
+Matrix33 Matrix33::operator-(const Matrix33& o) const {
+  Matrix33 r = M_MATRIX33_0;
+  Elementwise(r.m, m, o.m, 9, true, [](float a, float b) { return a - b; });
+  return r;
+}
+
+Matrix33 Matrix33::operator-() const {
+  Matrix33 r = M_MATRIX33_0;
+  Elementwise(r.m, m, m, 9, true, [](float a, float) { return -a; });
+  return r;
+}
+
+Matrix33 Matrix33::operator*(float f) const {
+  Matrix33 r = M_MATRIX33_0;
+  Elementwise(r.m, m, m, 9, true, [f](float a, float) { return a * f; });
+  return r;
+}
+
+Matrix33& Matrix33::operator+=(const Matrix33& o) {
+  Elementwise(m, m, o.m, 9, true, [](float a, float b) { return a + b; });
+  return *this;
+}
+
+Matrix33& Matrix33::operator-=(const Matrix33& o) {
+  Elementwise(m, m, o.m, 9, true, [](float a, float b) { return a - b; });
+  return *this;
+}
+
+bool Matrix33::operator==(const Matrix33& o) const {
+  for (int i = 0; i < 9; ++i) {
+    if (!(m[Part33(i)] == o.m[Part33(i)])) return false;
+  }
+  return true;
+}
 
 Matrix33 Matrix33::GetTransposed() const {
   return Matrix33(Vector3(m[0], m[1], m[2]), Vector3(m[4], m[5], m[6]), Vector3(m[8], m[9], m[10]));
@@ -57,21 +235,44 @@ bool Matrix33::Equals(const Matrix33& o, float fTolerance) const {
   return true;
 }
 
+bool Matrix33::IsValid() const {
+  for (int i = 0; i < 9; ++i) {
+    if (!std::isfinite(m[Part33(i)])) return false;
+  }
+  return true;
+}
+
 // Matrix34 ---------------------------------------------------------------------
 
-Matrix34::Matrix34(const Vector3& x, const Vector3& y, const Vector3& z, const Vector3& t) : m() {
-  SetColumn(0, x);
-  SetColumn(1, y);
-  SetColumn(2, z);
-  SetColumn(3, t);
+Matrix34::Matrix34(const Vector3& i, const Vector3& j, const Vector3& k, const Vector3& o) : m() {
+  SetColumn(0, i);
+  SetColumn(1, j);
+  SetColumn(2, k);
+  SetColumn(3, o);
 }
+
+Matrix34::Matrix34(const Vector3& position, const Quaternion& rotation, const Vector3& scale)
+    : Matrix34(V_VECTOR3_0, scale) {
+  Rotate(rotation);
+  Translate(position);
+}
+
+Matrix34::Matrix34(const Matrix33& o) : m() { CopyPart33(m, o.m); }
 
 Matrix34::Matrix34(const Matrix44& o) : Matrix34(o.m) {}
 
-Matrix34 Matrix34::operator*(const Matrix34& o) const {
-  Matrix34 r;
-  Matrix34Multiply(&r, this, &o);
-  return r;
+Matrix34::Matrix34(const AngleAxis& r) { MatrixRotationAngleAxis(this, &r); }
+
+Matrix34::Matrix34(const Quaternion& q) { MatrixRotationQuaternion(this, &q); }
+
+Matrix34& Matrix34::SetRotation(const AngleAxis& r) {
+  SetRotationPart(m, r);
+  return *this;
+}
+
+Matrix34& Matrix34::SetRotation(const Quaternion& q) {
+  SetRotationPart(m, q);
+  return *this;
 }
 
 Vector3 Matrix34::operator*(const Vector3& p) const {
@@ -80,9 +281,40 @@ Vector3 Matrix34::operator*(const Vector3& p) const {
   return r;
 }
 
-bool Matrix34::operator==(const Matrix34& o) const { return EqualsWithin(m, o.m, 12, 0.0f); }
+Matrix34 Matrix34::operator+(const Matrix34& o) const {
+  Matrix34 r;
+  Elementwise(r.m, m, o.m, 12, false, [](float a, float b) { return a + b; });
+  return r;
+}
+
+Matrix34 Matrix34::operator-(const Matrix34& o) const {
+  Matrix34 r;
+  Elementwise(r.m, m, o.m, 12, false, [](float a, float b) { return a - b; });
+  return r;
+}
+
+Matrix34 Matrix34::operator-() const {
+  Matrix34 r;
+  Elementwise(r.m, m, m, 12, false, [](float a, float) { return -a; });
+  return r;
+}
+
+Matrix34 Matrix34::operator*(float f) const {
+  Matrix34 r = *this;
+  return r *= f;
+}
+
+Matrix34& Matrix34::operator+=(const Matrix34& o) { return *this = *this + o; }
+
+Matrix34& Matrix34::operator-=(const Matrix34& o) { return *this = *this - o; }
+
+bool Matrix34::operator==(const Matrix34& o) const { return ExactlyEqual(m, o.m, 12); }
 
 bool Matrix34::Equals(const Matrix34& o, float fTolerance) const { return EqualsWithin(m, o.m, 12, fTolerance); }
+
+bool Matrix34::IsValid() const {
+  return std::all_of(m, m + 12, [](float f) { return std::isfinite(f); });
+}
 
 void Matrix34::GetTRS(Vector3& t, Quaternion& q, Vector3& s) const {
   t = GetTranslation();
@@ -91,8 +323,13 @@ void Matrix34::GetTRS(Vector3& t, Quaternion& q, Vector3& s) const {
   QuaternionRotationMatrix(&q, &r);
 }
 
+Matrix34& Matrix34::InverseTR() {
+  InverseTRRows(m);
+  return *this;
+}
+
 Matrix34& Matrix34::InverseTRS() {
-  Matrix34InverseTRS(this, this);
+  InverseTRSRows(m);
   return *this;
 }
 
@@ -116,9 +353,8 @@ Matrix34* Matrix34::InverseOf(float* pDet, const Matrix34& o) {
   r[8] = c2 * k;
   r[9] = (a[1] * a[8] - a[0] * a[9]) * k;
   r[10] = (a[0] * a[5] - a[1] * a[4]) * k;
-  const float tx = a[3], ty = a[7], tz = a[11];
-  for (int i = 0; i < 3; ++i) r[4 * i + 3] = -(r[4 * i] * tx + r[4 * i + 1] * ty + r[4 * i + 2] * tz);
-  for (int i = 0; i < 12; ++i) m[i] = r[i];
+  WriteInverseTranslation(r, Vector3(a[3], a[7], a[11]));
+  std::copy(r, r + 12, m);
   return this;
 }
 
@@ -133,50 +369,34 @@ Matrix44::Matrix44(const Vector4& c0, const Vector4& c1, const Vector4& c2, cons
 Matrix44::Matrix44(const Matrix34& o)
     : m{o.m[0], o.m[1], o.m[2], o.m[3], o.m[4], o.m[5], o.m[6], o.m[7], o.m[8], o.m[9], o.m[10], o.m[11], 0, 0, 0, 1} {}
 
+Matrix44::Matrix44(const Matrix33& o) : Matrix44(M_MATRIX_IDENTITY) { CopyPart33(m, o.m); }
+
+Matrix44::Matrix44(const Quaternion& q) { MatrixRotationQuaternion(this, &q); }
+
+Matrix44::Matrix44(const AngleAxis& r) { MatrixRotationAngleAxis(this, &r); }
+
 Matrix44& Matrix44::SetRotationX(float fAngle) {
-  const float c = std::cos(fAngle), s = std::sin(fAngle);
-  m[0] = 1; m[1] = 0;  m[2] = 0;
-  m[4] = 0; m[5] = c;  m[6] = -s;
-  m[8] = 0; m[9] = s;  m[10] = c;
+  RowOps::SetRotationX(m, fAngle);
   return *this;
 }
 
 Matrix44& Matrix44::SetRotationY(float fAngle) {
-  const float c = std::cos(fAngle), s = std::sin(fAngle);
-  m[0] = c;  m[1] = 0; m[2] = s;
-  m[4] = 0;  m[5] = 1; m[6] = 0;
-  m[8] = -s; m[9] = 0; m[10] = c;
+  RowOps::SetRotationY(m, fAngle);
   return *this;
 }
 
 Matrix44& Matrix44::SetRotationZ(float fAngle) {
-  const float c = std::cos(fAngle), s = std::sin(fAngle);
-  m[0] = c; m[1] = -s; m[2] = 0;
-  m[4] = s; m[5] = c;  m[6] = 0;
-  m[8] = 0; m[9] = 0;  m[10] = 1;
+  RowOps::SetRotationZ(m, fAngle);
   return *this;
 }
 
-namespace {
-// Copies the 3×3 part of src into dst, leaving translation and bottom row.
-void CopyRotationPart(Matrix44& dst, const Matrix44& src) {
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) dst.m[4 * i + j] = src.m[4 * i + j];
-  }
-}
-}  // namespace
-
 Matrix44& Matrix44::SetRotation(const AngleAxis& r) {
-  Matrix44 rot;
-  MatrixRotationAngleAxis(&rot, &r);
-  CopyRotationPart(*this, rot);
+  SetRotationPart(m, r);
   return *this;
 }
 
 Matrix44& Matrix44::SetRotation(const Quaternion& q) {
-  Matrix44 rot;
-  MatrixRotationQuaternion(&rot, &q);
-  CopyRotationPart(*this, rot);
+  SetRotationPart(m, q);
   return *this;
 }
 
@@ -184,18 +404,41 @@ Matrix44& Matrix44::SetScale(const Vector3& s) { return SetScale(s.x, s.y, s.z);
 Matrix44& Matrix44::SetScale(float f) { return SetScale(f, f, f); }
 
 Matrix44& Matrix44::SetScale(float fX, float fY, float fZ) {
-  m[0] = fX; m[1] = 0;  m[2] = 0;
-  m[4] = 0;  m[5] = fY; m[6] = 0;
-  m[8] = 0;  m[9] = 0;  m[10] = fZ;
+  RowOps::SetScale(m, fX, fY, fZ);
   return *this;
 }
 
-bool Matrix44::IsValid() const {
-  for (float f : m) {
-    if (!std::isfinite(f)) return false;
-  }
-  return true;
+Matrix44& Matrix44::Rotate(const AngleAxis& r) { return *this = Matrix44(r) * *this; }
+
+Matrix44& Matrix44::Rotate(const Quaternion& q) { return *this = Matrix44(q) * *this; }
+
+Matrix44& Matrix44::RotateX(float fAngle) {
+  Matrix44 r;
+  return *this = *MatrixRotationX(&r, fAngle) * *this;
 }
+
+Matrix44& Matrix44::RotateY(float fAngle) {
+  Matrix44 r;
+  return *this = *MatrixRotationY(&r, fAngle) * *this;
+}
+
+Matrix44& Matrix44::RotateZ(float fAngle) {
+  Matrix44 r;
+  return *this = *MatrixRotationZ(&r, fAngle) * *this;
+}
+
+Matrix44& Matrix44::Scale(float fX, float fY, float fZ) {
+  Matrix44 s = M_MATRIX_IDENTITY;
+  return *this = s.SetScale(fX, fY, fZ) * *this;
+}
+
+Matrix44& Matrix44::Translate(float fX, float fY, float fZ) { return *this = Matrix44(fX, fY, fZ) * *this; }
+
+bool Matrix44::IsValid() const {
+  return std::all_of(m, m + 16, [](float f) { return std::isfinite(f); });
+}
+
+bool Matrix44::IsIdentity() const { return ExactlyEqual(m, M_MATRIX_IDENTITY.m, 16); }
 
 Matrix44 Matrix44::operator+(const Matrix44& o) const {
   Matrix44 r = *this;
@@ -207,13 +450,29 @@ Matrix44 Matrix44::operator-(const Matrix44& o) const {
   return r -= o;
 }
 
+Matrix44 Matrix44::operator-() const {
+  Matrix44 r;
+  Elementwise(r.m, m, m, 16, false, [](float a, float) { return -a; });
+  return r;
+}
+
+Matrix44 Matrix44::operator*(float f) const {
+  Matrix44 r = *this;
+  return r *= f;
+}
+
 Matrix44& Matrix44::operator+=(const Matrix44& o) {
-  for (int i = 0; i < 16; ++i) m[i] += o.m[i];
+  Elementwise(m, m, o.m, 16, false, [](float a, float b) { return a + b; });
   return *this;
 }
 
 Matrix44& Matrix44::operator-=(const Matrix44& o) {
-  for (int i = 0; i < 16; ++i) m[i] -= o.m[i];
+  Elementwise(m, m, o.m, 16, false, [](float a, float b) { return a - b; });
+  return *this;
+}
+
+Matrix44& Matrix44::operator*=(float f) {
+  for (float& e : m) e *= f;
   return *this;
 }
 
@@ -228,12 +487,54 @@ Matrix44 Matrix44::operator*(const Matrix44& o) const {
 
 Vector4 Matrix44::operator*(const Vector4& v) const { return VectorTransform(*this, v); }
 
-bool Matrix44::operator==(const Matrix44& o) const { return EqualsWithin(m, o.m, 16, 0.0f); }
+bool Matrix44::operator==(const Matrix44& o) const { return ExactlyEqual(m, o.m, 16); }
 
 bool Matrix44::Equals(const Matrix44& o, float fTolerance) const { return EqualsWithin(m, o.m, 16, fTolerance); }
 
 Matrix44 Matrix44::GetTransposed() const {
   return Matrix44(GetRow(0), GetRow(1), GetRow(2), GetRow(3));
+}
+
+float Matrix44::Determinant() const {
+  // Minors of rows 1 to 3 by 2×2 sub-determinants of rows 2 and 3.
+  const float* a = m;
+  const float c01 = a[8] * a[13] - a[9] * a[12], c02 = a[8] * a[14] - a[10] * a[12];
+  const float c03 = a[8] * a[15] - a[11] * a[12], c12 = a[9] * a[14] - a[10] * a[13];
+  const float c13 = a[9] * a[15] - a[11] * a[13], c23 = a[10] * a[15] - a[11] * a[14];
+  const float m0 = a[5] * c23 - a[6] * c13 + a[7] * c12;
+  const float m1 = a[4] * c23 - a[6] * c03 + a[7] * c02;
+  const float m2 = a[4] * c13 - a[5] * c03 + a[7] * c01;
+  const float m3 = a[4] * c12 - a[5] * c02 + a[6] * c01;
+  return a[0] * m0 - a[1] * m1 + a[2] * m2 - a[3] * m3;
+}
+
+float Matrix44::MaxScale() const {
+  float fMax = 0.0f;
+  for (int i = 0; i < 3; ++i) fMax = std::max(fMax, GetRow(i).XYZ().LengthSquare());
+  return std::sqrt(fMax);
+}
+
+Matrix44& Matrix44::Lerp(const Matrix44& a, const Matrix44& b, float t) {
+  MatrixLerp(this, &a, &b, t);
+  return *this;
+}
+
+Matrix44& Matrix44::InverseTR() {
+  InverseTRRows(m);
+  SetBottomRowAffine(m);
+  return *this;
+}
+
+Matrix44& Matrix44::InverseTRS() {
+  InverseTRSRows(m);
+  SetBottomRowAffine(m);
+  return *this;
+}
+
+Matrix44& Matrix44::InverseAffine() {
+  Matrix34 r;
+  if (r.InverseOf(nullptr, Matrix34(*this))) std::copy(r.m, r.m + 12, m);
+  return *this;
 }
 
 bool Matrix44::Inverse(Matrix44& out, float* pDet) const {

@@ -1,5 +1,6 @@
 #include "engine/math/quat32.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -102,6 +103,38 @@ Quaternion::Quaternion(const Quat32Normalized& q) {
   y = c[1];
   z = c[2];
   w = c[3];
+}
+
+Quat3Normalized& Quat3Normalized::operator=(const Quaternion& q) {
+  const float fSign = q.w < 0.0f ? -1.0f : 1.0f;
+  x = q.x * fSign;
+  y = q.y * fSign;
+  z = q.z * fSign;
+  return *this;
+}
+
+Quaternion::Quaternion(const Quat3Normalized& q)
+    : x(q.x), y(q.y), z(q.z), w(std::sqrt(1.0f - std::min(1.0f, q.x * q.x + q.y * q.y + q.z * q.z))) {}
+
+namespace {
+int16_t ToS16(float f) { return static_cast<int16_t>(std::lrint(std::clamp(f, -1.0f, 1.0f) * 32767.0f)); }
+}  // namespace
+
+Quat3s16Normalized& Quat3s16Normalized::operator=(const Quaternion& q) {
+  x = ToS16(q.x);
+  y = ToS16(q.y);
+  z = static_cast<int16_t>((ToS16(q.z) & ~1) | (q.w < 0.0f ? 1 : 0));
+  return *this;
+}
+
+Quaternion::Quaternion(const Quat3s16Normalized& q) {
+  const float k = 1.0f / 32767.0f;
+  x = q.x * k;
+  y = q.y * k;
+  z = q.z * k;
+  const float s = x * x + y * y + z * z;
+  w = s < 1.0f ? std::sqrt(1.0f - s) : 0.0f;
+  if (q.z & 1) w = -w;
 }
 
 }  // namespace Arvenne::Math

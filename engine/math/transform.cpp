@@ -104,6 +104,9 @@ void LerpRows(float* out, const float* a, const float* b, float t) {
   out[11] = tr.z;
 }
 
+// The quaternion with vector part v and scalar part w.
+Quaternion FromParts(const Vector3& v, float w) { return {v.x, v.y, v.z, w}; }
+
 Vector3 AnyPerpendicular(const Vector3& v) {
   if (std::fabs(v.x) > std::fabs(v.y)) {
     return v.x > 0.0f ? Vector3(-v.z - v.y, v.x, v.x) : Vector3(v.z + v.y, -v.x, -v.x);
@@ -170,6 +173,11 @@ Vector3 MatrixGetRotationEuler(const Matrix34& m) {
     e.z = std::atan2(m.m[4], m.m[0]);
   }
   return e;
+}
+
+Matrix33* MatrixRotationAngleAxis(Matrix33* out, const AngleAxis* r) {
+  WriteRotationAngleAxis(out->m, *r);
+  return out;
 }
 
 Matrix34* MatrixRotationAngleAxis(Matrix34* out, const AngleAxis* r) {
@@ -297,6 +305,18 @@ Matrix44* MatrixOrthoOffCenterRH(Matrix44* out, float l, float r, float b, float
   return out;
 }
 
+Matrix44* MatrixFrustum(Matrix44* out, float l, float r, float b, float t, float fNear, float fFar) {
+  ClearTo(out);
+  out->m[0] = 2.0f / (r - l);
+  out->m[3] = -1.0f - 2.0f * l / (r - l);
+  out->m[5] = 2.0f / (t - b);
+  out->m[7] = -1.0f - 2.0f * b / (t - b);
+  out->m[10] = 1.0f / (fFar - fNear);
+  out->m[11] = -fNear / (fFar - fNear);
+  out->m[15] = 1.0f;
+  return out;
+}
+
 // Interpolation ---------------------------------------------------------------
 
 Matrix34 MatrixLerp(const Matrix34& a, const Matrix34& b, float t) {
@@ -322,7 +342,7 @@ Quaternion* QuaternionRotationAngleAxis(Quaternion* out, const AngleAxis* r) {
 
 Quaternion* QuaternionRotationAngleAxis(Quaternion* out, const Vector3* axis, float fAngle) {
   const float s = std::sin(fAngle * 0.5f);
-  *out = Quaternion(*axis * s, std::cos(fAngle * 0.5f));
+  *out = FromParts(*axis * s, std::cos(fAngle * 0.5f));
   return out;
 }
 
@@ -351,16 +371,16 @@ Quaternion* QuaternionRotationMatrix(Quaternion* out, const Matrix44* m) {
 
 Quaternion QuaternionRotationVectors(const Vector3& from, const Vector3& to) {
   const float h = 1.0f + from.Dot(to);
-  if (std::fabs(h) >= c_fMathEpsilon) return Quaternion(from.Cross(to), h).Normalize();
+  if (std::fabs(h) >= c_fMathEpsilon) return FromParts(from.Cross(to), h).Normalize();
   const Vector3 axis = AnyPerpendicular(from).GetNormalized();
   const float fHalf = c_fPi * 0.5f;
-  return Quaternion(axis * std::sin(fHalf), std::cos(fHalf)).Normalize();
+  return FromParts(axis * std::sin(fHalf), std::cos(fHalf)).Normalize();
 }
 
 Quaternion QuaternionRotationVectors(const Vector3& from, const Vector3& to, const Vector3& fallback) {
   const float h = 1.0f + from.Dot(to);
-  if (std::fabs(h) >= c_fMathEpsilon) return Quaternion(from.Cross(to), h).Normalize();
-  return Quaternion(fallback, h).Normalize();
+  if (std::fabs(h) >= c_fMathEpsilon) return FromParts(from.Cross(to), h).Normalize();
+  return FromParts(fallback, h).Normalize();
 }
 
 Quaternion QuaternionMultiply(const Quaternion& a, const Quaternion& b) {
@@ -369,6 +389,12 @@ Quaternion QuaternionMultiply(const Quaternion& a, const Quaternion& b) {
 }
 
 Quaternion Quaternion::operator*(const Quaternion& o) const { return QuaternionMultiply(*this, o); }
+
+Quaternion::Quaternion(const Vector3& axis, float fAngle) { QuaternionRotationAngleAxis(this, &axis, fAngle); }
+Quaternion::Quaternion(const AngleAxis& r) { QuaternionRotationAngleAxis(this, &r); }
+Quaternion::Quaternion(const Matrix33& m) { QuaternionRotationMatrix(this, &m); }
+Quaternion::Quaternion(const Matrix34& m) { QuaternionRotationMatrix(this, &m); }
+Quaternion::Quaternion(const Matrix44& m) { QuaternionRotationMatrix(this, &m); }
 
 Quaternion* QuaternionSlerp(Quaternion* out, const Quaternion* q0, const Quaternion* q1, float t) {
   const float c = q0->Dot(*q1);
@@ -401,6 +427,12 @@ Vector3* PointTransformCoord(Vector3* out, const Matrix44* m, const Vector3* p) 
   const Vector4 r = VectorTransform(*m, Vector4(*p, 1.0f));
   *out = r.XYZ() / r.w;
   return out;
+}
+
+Vector3& Vector3::TransformPointCoord(const Matrix44& m) {
+  const Vector3 p = *this;
+  PointTransformCoord(this, &m, &p);
+  return *this;
 }
 
 Vector3 VectorTransform(const Matrix33& m, const Vector3& v) { return Rotate33(m.m, v); }
@@ -464,32 +496,13 @@ Vector3 VectorSlerp(float t, const Vector3& a, const Vector3& b) {
 // Affine inverse and product --------------------------------------------------
 
 Matrix34* Matrix34InverseTRS(Matrix34* out, const Matrix34* m) {
-  const Vector3 t = m->GetTranslation();
-  Vector3 rows[3];
-  for (int i = 0; i < 3; ++i) {
-    const Vector3 c = m->GetColumn(i);
-    rows[i] = c / c.LengthSquared();
-  }
-  for (int i = 0; i < 3; ++i) {
-    out->m[4 * i] = rows[i].x;
-    out->m[4 * i + 1] = rows[i].y;
-    out->m[4 * i + 2] = rows[i].z;
-    out->m[4 * i + 3] = -rows[i].Dot(t);
-  }
+  *out = *m;
+  out->InverseTRS();
   return out;
 }
 
 Matrix34* Matrix34Multiply(Matrix34* out, const Matrix34* a, const Matrix34* b) {
-  // Read both operands into locals first so that out may alias either.
-  const Matrix34 x = *a, y = *b;
-  float* r = out->m;
-  for (int i = 0; i < 3; ++i) {
-    const float x0 = x.m[4 * i], x1 = x.m[4 * i + 1], x2 = x.m[4 * i + 2], x3 = x.m[4 * i + 3];
-    r[4 * i] = x0 * y.m[0] + x1 * y.m[4] + x2 * y.m[8];
-    r[4 * i + 1] = x0 * y.m[1] + x1 * y.m[5] + x2 * y.m[9];
-    r[4 * i + 2] = x0 * y.m[2] + x1 * y.m[6] + x2 * y.m[10];
-    r[4 * i + 3] = x0 * y.m[3] + x1 * y.m[7] + x2 * y.m[11] + x3;
-  }
+  RowOps::AffineMultiply(out->m, a->m, b->m);
   return out;
 }
 
@@ -513,10 +526,28 @@ AngleAxis& AngleAxis::Set(const Quaternion& q) {
   return *this;
 }
 
-AngleAxis& AngleAxis::Set(const Matrix44& m) {
-  Quaternion q;
-  QuaternionRotationMatrix(&q, &m);
-  return Set(q);
+AngleAxis& AngleAxis::Set(const Matrix33& m) { return Set(Quaternion(m)); }
+AngleAxis& AngleAxis::Set(const Matrix34& m) { return Set(Quaternion(m)); }
+AngleAxis& AngleAxis::Set(const Matrix44& m) { return Set(Quaternion(m)); }
+
+AngleAxis& AngleAxis::Set(const Vector3& from, const Vector3& to) {
+  const float d = std::clamp(from.Dot(to), -1.0f, 1.0f);
+  Vector3 axis;
+  if (std::fabs(d - 1.0f) < c_fMathEpsilon) {
+    axis = V_VECTOR3_Z;
+    angle = 0.0f;
+  } else if (std::fabs(d + 1.0f) < c_fMathEpsilon) {
+    axis = AnyPerpendicular(from);
+    angle = c_fPi;
+  } else {
+    axis = from.Cross(to);
+    angle = std::acos(d);
+  }
+  axis.Normalize();
+  x = axis.x;
+  y = axis.y;
+  z = axis.z;
+  return *this;
 }
 
 }  // namespace Arvenne::Math

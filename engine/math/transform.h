@@ -25,6 +25,7 @@ Matrix44* MatrixRotationXZY(Matrix44* out, float fA1, float fA2, float fA3);
 Matrix34 MatrixRotationEuler(const Vector3& e);
 // Angles e with m = Rz(e.z)·Rx(e.x)·Ry(e.y), the order of QuaternionFromEuler.
 Vector3 MatrixGetRotationEuler(const Matrix34& m);
+Matrix33* MatrixRotationAngleAxis(Matrix33* out, const AngleAxis* r);
 Matrix34* MatrixRotationAngleAxis(Matrix34* out, const AngleAxis* r);
 Matrix44* MatrixRotationAngleAxis(Matrix44* out, const AngleAxis* r);
 // Accepts non-unit quaternions (scaled by 2/|q|²); the zero quaternion gives the identity.
@@ -45,6 +46,9 @@ Matrix44* MatrixOrthoLH(Matrix44* out, float w, float h, float fNear, float fFar
 Matrix44* MatrixOrthoRH(Matrix44* out, float w, float h, float fNear, float fFar);
 Matrix44* MatrixOrthoOffCenterLH(Matrix44* out, float l, float r, float b, float t, float fNear, float fFar);
 Matrix44* MatrixOrthoOffCenterRH(Matrix44* out, float l, float r, float b, float t, float fNear, float fFar);
+// A linear box mapping (no perspective, depth not reversed): x in [l, r] and
+// y in [b, t] to [-1, 1], z in [near, far] to [0, 1].
+Matrix44* MatrixFrustum(Matrix44* out, float l, float r, float b, float t, float fNear, float fFar);
 
 // Interpolation ---------------------------------------------------------------
 // Rotation by slerp, per-axis scale and translation linearly.

@@ -16,6 +16,8 @@
 
 namespace Arvenne::Core {
 
+class VirtualPath;
+
 class JsonParser {
  public:
   JsonParser() = default;
@@ -23,6 +25,10 @@ class JsonParser {
   JsonParser(const JsonParser&) = delete;
   JsonParser& operator=(const JsonParser&) = delete;
 
+  // Reads the file through the file system controller (defined beside it,
+  // in engine/filesystem/document_files.cpp); 0x10002 when it cannot be
+  // opened, the read's failure, or the parse's result.
+  int ReadFromFile(const VirtualPath& path);
   // Parses a private copy of `text`. 0, or 0x10000 (logged as a warning with
   // the error and its byte offset) when the text is not one JSON value.
   int ReadFromString(const char* text);

@@ -116,7 +116,7 @@ TEST(Bitfield, TextFormIsTheUnsignedWord) {
 TEST(Bitfield, TypeRecord) {
   const Bitfield flags;
   const TYPE_INFO* info = flags.GetTypeInfo();
-  EXPECT_STREQ(info->GetTypeName(), "Arvenne::Core::Bitfield");
+  EXPECT_STREQ(info->GetTypeName().c_str(), "Arvenne::Core::Bitfield");
   EXPECT_TRUE(info->IsRoot());
   EXPECT_EQ(info, TypeInfoTraits<Bitfield>::GetTypeInfo());
   EXPECT_EQ(flags.SizeOf(), sizeof(Bitfield));

@@ -261,3 +261,30 @@ TEST(ClockSystem, CurrentClockIsSetNotOwned) {
   }
   EXPECT_EQ(GetClock(), nullptr);
 }
+
+TEST_F(ClockTest, PointerFormsForwardToTheClockAndRefuseNull) {
+  TickInfo t{7, 9};
+  EXPECT_EQ(m_xClock.GetCurrentPreciseTick(&t), c_iResultFail);  // not created yet
+  EXPECT_EQ(m_xClock.SecondToTick(&t, 1.0f), c_iResultFail);
+  EXPECT_EQ(t.m_uiLow, 7u);
+  ASSERT_EQ(m_xClock.Create(), c_iResultOk);
+  m_xTime.m_uiMs += 250;
+  m_xTime.m_uiCounter += 3000000;
+  ASSERT_EQ(m_xClock.GetCurrentTick(&t), c_iResultOk);
+  EXPECT_EQ(t.m_uiLow, 250u);
+  EXPECT_FLOAT_EQ(m_xClock.TickToSecond(&t), 0.25f);
+  ASSERT_EQ(m_xClock.GetCurrentPreciseTick(&t), c_iResultOk);
+  EXPECT_EQ(t.m_uiLow, 3000000u);
+  EXPECT_FLOAT_EQ(m_xClock.PreciseTickToSecond(&t), 0.3f);
+  ASSERT_EQ(m_xClock.SecondToTick(&t, 2.5f), c_iResultOk);
+  EXPECT_EQ(t.m_uiLow, 2500u);
+  ASSERT_EQ(m_xClock.SecondToPreciseTick(&t, 2.0f), c_iResultOk);
+  EXPECT_EQ(t.m_uiLow, 20000000u);
+  EXPECT_EQ(t.m_uiHigh, 0u);
+
+  EXPECT_EQ(m_xClock.GetCurrentTick(static_cast<TickInfo*>(nullptr)), c_iResultFail);
+  EXPECT_EQ(m_xClock.GetCurrentPreciseTick(static_cast<TickInfo*>(nullptr)), c_iResultFail);
+  EXPECT_EQ(m_xClock.SecondToTick(static_cast<TickInfo*>(nullptr), 1.0f), c_iResultFail);
+  EXPECT_EQ(m_xClock.SecondToPreciseTick(static_cast<TickInfo*>(nullptr), 1.0f), c_iResultFail);
+  EXPECT_EQ(m_xClock.PreciseTickToSecond(static_cast<const TickInfo*>(nullptr)), 0.0f);
+}

@@ -270,16 +270,16 @@ TEST_F(IntrusiveTest, SharedObjectsCountExactlyAcrossThreads) {
 TEST(TypeInfo, RecordsNameTheirClassAndParent) {
   const TYPE_INFO* intrusive = TypeInfoTraits<Intrusive>::GetTypeInfo();
   const TYPE_INFO* reference = TypeInfoTraits<Reference>::GetTypeInfo();
-  EXPECT_STREQ(intrusive->GetTypeName(), "Arvenne::Core::Intrusive");
+  EXPECT_STREQ(intrusive->GetTypeName().c_str(), "Arvenne::Core::Intrusive");
   EXPECT_TRUE(intrusive->IsRoot());
-  EXPECT_STREQ(reference->GetLiteTypeName(), "Reference");
+  EXPECT_STREQ(reference->GetLiteTypeName().c_str(), "Reference");
   EXPECT_EQ(reference->GetParent(), intrusive);
   EXPECT_TRUE(reference->IsKindOf(intrusive));
   EXPECT_FALSE(intrusive->IsKindOf(reference));
   // FNV-1 of the full name, seed 0.
   const TYPE_INFO named("a:b", nullptr);
   EXPECT_EQ(named.GetTypeId(), ((((0u * 16777619u) ^ 'a') * 16777619u ^ ':') * 16777619u) ^ 'b');
-  EXPECT_STREQ(named.GetLiteTypeName(), "b");
+  EXPECT_STREQ(named.GetLiteTypeName().c_str(), "b");
 
   Reference object;
   const Intrusive& base = object;

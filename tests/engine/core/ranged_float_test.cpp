@@ -143,5 +143,5 @@ TEST(RangedFloat, ConstructorsPlaceTheMiddleOnTheValue) {
   RangedFloat x(5, 0, 10);
   x = 12.0f;
   EXPECT_EQ(static_cast<float>(x), 10.0f);
-  EXPECT_STREQ(x.GetTypeInfo()->GetTypeName(), "Arvenne::Core::RangedFloat");
+  EXPECT_STREQ(x.GetTypeInfo()->GetTypeName().c_str(), "Arvenne::Core::RangedFloat");
 }

@@ -321,3 +321,16 @@ TEST(Variant, StringIdTravelsAsItsText) {
   EXPECT_EQ(empty.GetType(), Variant::VT_String);
   EXPECT_TRUE(empty.GetStringId().empty());
 }
+
+TEST(Variant, UnknownTagReadsAsNoValue) {
+  // A value copied in from elsewhere may carry a tag outside the known range.
+  for (int32_t tag : {11, 42, -1}) {
+    Variant v(Vector4(1, 2, 3, 4));
+    std::memcpy(reinterpret_cast<unsigned char*>(&v) + Variant::c_uiValueSize, &tag, sizeof tag);
+    EXPECT_EQ(v.ToString(), String()) << tag;
+    EXPECT_EQ(v.ToString16(), WString()) << tag;
+    const Variant x = v.GetXor(0xFFFFFFFFu);
+    EXPECT_EQ(static_cast<int32_t>(x.GetType()), tag);
+    EXPECT_EQ(x.GetVector4(), Vector4(0, 0, 0, 0)) << tag;  // nothing covered
+  }
+}

@@ -1,6 +1,8 @@
 // The exact text of dumps, and what of it reads back.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "engine/lua/lua_dump.h"
@@ -115,6 +117,23 @@ TEST_F(DumpText, ScriptsSeeTablesThroughTheDump) {
   EXPECT_NE(plain.find("\r\n{\r\n\tk = \"v\",\r\n}\r\n"), std::string::npos) << plain;
   EXPECT_STREQ(m_pState->GetGlobal("Own").GetString(), "mine");
   EXPECT_STREQ(m_pState->GetGlobal("Number").GetString(), "5");
+}
+
+TEST_F(DumpText, FileNamesAppendWithAPlusAndAnAtWritesTheLog) {
+  const std::string path = ::testing::TempDir() + "lua_dump_append.lua";
+  std::remove(path.c_str());
+  LuaObject one = Eval("1");
+  EXPECT_TRUE(m_pState->DumpObject(path.c_str(), "A", one));
+  EXPECT_TRUE(m_pState->DumpObject(("+" + path).c_str(), "B", one));
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "A = 1\r\n\nB = 1\r\n\n");
+  std::remove(path.c_str());
+  EXPECT_FALSE(m_pState->DumpObject("/no/such/folder/x.lua", "A", one));
+
+  ScriptTest::LogRecord log;
+  EXPECT_TRUE(m_pState->DumpObject("@", "Logged", Eval("{ 5 }")));
+  EXPECT_TRUE(log.Has("Logged = "));
+  EXPECT_TRUE(log.Has("\t5,"));
 }
 
 }  // namespace

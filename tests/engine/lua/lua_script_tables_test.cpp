@@ -302,6 +302,12 @@ TEST_F(ScriptTables, LibrariesAreSharedByReferenceCount) {
   EXPECT_TRUE(log.Has("Cannot create unload lib Libs.Empty! LuaScript currently has 1 opened tables!"));
   EXPECT_TRUE(m_xHost.CloseTable());
   ExpectBalanced();
+
+  // A new state starts without the libraries of the old one.
+  m_xHost.Destroy();
+  EXPECT_EQ(m_xHost.GetLibRefCount(String("Libs.Empty")), 0);
+  ASSERT_EQ(m_xHost.Create(), 0);
+  EXPECT_EQ(m_xHost.AddLibRef(String("Fresh"), VirtualPath()), 0);
 }
 
 }  // namespace

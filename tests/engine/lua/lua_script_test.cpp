@@ -13,6 +13,7 @@ using namespace Arvenne::Core;
 using ScriptTest::FolderController;
 using ScriptTest::Global;
 using ScriptTest::LogRecord;
+using Arvenne::String;
 
 namespace {
 
@@ -73,12 +74,14 @@ TEST(LuaScriptLife, SettingsTextsCanOnlyComputeAndAssign) {
   EXPECT_TRUE(settings.CloseTable());
   // No way back to the full globals, no precompiled chunks, no host files.
   const char* escapes[] = {
-      "return rawget(_G, 'debug') or rawget(_G, 'os') or rawget(_G, 'io')",
-      "return getmetatable('').__index.dump and loadstring(string.dump(function() end))",
+      "return (rawget(_G, 'debug') or rawget(_G, 'os') or rawget(_G, 'io') or rawget(_G, 'getfenv')) and 1 or 0",
+      "return loadstring(getmetatable('').__index.dump(function() end)) and 1 or 0",
+      "return pcall(setmetatable, _G, nil) and rawget(_G, 'debug') and 1 or 0",
   };
   for (const char* text : escapes) {
-    double found = 0;
-    EXPECT_NE(settings.DoString(text, 1, found), 0) << text;
+    double found = -1;
+    EXPECT_EQ(settings.DoString(text, 1, found), 0) << text;
+    EXPECT_EQ(found, 0) << text;
   }
   EXPECT_EQ(settings.DoPhysicalFile(PhysicalPath("C:\\etc\\passwd")), c_iFail);
 }
@@ -306,9 +309,10 @@ TEST_F(GameHost, NamesAndPathsCannotBreakOutOfTheirStatements) {
   LogRecord log;
   FolderController files;
   files.Put("a.lua", "Value = 1");
-  EXPECT_EQ(m_xHost.DoFile(VirtualPath("TEST:/A.LUA"), "X\" ) print( \"injected"), 0);
-  EXPECT_FALSE(log.Has("injected\n"));
-  EXPECT_EQ(log.Find("injected"), nullptr);
+  // Pasted as it is, this name would end the statement and run a print.
+  m_xHost.DoFile(VirtualPath("TEST:/A.LUA"), "X\", \"TEST:/A.LUA\" ) print( \"injected\" ) --");
+  m_xHost.AddLibRef(String("Y\" ) print( \"injected\" ) --"), VirtualPath());
+  for (const ScriptTest::LogEvent& e : log.Events()) EXPECT_NE(e.sMessage, "injected");
 }
 
 TEST_F(GameHost, FileLoadersAnswerNilAndAMessage) {

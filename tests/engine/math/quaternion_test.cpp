@@ -88,7 +88,7 @@ TEST(QuaternionRotationVectors, TakesFromOntoTo) {
 TEST(QuaternionRotationVectors, OppositeVectorsTurnHalfwayAroundAPerpendicular) {
   const Vector3 half = Vector3(0, 1, 1) / std::sqrt(2.0f);
   const Quaternion q = QuaternionRotationVectors(Vector3(1, 0, 0), Vector3(-1, 0, 0));
-  EXPECT_TRUE(Near(q, Quaternion(half, 0.0f), 1e-6f));
+  EXPECT_TRUE(Near(q, Quaternion(half.x, half.y, half.z, 0.0f), 1e-6f));
   const Vector3 others[] = {{-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0.6f, 0, -0.8f}};
   for (const Vector3& from : others) {
     const Quaternion r = QuaternionRotationVectors(from, -from);

@@ -1,0 +1,558 @@
+#include "engine/filesystem/package_plugin.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/core/hash.h"
+#include "engine/core/log.h"
+#include "engine/core/string_functions.h"
+#include "engine/filesystem/deflate.h"
+#include "engine/filesystem/lz4_frame.h"
+#include "engine/filesystem/memory_file.h"
+#include "engine/filesystem/physical_file.h"
+#include "engine/filesystem/physical_file_system.h"
+#include "engine/memory/memory.h"
+
+namespace Arvenne::Core {
+
+namespace {
+
+constexpr uint32_t c_uiGuardSize = 4;
+
+// The most a stored block can decode to: deflate expands at most 1032 times,
+// an LZ4 frame at most 255 times (plus the sizes of their headers).
+bool PlausibleSize(const QkgLookupTableEntry& entry) {
+  switch (entry.m_uiCompression) {
+    case QKG_STORED: return entry.m_uiSize == entry.m_uiStoredSize;
+    case QKG_ZLIB: return entry.m_uiSize <= entry.m_uiStoredSize * 1032 + 64;
+    case QKG_LZ4: return entry.m_uiSize <= entry.m_uiStoredSize * 256 + 64;
+    default: return false;
+  }
+}
+
+// A field the file cannot deliver whole is a damaged file.
+template <typename T>
+int ReadField(const StrongPtr<VirtualFile>& file, T& value, uint32_t& total) {
+  uint32_t got = 0;
+  const int result = sizeof(T) == 8 ? file->Read64(&value, 8, &got) : file->Read32(&value, 4, &got);
+  if (result != 0) return result;
+  if (got != sizeof(T)) return c_iResultFileRead;
+  total += got;
+  return 0;
+}
+
+template <typename T>
+int WriteField(const StrongPtr<VirtualFile>& file, T value, uint32_t& total) {
+  const int result = file->Write(value);
+  if (result == 0) total += sizeof(T);
+  return result;
+}
+
+}  // namespace
+
+// ---- Header and entries ------------------------------------------------------------
+
+int Qkgheader::Read(const StrongPtr<VirtualFile>& file, uint32_t* count) {
+  uint32_t total = 0;
+  int r;
+  if ((r = ReadField(file, m_uiMagic, total)) || (r = ReadField(file, m_uiVersion, total)) ||
+      (r = ReadField(file, m_uiEntryCount, total)) || (r = ReadField(file, m_uiLookupTableSize, total)) ||
+      (r = ReadField(file, m_uiReserved0, total)) || (r = ReadField(file, m_uiReserved1, total)) ||
+      (r = ReadField(file, m_uiReserved2, total)) || (r = ReadField(file, m_uiReserved3, total)))
+    return r;
+  if (total != Qkgheader::c_uiSize) return c_iResultFileRead;
+  if (count != nullptr) *count = total;
+  return 0;
+}
+
+int Qkgheader::Write(const StrongPtr<VirtualFile>& file, uint32_t* count) const {
+  uint32_t total = 0;
+  int r;
+  if ((r = WriteField(file, m_uiMagic, total)) || (r = WriteField(file, m_uiVersion, total)) ||
+      (r = WriteField(file, m_uiEntryCount, total)) || (r = WriteField(file, m_uiLookupTableSize, total)) ||
+      (r = WriteField(file, m_uiReserved0, total)) || (r = WriteField(file, m_uiReserved1, total)) ||
+      (r = WriteField(file, m_uiReserved2, total)) || (r = WriteField(file, m_uiReserved3, total)))
+    return r;
+  if (count != nullptr) *count = total;
+  return 0;
+}
+
+int QkgLookupTableEntry::Read(const StrongPtr<VirtualFile>& file, uint32_t* count) {
+  uint32_t total = 0, name = 0;
+  int r = file->Read(m_sName, &name);
+  if (r != 0) return r;
+  total += name;
+  if ((r = ReadField(file, m_uiNameHash, total)) || (r = ReadField(file, m_uiOffset, total)) ||
+      (r = ReadField(file, m_uiReserved0, total)) || (r = ReadField(file, m_uiStoredSize, total)) ||
+      (r = ReadField(file, m_uiSize, total)) || (r = ReadField(file, m_uiCompression, total)) ||
+      (r = ReadField(file, m_uiStoredCrc, total)) || (r = ReadField(file, m_uiCrc, total)) ||
+      (r = ReadField(file, m_uiReserved1, total)) || (r = ReadField(file, m_uiReserved2, total)) ||
+      (r = ReadField(file, m_uiReserved3, total)) || (r = ReadField(file, m_uiReserved4, total)))
+    return r;
+  // A field cut short by the end of the table reads as a damaged table.
+  if (total != c_uiFixedSize + m_sName.length()) return c_iResultFileRead;
+  if (count != nullptr) *count = total;
+  return 0;
+}
+
+int QkgLookupTableEntry::Write(const StrongPtr<VirtualFile>& file, uint32_t* count) const {
+  uint32_t total = 0, name = 0;
+  int r = file->Write(m_sName, &name);
+  if (r != 0) return r;
+  total += name;
+  if ((r = WriteField(file, m_uiNameHash, total)) || (r = WriteField(file, m_uiOffset, total)) ||
+      (r = WriteField(file, m_uiReserved0, total)) || (r = WriteField(file, m_uiStoredSize, total)) ||
+      (r = WriteField(file, m_uiSize, total)) || (r = WriteField(file, m_uiCompression, total)) ||
+      (r = WriteField(file, m_uiStoredCrc, total)) || (r = WriteField(file, m_uiCrc, total)) ||
+      (r = WriteField(file, m_uiReserved1, total)) || (r = WriteField(file, m_uiReserved2, total)) ||
+      (r = WriteField(file, m_uiReserved3, total)) || (r = WriteField(file, m_uiReserved4, total)))
+    return r;
+  if (count != nullptr) *count = total;
+  return 0;
+}
+
+// ---- Name index -------------------------------------------------------------------
+
+uint32_t QkgIndex::SlotOf(const char* key, uint32_t length) const {
+  const uint32_t hash = crnlib::fast_hash(key, static_cast<int>(length)) * 2654435769u;
+  return m_uiShift >= 32 ? 0 : hash >> m_uiShift;
+}
+
+void QkgIndex::Reserve(uint32_t count) {
+  uint64_t slots = 4;
+  while (slots < uint64_t(std::max(count, 1u)) * 2) slots *= 2;
+  Rebuild(static_cast<uint32_t>(slots));
+}
+
+void QkgIndex::Rebuild(uint32_t slots) {
+  Array<Slot> old;
+  old.swap(m_aSlots);
+  m_aSlots = Array<Slot>(static_cast<int>(slots));
+  m_uiShift = 32;
+  for (uint32_t s = slots; s > 1; s >>= 1) --m_uiShift;
+  m_uiUsed = 0;
+  for (const Slot& slot : old)
+    if (slot.pName != nullptr) Insert(slot.pName, slot.uiIndex);
+}
+
+void QkgIndex::Insert(const String* name, uint32_t index) {
+  if (m_aSlots.empty()) Rebuild(4);
+  if (m_uiUsed + 1 > (uint32_t(m_aSlots.size()) + 1) / 2) Rebuild(uint32_t(m_aSlots.size()) * 2);
+  const uint32_t mask = uint32_t(m_aSlots.size()) - 1;
+  uint32_t slot = SlotOf(name->c_str(), uint32_t(name->length()));
+  for (uint32_t probes = 0; probes <= mask; ++probes, slot = (slot - 1) & mask) {
+    Slot& s = m_aSlots[int(slot)];
+    if (s.pName == nullptr) {
+      s.pName = name;
+      s.uiIndex = index;
+      ++m_uiUsed;
+      return;
+    }
+    if (*s.pName == *name) return;  // the first entry of a name keeps it
+  }
+  crnlib::crnlib_assert("insert() failed", __FILE__, __LINE__);
+}
+
+int QkgIndex::Find(const char* key, uint32_t length) const {
+  if (m_uiUsed == 0) return -1;
+  const uint32_t mask = uint32_t(m_aSlots.size()) - 1;
+  uint32_t slot = SlotOf(key, length);
+  for (uint32_t probes = 0; probes <= mask; ++probes, slot = (slot - 1) & mask) {
+    const Slot& s = m_aSlots[int(slot)];
+    if (s.pName == nullptr) return -1;
+    if (s.pName->length() == length && std::memcmp(s.pName->c_str(), key, length) == 0) return int(s.uiIndex);
+  }
+  return -1;
+}
+
+// ---- The plug-in --------------------------------------------------------------------
+
+PathPluginQkg::~PathPluginQkg() = default;
+
+int PathPluginQkg::OpenPackage(const Path& path, StrongPtr<VirtualFile>& file) const {
+  file = nullptr;
+  if (path.IsVirtualPath()) {
+    FileSystemController* controller = FileSystemController::GetInstance();
+    if (controller == nullptr) return c_iResultNothingToMount;
+    OpenFileDesc desc;
+    desc.iBufferingSize = 0;
+    desc.bFromAsyncLoading = true;
+    return controller->OpenFile(static_cast<const VirtualPath&>(path), file, desc) == 0 ? 0
+                                                                                          : c_iResultNothingToMount;
+  }
+  return PhysicalFileSystem::OpenFile(static_cast<const PhysicalPath&>(path), file) == 0 ? 0
+                                                                                         : c_iResultNothingToMount;
+}
+
+bool PathPluginQkg::CheckEntries(uint64_t tableEnd) const {
+  for (const QkgLookupTableEntry& entry : m_aEntries) {
+    const char* problem = nullptr;
+    if (entry.m_uiCompression > QKG_LZ4)
+      problem = "unknown compression";
+    else if (entry.m_uiOffset < tableEnd || entry.m_uiOffset > m_uiPackageSize ||
+             m_uiPackageSize - entry.m_uiOffset < 2 * c_uiGuardSize ||
+             entry.m_uiStoredSize > m_uiPackageSize - entry.m_uiOffset - 2 * c_uiGuardSize)
+      problem = "block outside the package";
+    else if (entry.m_uiSize > 0xFFFFFFFFull || !PlausibleSize(entry))
+      problem = "size its stored bytes cannot hold";
+    if (problem == nullptr) continue;
+    QV_LOG_ERROR(LOG_ASSETS, "PathPluginQkg::Parse", "Damaged package %s: entry %s has a %s", m_oPath->c_str(),
+                 entry.m_sName.c_str(), problem);
+    return false;
+  }
+  return true;
+}
+
+int PathPluginQkg::Parse(const Path& path, StorageDevice device) {
+  m_eStorageDevice = device;
+  m_oPath = path;
+  int result = OpenPackage(path, m_xFile);
+  if (result != 0) return result;
+  m_uiPackageSize = m_xFile->GetSize();
+
+  Qkgheader header;
+  result = header.Read(m_xFile);
+  if (result != 0) {
+    QV_LOG_ERROR(LOG_ASSETS, "PathPluginQkg::Parse", "Damaged package %s: the header cannot be read", path.c_str());
+    return result;
+  }
+  if (header.m_uiMagic != Qkgheader::c_uiMagic) return c_iResultNothingToMount;
+  if (header.m_uiVersion != Qkgheader::c_uiVersion) return c_iResultFileUnpack;
+
+  // The table must lie inside the file and hold its entries' fixed parts, so
+  // neither the buffer nor the entry array can grow beyond the file's size.
+  const uint64_t tableEnd = uint64_t(Qkgheader::c_uiSize) + header.m_uiLookupTableSize;
+  if (tableEnd > m_uiPackageSize ||
+      uint64_t(header.m_uiEntryCount) * QkgLookupTableEntry::c_uiFixedSize > header.m_uiLookupTableSize) {
+    QV_LOG_ERROR(LOG_ASSETS, "PathPluginQkg::Parse", "Damaged package %s: %u entries in a table of %u bytes",
+                 path.c_str(), header.m_uiEntryCount, header.m_uiLookupTableSize);
+    return c_iResultFileRead;
+  }
+
+  m_aEntries.clear();
+  m_aEntries.resize(static_cast<int>(header.m_uiEntryCount));
+  m_oIndex.Reserve(header.m_uiEntryCount);
+
+  const uint32_t tableSize = header.m_uiLookupTableSize;
+  uint8_t* table = static_cast<uint8_t*>(QV_ALLOC(std::max(tableSize, 1u), 16, Memory::OT_FileSystem));
+  if (table == nullptr) return 0x10000;
+  uint32_t got = 0;
+  result = m_xFile->Read(table, tableSize, &got);
+  if (result == 0 && got != tableSize) result = c_iResultFileRead;
+  if (result == 0) {
+    StrongPtr<MemoryFile> memory(MemoryFile::New());
+    MemoryFile::Desc desc;
+    desc.oPath = MemoryFile::s_oMemoryDrive;
+    desc.pData = table;
+    desc.bInPlace = true;
+    desc.uiSize = got;
+    result = memory->Create(&desc);
+    const StrongPtr<VirtualFile> reader(memory.Get());
+    for (int i = 0; result == 0 && i < m_aEntries.size(); ++i) {
+      QkgLookupTableEntry& entry = m_aEntries[i];
+      result = entry.Read(reader);
+      if (result != 0) break;
+      entry.m_sName = PhysicalPath(entry.m_sName).AsString();
+      entry.m_uiNameHash = FNVHash(entry.m_sName.c_str(), 0);
+    }
+    memory->Close();
+  }
+  QV_FREE(table);
+  if (result != 0) {
+    QV_LOG_ERROR(LOG_ASSETS, "PathPluginQkg::Parse", "Damaged package %s: the lookup table cannot be read",
+                 path.c_str());
+    m_aEntries.clear();
+    return result;
+  }
+  if (!CheckEntries(tableEnd)) {
+    m_aEntries.clear();
+    return c_iResultFileRead;
+  }
+  // Names point into the entries, which do not move after this.
+  for (int i = 0; i < m_aEntries.size(); ++i) m_oIndex.Insert(&m_aEntries[i].m_sName, uint32_t(i));
+
+  m_pPhysicalFile = m_xFile->IsPhysicalFile() ? static_cast<PhysicalFile*>(m_xFile.Get()) : nullptr;
+  return 0;
+}
+
+bool PathPluginQkg::Equals(const Path& path) const { return !m_oPath.IsNull() && *m_oPath.Get() == path; }
+
+PhysicalPath PathPluginQkg::GetAbsolutePath(const PhysicalPath& path) const {
+  if (path.IsAbsolute()) return path;
+  PhysicalPath absolute = FileSystemController::GetStorageDeviceName(m_eStorageDevice);
+  if (absolute.empty() || absolute.Join(path.AsString()) != 0) return path;
+  return absolute;
+}
+
+PhysicalPath PathPluginQkg::GetRelativePath(const PhysicalPath& path) const {
+  if (!path.IsAbsolute()) return path;
+  return PhysicalPath(path.Subtract(FileSystemController::GetStorageDeviceName(m_eStorageDevice)));
+}
+
+const QkgLookupTableEntry* PathPluginQkg::GetLookupTableEntry(const PhysicalPath& path) const {
+  // The key is upper-cased on the stack: a look-up allocates nothing unless
+  // the name is unusually long or the path must be made relative first.
+  PhysicalPath relative;
+  const String& text = path.IsAbsolute() ? (relative = GetRelativePath(path)).AsString() : path.AsString();
+  char stack[256];
+  String heap;
+  char* key = stack;
+  const uint64_t length = text.length();
+  if (length >= sizeof(stack)) {
+    heap = text;
+    key = heap.data();
+  }
+  for (uint64_t i = 0; i < length; ++i) key[i] = ToUpper(text[i]);
+  const int index = length > 0xFFFFFFFFull ? -1 : m_oIndex.Find(key, uint32_t(length));
+  return index < 0 ? nullptr : &m_aEntries[index];
+}
+
+int PathPluginQkg::Access(const VirtualPath& path, const PhysicalPath& real, VirtualFAT& fat) {
+  const PhysicalPath relative = GetRelativePath(real);
+  if (GetLookupTableEntry(relative) == nullptr) return c_iResultNotHeld;
+  fat = VirtualFAT(this, path, relative, m_eStorageDevice);
+  return 0;
+}
+
+int PathPluginQkg::OpenFile(const VirtualFAT& fat, StrongPtr<VirtualFile>& file, const OpenFileDesc&) {
+  file = nullptr;
+  const QkgLookupTableEntry* entry =
+      fat.m_oRealPath.IsNull() ? nullptr : GetLookupTableEntry(static_cast<const PhysicalPath&>(fat.m_oRealPath));
+  if (entry == nullptr) return c_iResultFileOpen;
+  StrongPtr<QkgFile> opened(QkgFile::New());
+  QkgFile::Desc desc;
+  desc.oPath = fat.m_oPath;
+  desc.uiSize = static_cast<uint32_t>(entry->m_uiSize);
+  desc.pEntry = entry;
+  desc.pPlugin = this;
+  const int result = opened->Create(&desc);
+  if (result != 0) return result;
+  file = opened.Get();
+  return 0;
+}
+
+int PathPluginQkg::GetFileList(const PhysicalPath& folder, Array<PhysicalPath>& out, bool, bool recursive) {
+  const PhysicalPath absoluteFolder = GetAbsolutePath(folder);
+  for (const QkgLookupTableEntry& entry : m_aEntries) {
+    const PhysicalPath absolute = GetAbsolutePath(PhysicalPath(entry.m_sName));
+    if ((recursive && absoluteFolder.IsParentOf(absolute)) || absolute.GetParent() == absoluteFolder)
+      out.push_back(absolute);
+  }
+  return 0;
+}
+
+int PathPluginQkg::ReadAtPos(void* buffer, uint64_t position, uint32_t size, uint32_t* count) {
+  if (count != nullptr) *count = 0;
+  if (position > m_uiPackageSize || size > m_uiPackageSize - position) return c_iResultFileRead;
+  uint32_t got = 0;
+  int result;
+  if (m_pPhysicalFile != nullptr) {
+    result = m_pPhysicalFile->ReadAt(buffer, position, size, &got);
+  } else {
+    // Any other file has one position: readers take turns.
+    Lock lock(m_oMutex);
+    if (position > 0xFFFFFFFFull) return c_iResultFileRead;
+    if (m_xFile->Tell() != position) m_xFile->Seek(static_cast<int>(position), VirtualFile::FROM_START);
+    result = m_xFile->Read(buffer, size, &got);
+  }
+  if (count != nullptr) *count = got;
+  if (result == 0 && got != size) result = c_iResultFileRead;
+  return result;
+}
+
+// ---- Files of a package ---------------------------------------------------------------
+
+QkgFile* QkgFile::New() { return QV_NEW(Memory::OT_FileSystem) QkgFile(); }
+
+QkgFile::~QkgFile() {
+  ReleaseDecoder();
+  if (m_pInput != m_pOutput) QV_FREE(m_pInput);
+  QV_FREE(m_pOutput);
+}
+
+int QkgFile::CheckGuards() const {
+  uint8_t start[c_uiGuardSize], end[c_uiGuardSize];
+  const uint64_t endPosition = m_oEntry.m_uiOffset + c_uiGuardSize + m_oEntry.m_uiStoredSize;
+  if (m_xPlugin->ReadAtPos(start, m_oEntry.m_uiOffset, c_uiGuardSize, nullptr) != 0 ||
+      m_xPlugin->ReadAtPos(end, endPosition, c_uiGuardSize, nullptr) != 0)
+    return c_iResultFileRead;
+  uint32_t startCode, endCode;
+  std::memcpy(&startCode, start, 4);
+  std::memcpy(&endCode, end, 4);
+  return startCode == s_sGuardStartCode && endCode == s_sGuardEndCode ? 0 : c_iResultFileRead;
+}
+
+int QkgFile::Create(const Desc* desc) {
+  if (desc->pEntry == nullptr || desc->pPlugin == nullptr) return c_iResultFileOpen;
+  VirtualFile::Desc base;
+  base.oPath = desc->oPath;
+  base.uiSize = static_cast<uint32_t>(desc->pEntry->m_uiSize);
+  if (VirtualFile::Create(&base) != 0) return c_iResultFileOpen;
+  m_xPlugin = desc->pPlugin;
+  m_oEntry = *desc->pEntry;
+  if (CheckGuards() != 0) {
+    QV_LOG_ERROR(LOG_ASSETS, "QkgFile::Create", "Damaged package entry %s: its block guards are wrong",
+                 m_oEntry.m_sName.c_str());
+    return c_iResultFileRead;
+  }
+  m_pOutput = static_cast<uint8_t*>(QV_ALLOC(c_uiChunkSize, 16, Memory::OT_FileSystem));
+  if (m_pOutput == nullptr) return 0x10000;
+  if (m_oEntry.m_uiCompression == QKG_STORED) {
+    m_pInput = m_pOutput;
+  } else {
+    m_pInput = static_cast<uint8_t*>(QV_ALLOC(c_uiChunkSize, 16, Memory::OT_FileSystem));
+    if (m_pInput == nullptr) return 0x10000;
+  }
+  return InitDecoder();
+}
+
+int QkgFile::InitDecoder() {
+  m_uiOutCursor = m_uiOutFill = m_uiInCursor = m_uiInFill = 0;
+  m_uiStoredConsumed = 0;
+  m_uiDecodedPosition = 0;
+  m_bDecoderEnded = false;
+  m_uiStoredCrc = m_uiDecodedCrc = Crc32Init();
+  m_bCrcDone = false;
+  if (m_oEntry.m_uiCompression == QKG_ZLIB && m_pInflater == nullptr)
+    m_pInflater = QV_NEW(Memory::OT_FileSystem) Inflater(true);
+  if (m_oEntry.m_uiCompression == QKG_LZ4 && m_pLz4 == nullptr)
+    m_pLz4 = QV_NEW(Memory::OT_FileSystem) Lz4FrameDecoder();
+  if ((m_pInflater != nullptr && !m_pInflater->IsValid()) || (m_pLz4 != nullptr && !m_pLz4->IsValid())) return 0x10000;
+  return 0;
+}
+
+void QkgFile::ReleaseDecoder() {
+  delete m_pInflater;
+  m_pInflater = nullptr;
+  delete m_pLz4;
+  m_pLz4 = nullptr;
+}
+
+void QkgFile::Restart() {
+  if (m_pInflater != nullptr) m_pInflater->Reset();
+  if (m_pLz4 != nullptr) m_pLz4->Reset();
+  InitDecoder();
+}
+
+int QkgFile::Refill() {
+  const bool stored = m_oEntry.m_uiCompression == QKG_STORED;
+  if (m_uiInCursor == m_uiInFill) {
+    if (m_uiStoredConsumed == m_oEntry.m_uiStoredSize) return 0x10000;
+    const uint32_t chunk =
+        static_cast<uint32_t>(std::min<uint64_t>(m_oEntry.m_uiStoredSize - m_uiStoredConsumed, c_uiChunkSize));
+    uint32_t got = 0;
+    const int result =
+        m_xPlugin->ReadAtPos(m_pInput, m_oEntry.m_uiOffset + c_uiGuardSize + m_uiStoredConsumed, chunk, &got);
+    if (result != 0) return result;
+    m_uiStoredConsumed += got;
+    if (m_bCrcCheck) {
+      m_uiStoredCrc = Crc32Update(m_uiStoredCrc, m_pInput, int(got));
+      if (m_uiStoredConsumed == m_oEntry.m_uiStoredSize && Crc32Finish(m_uiStoredCrc) != m_oEntry.m_uiStoredCrc)
+        return 0x10000;
+    }
+    m_uiInCursor = 0;
+    m_uiInFill = got;
+  }
+  m_uiOutCursor = m_uiOutFill = 0;
+  if (stored) {
+    m_uiOutFill = m_uiInFill;
+    m_uiInCursor = m_uiInFill;
+  } else {
+    if (m_bDecoderEnded) return 0x10000;  // data after the end of the stream
+    uint32_t consumed = 0, produced = 0;
+    bool ended, failed;
+    if (m_pInflater != nullptr) {
+      const Inflater::Status status = m_pInflater->Run(m_pInput + m_uiInCursor, m_uiInFill - m_uiInCursor, m_pOutput,
+                                                       c_uiChunkSize, consumed, produced);
+      ended = status == Inflater::INFLATE_END;
+      failed = status == Inflater::INFLATE_ERROR;
+    } else {
+      const Lz4FrameDecoder::Status status = m_pLz4->Run(m_pInput + m_uiInCursor, m_uiInFill - m_uiInCursor,
+                                                         m_pOutput, c_uiChunkSize, consumed, produced);
+      ended = status == Lz4FrameDecoder::LZ4_END;
+      failed = status == Lz4FrameDecoder::LZ4_ERROR;
+    }
+    if (failed) return 0x10000;
+    m_bDecoderEnded = ended;
+    m_uiInCursor += consumed;
+    m_uiOutFill = produced;
+    // A decoder that takes nothing and gives nothing would never progress.
+    if (consumed == 0 && produced == 0 && !ended) return 0x10000;
+  }
+  if (m_bCrcCheck) m_uiDecodedCrc = Crc32Update(m_uiDecodedCrc, m_pOutput, int(m_uiOutFill));
+  return 0;
+}
+
+int QkgFile::CheckFinalCrc() {
+  if (!m_bCrcCheck || m_bCrcDone || m_uiDecodedPosition < m_uiSize) return 0;
+  m_bCrcDone = true;
+  return Crc32Finish(m_uiDecodedCrc) == m_oEntry.m_uiCrc ? 0 : 0x10000;
+}
+
+int QkgFile::InternalRead(void* data, uint32_t length, uint32_t* read) {
+  uint8_t* out = static_cast<uint8_t*>(data);
+  const uint32_t wanted = std::min(length, m_uiSize > m_uiDecodedPosition ? m_uiSize - m_uiDecodedPosition : 0u);
+  uint32_t delivered = 0;
+  while (delivered < wanted) {
+    if (m_uiOutCursor < m_uiOutFill) {
+      const uint32_t n = std::min(wanted - delivered, m_uiOutFill - m_uiOutCursor);
+      std::memcpy(out + delivered, m_pOutput + m_uiOutCursor, n);
+      m_uiOutCursor += n;
+      m_uiDecodedPosition += n;
+      delivered += n;
+      continue;
+    }
+    if (m_oEntry.m_uiCompression == QKG_STORED && !m_bCrcCheck) {
+      // Plain bytes go straight to the caller: no chunk is read for a
+      // small request.
+      const uint32_t n = wanted - delivered;
+      uint32_t got = 0;
+      const int result = m_xPlugin->ReadAtPos(out + delivered, m_oEntry.m_uiOffset + c_uiGuardSize + m_uiStoredConsumed,
+                                              n, &got);
+      m_uiStoredConsumed += got;
+      m_uiDecodedPosition += got;
+      delivered += got;
+      if (result != 0) {
+        if (read != nullptr) *read = delivered;
+        return result;
+      }
+      continue;
+    }
+    const int result = Refill();
+    if (result != 0) {
+      if (read != nullptr) *read = delivered;
+      return result;
+    }
+  }
+  if (read != nullptr) *read = delivered;
+  return delivered != 0 ? CheckFinalCrc() : 0;
+}
+
+int QkgFile::InternalSeek(uint32_t position, uint32_t* newPosition) {
+  const uint32_t target = std::min(position, m_uiSize);
+  if (!m_bCrcCheck && m_oEntry.m_uiCompression == QKG_STORED) {
+    m_uiOutCursor = m_uiOutFill = m_uiInCursor = m_uiInFill = 0;
+    m_uiStoredConsumed = target;
+    m_uiDecodedPosition = target;
+    if (newPosition != nullptr) *newPosition = target;
+    return 0;
+  }
+  if (target < m_uiDecodedPosition) Restart();
+  while (m_uiDecodedPosition < target) {
+    if (m_uiOutCursor < m_uiOutFill) {
+      const uint32_t n = std::min(target - m_uiDecodedPosition, m_uiOutFill - m_uiOutCursor);
+      m_uiOutCursor += n;
+      m_uiDecodedPosition += n;
+      continue;
+    }
+    const int result = Refill();
+    if (result != 0) {
+      if (newPosition != nullptr) *newPosition = m_uiDecodedPosition;
+      return result;
+    }
+  }
+  if (newPosition != nullptr) *newPosition = m_uiDecodedPosition;
+  return CheckFinalCrc();
+}
+
+}  // namespace Arvenne::Core

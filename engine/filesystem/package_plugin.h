@@ -1,0 +1,213 @@
+// Package files (".QKG"): one host file holding many data files, each stored
+// plain, as a zlib stream or as an LZ4 frame, found through a lookup table
+// right after the header.
+//
+// Layout (little-endian): a 48-byte header ("QQKG", version 2, entry count,
+// table size, four reserved 64-bit words); the table (entries one after the
+// other, each a 32-bit name length, the name, then 80 bytes of fields); the
+// data blocks, each "QKGB", the stored bytes, "QKGE", anywhere after the
+// table. Names are relative to the default storage device's folder, upper
+// case, with "\" or "/" separators.
+//
+// The reader trusts nothing in the file: the table must fit the file, every
+// entry's block (guards included) must lie inside the file after the table,
+// a declared size must be one its stored bytes can decode to, and each block's
+// guards are compared when the entry is opened. A damaged package fails to
+// mount with 0x10010; nothing is allocated from a size the file declares
+// beyond what the file holds.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/array.h"
+#include "engine/core/mutex.h"
+#include "engine/core/string.h"
+#include "engine/filesystem/path_plugin.h"
+#include "engine/filesystem/virtual_file.h"
+
+namespace Arvenne::Core {
+
+class PhysicalFile;
+class Inflater;
+class Lz4FrameDecoder;
+
+enum QkgCompression : uint32_t { QKG_STORED = 0, QKG_ZLIB = 1, QKG_LZ4 = 2 };
+
+struct Qkgheader {
+  static constexpr uint32_t c_uiMagic = 0x474B5151;  // "QQKG"
+  static constexpr uint32_t c_uiVersion = 2;
+  static constexpr uint32_t c_uiSize = 48;
+
+  uint32_t m_uiMagic = c_uiMagic;
+  uint32_t m_uiVersion = c_uiVersion;
+  uint32_t m_uiEntryCount = 0;
+  uint32_t m_uiLookupTableSize = 0;
+  uint64_t m_uiReserved0 = 0;
+  uint64_t m_uiReserved1 = 0;
+  uint64_t m_uiReserved2 = 0;
+  uint64_t m_uiReserved3 = 0;
+
+  // The first failing field's result is returned; `count` receives the bytes.
+  int Read(const StrongPtr<VirtualFile>& file, uint32_t* count = nullptr);
+  int Write(const StrongPtr<VirtualFile>& file, uint32_t* count = nullptr) const;
+};
+
+struct QkgLookupTableEntry {
+  // Bytes of an entry besides its name's characters.
+  static constexpr uint32_t c_uiFixedSize = 84;
+
+  String m_sName;
+  uint32_t m_uiNameHash = 0;
+  uint64_t m_uiOffset = 0;
+  uint64_t m_uiReserved0 = 0;
+  uint64_t m_uiStoredSize = 0;
+  uint64_t m_uiSize = 0;
+  uint32_t m_uiCompression = QKG_STORED;
+  uint32_t m_uiStoredCrc = 0;
+  uint32_t m_uiCrc = 0;
+  uint64_t m_uiReserved1 = 0;
+  uint64_t m_uiReserved2 = 0;
+  uint64_t m_uiReserved3 = 0;
+  uint64_t m_uiReserved4 = 0;
+
+  int Read(const StrongPtr<VirtualFile>& file, uint32_t* count = nullptr);
+  int Write(const StrongPtr<VirtualFile>& file, uint32_t* count = nullptr) const;
+};
+
+// The name index: open addressing over a power-of-two slot count, at most
+// half full, names compared byte for byte. Keys are not copied.
+class QkgIndex {
+ public:
+  // The first insertion of a name wins.
+  void Insert(const String* name, uint32_t index);
+  // The entry index, or -1.
+  int Find(const char* key, uint32_t length) const;
+  void Reserve(uint32_t count);
+  bool IsEmpty() const { return m_uiUsed == 0; }
+
+ private:
+  struct Slot {
+    const String* pName = nullptr;
+    uint32_t uiIndex = 0;
+  };
+  uint32_t SlotOf(const char* key, uint32_t length) const;
+  void Rebuild(uint32_t slots);
+
+  Array<Slot> m_aSlots;
+  uint32_t m_uiShift = 32;
+  uint32_t m_uiUsed = 0;
+};
+
+class PathPluginQkg final : public PathPlugin {
+ public:
+  ~PathPluginQkg() override;
+  uint32_t SizeOf() const override { return sizeof(PathPluginQkg); }
+
+  // Opens the package (a virtual path through the controller, a host path
+  // directly) and reads its table. 0x10014: cannot be opened or wrong magic;
+  // 0x10009: wrong version; 0x10010: damaged table.
+  int Parse(const Path& path, StorageDevice device) override;
+  bool Equals(const Path& path) const override;
+  bool CanRead(const Path&) const override { return true; }
+  bool CanCreate(const PhysicalPath&) const override { return false; }
+  int NewFile(const VirtualPath&, const PhysicalPath&, StrongPtr<VirtualFile>& file, bool) override {
+    file = nullptr;
+    return 0x1000B;
+  }
+  bool CanCreateDirectory(const PhysicalPath&) const override { return false; }
+  int MakeDirectory(const PhysicalPath&) override { return c_iResultNotProvided; }
+  int OpenFile(const VirtualFAT& fat, StrongPtr<VirtualFile>& file, const OpenFileDesc& desc) override;
+  int GetFileList(const PhysicalPath& folder, Array<PhysicalPath>& out, bool includeFolders,
+                  bool recursive) override;
+  int Access(const VirtualPath& path, const PhysicalPath& real, VirtualFAT& fat) override;
+  bool IsDirectory(const VirtualFAT&) const override { return false; }
+
+  // The entry of a path relative to the default device's folder (an absolute
+  // path is made relative first); null when the package lacks it.
+  const QkgLookupTableEntry* GetLookupTableEntry(const PhysicalPath& path) const;
+  const Array<QkgLookupTableEntry>& GetLookupTableEntries() const { return m_aEntries; }
+  PathProxy GetPathPluginName() const { return m_oPath; }
+  uint64_t GetPackageSize() const { return m_uiPackageSize; }
+  // Reads package bytes at a 64-bit position; safe from several threads.
+  int ReadAtPos(void* buffer, uint64_t position, uint32_t size, uint32_t* count);
+
+ private:
+  PhysicalPath GetAbsolutePath(const PhysicalPath& path) const;
+  PhysicalPath GetRelativePath(const PhysicalPath& path) const;
+  int OpenPackage(const Path& path, StrongPtr<VirtualFile>& file) const;
+  // Checks every entry against the package's size; logs the first bad one.
+  bool CheckEntries(uint64_t tableEnd) const;
+
+  Array<QkgLookupTableEntry> m_aEntries;
+  QkgIndex m_oIndex;
+  PathProxy m_oPath;
+  StrongPtr<VirtualFile> m_xFile;
+  PhysicalFile* m_pPhysicalFile = nullptr;
+  uint64_t m_uiPackageSize = 0;
+  CriticalSection m_oMutex;  // serialises reads of a package that is not a host file
+};
+
+// One entry of a package, decoded in 256 KiB chunks.
+class QkgFile final : public VirtualFile {
+ public:
+  static constexpr uint32_t c_uiChunkSize = 0x40000;
+  static constexpr uint32_t s_sGuardStartCode = 0x42474B51;  // "QKGB"
+  static constexpr uint32_t s_sGuardEndCode = 0x45474B51;    // "QKGE"
+
+  struct Desc : VirtualFile::Desc {
+    const QkgLookupTableEntry* pEntry = nullptr;
+    PathPluginQkg* pPlugin = nullptr;
+  };
+
+  static QkgFile* New();
+  ~QkgFile() override;
+  uint32_t SizeOf() const override { return sizeof(QkgFile); }
+
+  using VirtualFile::Create;
+  // 0x1000C without an entry; 0x10010 when a guard of the block is wrong.
+  int Create(const Desc* desc);
+  using VirtualFile::Write;
+  int Write(const void*, uint32_t, uint32_t* written) override {
+    if (written != nullptr) *written = 0;
+    return c_iResultFileReadOnly;
+  }
+  int OpenStream(const VirtualPath&) override { return 0x10000; }
+
+  // With the check on, a file read or skipped to its end fails (0x10000)
+  // when a checksum differs from the table's.
+  void SetCrcCheck(bool check) { m_bCrcCheck = check; }
+
+ protected:
+  QkgFile() = default;
+  int InternalRead(void* data, uint32_t length, uint32_t* read) override;
+  int InternalSeek(uint32_t position, uint32_t* newPosition) override;
+
+ private:
+  int InitDecoder();
+  void ReleaseDecoder();
+  void Restart();
+  // Decodes the next piece into the output buffer.
+  int Refill();
+  int CheckFinalCrc();
+  int CheckGuards() const;
+
+  StrongPtr<PathPluginQkg> m_xPlugin;  // kept alive while the file is open
+  QkgLookupTableEntry m_oEntry;
+  uint8_t* m_pOutput = nullptr;
+  uint8_t* m_pInput = nullptr;
+  uint32_t m_uiOutCursor = 0;
+  uint32_t m_uiOutFill = 0;
+  uint32_t m_uiInCursor = 0;
+  uint32_t m_uiInFill = 0;
+  uint64_t m_uiStoredConsumed = 0;  // stored bytes fetched from the package
+  uint32_t m_uiDecodedPosition = 0;
+  Inflater* m_pInflater = nullptr;
+  Lz4FrameDecoder* m_pLz4 = nullptr;
+  bool m_bDecoderEnded = false;
+  uint32_t m_uiStoredCrc = 0xFFFFFFFF;
+  uint32_t m_uiDecodedCrc = 0xFFFFFFFF;
+  bool m_bCrcCheck = false;
+  bool m_bCrcDone = false;
+};
+
+}  // namespace Arvenne::Core
