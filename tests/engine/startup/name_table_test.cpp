@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "engine/audio/audio_enums.h"
-#include "engine/core/platform_enums.h"
+#include "engine/devtools/cloud_manager.h"
+#include "engine/reflection/runtime_platform.h"
 #include "engine/game/game_enums.h"
 #include "engine/game/network_enums.h"
 #include "engine/game/terrain_ux_enums.h"
@@ -206,12 +207,6 @@ std::vector<Table> AllTables() {
        {R(0, "PC"), R(1, "PS4", "PlayStation 4"), R(2, "XBOXONE", "Xbox One"), R(3, "SWITCH", "Switch"),
         R(4, "PS5", "PlayStation 5"), R(5, "SCARLETT", "Scarlett")},
        6},
-      {T(RuntimePlatform),
-       {R(0, "PC"), R(1, "PS4", "PlayStation 4"), R(2, "PS4Neo", "PlayStation 4 PRO"), R(3, "PS5", "PlayStation 5"),
-        R(4, "XBoxOne", "Xbox One"), R(5, "XBoxOneScorpio", "Xbox One X"),
-        R(6, "ScarlettLockhart", "Scarlett Lockhart"), R(7, "ScarlettAnaconda", "Scarlett Anaconda"),
-        R(8, "Switch")},
-       9},
       {T(VisualizerMode),
        Names({"Default", "RenderTargets", "Wireframe", "WireFill", "ShadingModel", "Normals", "Albedo", "Metalness",
               "Roughness", "SpecularIntensity", "SelfIllum", "Occlusion", "ClearCoat", "SubsurfaceColor", "SSAO",
