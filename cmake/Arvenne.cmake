@@ -9,6 +9,7 @@
 function(arvenne_layer_library name folder)
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/${folder}/*.cpp")
+  list(FILTER _sources EXCLUDE REGEX "_startup\\.cpp$")
   add_library(${name} STATIC ${_sources})
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
 endfunction()
@@ -18,4 +19,17 @@ function(arvenne_link_layers target scope)
   foreach(lib IN LISTS ARGN)
     target_link_libraries(${target} ${scope} "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
   endforeach()
+endfunction()
+
+# The start-up registrations of a layer (files named *_startup.cpp: console
+# variables, event definitions, budget groups) form an object library of their
+# own, linked (beside the layer) into the program and into the tests that
+# check them, so the other tests keep an empty variable tree and registry.
+function(arvenne_startup_library name folder layer)
+  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS
+    "${CMAKE_SOURCE_DIR}/${folder}/*_startup.cpp")
+  add_library(${name} OBJECT ${_sources})
+  # Headers only: whoever links these objects links the layer itself.
+  target_include_directories(${name} PUBLIC
+    "$<TARGET_PROPERTY:${layer},INTERFACE_INCLUDE_DIRECTORIES>")
 endfunction()

@@ -1,0 +1,24 @@
+// Event definitions of the game services: actors, animation, meshes,
+// platform settings, roads and splines.
+#include "engine/core/events/event.h"
+#include "engine/core/startup_registration.h"
+
+namespace Arvenne::GameServices {
+namespace {
+
+using Core::EventDef;
+
+QV_STARTUP_FUNCTION(RegisterGameServicesEvents) {
+  static const EventDef s_evChildActorAdded("ChildActorAdded", "p");
+  static const EventDef s_evChildActorRemoved("ChildActorRemoved", "p");
+  static const EventDef s_evAnimationDistFactor("AnimationDistFactor");
+  static const EventDef s_evMeshChanged("MeshChanged", "p");
+  static const EventDef s_evPlatformSettingsChanged("PlatformSettingsChanged");
+  static const EventDef s_evProceduralRoadRebuild("ProceduralRoadRebuild", "piibb");
+  static const EventDef s_evProceduralRoadCrossRoadRebuild("ProceduralRoadCrossRoadRebuild", "pib");
+  static const EventDef s_evRoadRebuild("RoadRebuild", "pib");
+  static const EventDef s_evSplineRebuild("SplineRebuild", "pib");
+}
+
+}  // namespace
+}  // namespace Arvenne::GameServices
