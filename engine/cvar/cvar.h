@@ -31,7 +31,7 @@
 #include "engine/core/string_functions.h"
 #include "engine/cvar/cvar_manager.h"
 #include "engine/cvar/settings_state.h"
-#include "engine/cvar/value_text.h"
+#include "engine/core/value_text.h"
 #include "engine/filesystem/virtual_file.h"
 
 namespace Arvenne::Core {

@@ -508,22 +508,13 @@ int LuaScript::DoPhysicalFile(const PhysicalPath& path, const char* nameSpace) {
 int LuaScript::DoPath(const VirtualPath& folder, bool subFolders) {
   FileSystemController* controller = FileSystemController::GetInstance();
   if (!controller || !m_pLuaState) return c_iFail;
-  // The folder's files through the host folder it resolves to, in path order.
-  const PathProxy real = controller->GetRealPath(folder);
-  if (real.IsNull() || real->empty()) return c_iFail;
-  const PhysicalPath& host = real;
-  Array<PhysicalPath> files = PhysicalFileSystem::GetFileList(host, "*", subFolders);
-  Array<VirtualPath> paths;
-  for (const PhysicalPath& file : files) {
-    if (!host.IsParentOf(file)) continue;
-    paths.push_back(VirtualPath::Combine(folder, PhysicalPath(file.Subtract(host))));
-  }
+  // Every mount of the folder's drive counts, packages as well as folders;
+  // the list comes sorted with each file once. Folders themselves are left
+  // out: they are not scripts, and running one would stop the whole run.
+  const Array<VirtualPath> paths = controller->GetFileList(folder, false, subFolders, false, false);
   if (paths.empty()) return c_iFail;
-  std::sort(paths.begin(), paths.end());
-  for (int i = 0; i < paths.size(); ++i) {
-    if (i > 0 && paths[i] == paths[i - 1]) continue;
-    if (DoFile(paths[i], nullptr) != 0) return c_iFail;
-  }
+  for (const VirtualPath& path : paths)
+    if (DoFile(path, nullptr) != 0) return c_iFail;
   return 0;
 }
 

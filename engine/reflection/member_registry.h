@@ -39,6 +39,7 @@ class MemberRegistryDesc;
 // occur) are carried for property editors.
 enum MemberFlag : uint32_t {
   MF_NoHash = 1,       // left out of GenerateHash64
+  MF_ReadOnly = 1,     // the same bit, read as: scripts may read the member but not write it
   MF_NoSerialize = 2,  // neither serialised nor hashed; description entries are ignored unless forced
 };
 

@@ -14,6 +14,7 @@
 #include "engine/core/string.h"
 #include "engine/core/string_id.h"
 #include "engine/core/type_info.h"
+#include "engine/math/vector.h"
 
 namespace Arvenne::Core {
 
@@ -74,6 +75,9 @@ template <> const TYPE_INFO* TypeInfoTraits<double>::GetTypeInfo();
 template <> const TYPE_INFO* TypeInfoTraits<String>::GetTypeInfo();
 template <> const TYPE_INFO* TypeInfoTraits<WString>::GetTypeInfo();
 template <> const TYPE_INFO* TypeInfoTraits<StringId>::GetTypeInfo();
+template <> const TYPE_INFO* TypeInfoTraits<Math::Vector2>::GetTypeInfo();
+template <> const TYPE_INFO* TypeInfoTraits<Math::Vector3>::GetTypeInfo();
+template <> const TYPE_INFO* TypeInfoTraits<Math::Vector4>::GetTypeInfo();
 
 // Class templates: the record of each instance is built on first use, named
 // after the template (Tag::c_pName) and its argument. Instances that differ

@@ -54,7 +54,12 @@ class LogRecord {
 // "TEST:/..." resolves to the same relative path in a temporary host folder.
 class FolderController final : public Arvenne::Core::FileSystemController {
  public:
-  FolderController() : m_pPrevious(SetInstance(this)) {}
+  // The folder is also mounted and aliased as "TEST:/" in the controller's
+  // own tables, so that listings see it.
+  FolderController() : m_pPrevious(SetInstance(this)) {
+    EXPECT_EQ(FileSystemController::Mount(m_xFolder.Path(), Arvenne::Core::E_DEFAULT), 0);
+    EXPECT_EQ(FileSystemController::AddAlias(Arvenne::Core::VirtualPath("TEST:/"), m_xFolder.Path()), 0);
+  }
   ~FolderController() override { SetInstance(m_pPrevious); }
 
   int OpenFile(const Arvenne::Core::VirtualPath& path, Arvenne::Core::StrongPtr<Arvenne::Core::VirtualFile>& file,

@@ -1,4 +1,4 @@
-#include "engine/cvar/value_text.h"
+#include "engine/core/value_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/cvar/value_text.h"
+#include "engine/core/value_text.h"
 
 #include <cinttypes>
 
@@ -94,13 +94,14 @@ bool SerializeString8(const String& value, String& text) {
   return true;
 }
 
+// Fails when the identifier table cannot take the text.
 bool DeserializeStringId(StringId& value, const String& text) {
-  value.Reset(text.c_str(), StringId::ST_Copy);
-  return true;
+  return value.Reset(text.c_str(), StringId::ST_Copy) == 0;
 }
 
+// An identifier left invalid by a failed interning writes as "".
 bool SerializeStringId(const StringId& value, String& text) {
-  text = value.c_str();
+  text = value.IsValid() ? value.c_str() : "";
   return true;
 }
 
