@@ -46,15 +46,15 @@ const StringEnumerator* Platform::GetStart() {
 
 const StringEnumerator* RuntimePlatform::GetStart() {
   static const StringEnumerator s_aTable[Count + 1] = {
-      {PC, "PC", "PC", 0},
-      {PS4, "PS4", "PlayStation 4", 1},
-      {PS4Neo, "PS4Neo", "PlayStation 4 PRO", 1},
-      {PS5, "PS5", "PlayStation 5", 4},
-      {XBoxOne, "XBoxOne", "Xbox One", 2},
-      {XBoxOneScorpio, "XBoxOneScorpio", "Xbox One X", 2},
-      {ScarlettLockhart, "ScarlettLockhart", "Scarlett Lockhart", 5},
-      {ScarlettPrime, "ScarlettPrime", "Scarlett Prime", 5},
-      {Switch, "Switch", "Switch", 3},
+      {PC, "PC", "PC"},
+      {PS4, "PS4", "PlayStation 4"},
+      {PS4Neo, "PS4Neo", "PlayStation 4 PRO"},
+      {PS5, "PS5", "PlayStation 5"},
+      {XBoxOne, "XBoxOne", "Xbox One"},
+      {XBoxOneScorpio, "XBoxOneScorpio", "Xbox One X"},
+      {ScarlettLockhart, "ScarlettLockhart", "Scarlett Lockhart"},
+      {ScarlettAnaconda, "ScarlettAnaconda", "Scarlett Anaconda"},
+      {Switch, "Switch", "Switch"},
       {Count, c_pStringEnumEndName},
   };
   return s_aTable;

@@ -32,7 +32,7 @@ class RuntimePlatform : public StaticStringEnum<RuntimePlatform> {
     XBoxOne,
     XBoxOneScorpio,
     ScarlettLockhart,
-    ScarlettPrime,
+    ScarlettAnaconda,
     Switch,
     Count
   };

@@ -19,6 +19,8 @@ TEST(RuntimePlatform, ConversionsFollowTheTables) {
   EXPECT_EQ(Platform::GetCount(), 7u);
   EXPECT_STREQ(Platform(Platform::Count).GetName(), "The end");
   EXPECT_EQ(RuntimePlatform::GetCount(), 10u);
+  EXPECT_STREQ(RuntimePlatform(RuntimePlatform::ScarlettAnaconda).GetName(), "ScarlettAnaconda");
+  EXPECT_STREQ(RuntimePlatform(RuntimePlatform::ScarlettAnaconda).GetDescription(), "Scarlett Anaconda");
 
   EXPECT_EQ(GetHardwarePlatform().GetValue(), Platform::PC);
   EXPECT_EQ(GetHardwareRuntimePlatform().GetValue(), RuntimePlatform::PC);
