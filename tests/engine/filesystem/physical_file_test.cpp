@@ -291,6 +291,18 @@ TEST(PhysicalFileSystem, FoldersListingsCopiesRenames) {
   EXPECT_FALSE(PhysicalFileSystem::FileAOlderThanFileB(&newer, &older));
 }
 
+TEST(PhysicalFileSystem, FoldersOfAPathRootedWithoutADriveAreMadeWhereItPoints) {
+  TempFolder folder, elsewhere;
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(elsewhere.Host());
+  const int made = PhysicalFileSystem::MakeDirectory(PhysicalPath(folder.Host("p/../q/r").c_str()), true);
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(made, 0);
+  EXPECT_TRUE(folder.Has("q/r"));
+  EXPECT_EQ(folder.List(), std::vector<std::string>{"q"});
+  EXPECT_TRUE(elsewhere.List().empty());  // nothing under the working folder
+}
+
 TEST(PhysicalFileSystem, PathsOfTheHost) {
   struct Reduce {
     const char* in;
