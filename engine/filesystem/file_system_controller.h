@@ -130,7 +130,7 @@ class FileSystemController {
   int NewFile(const VirtualPath& path, StrongPtr<VirtualFile>& file, bool bigEndian);
   // While the asynchronous loader owns file access and `force` is false, only
   // files it read ahead count.
-  bool Exists(const VirtualPath& path, bool force = false);
+  virtual bool Exists(const VirtualPath& path, bool force = false);
   bool IsDirectory(const VirtualPath& path);
   bool IsRegularFile(const VirtualPath& path);
   int MakeDirectory(const VirtualPath& path);

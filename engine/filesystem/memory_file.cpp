@@ -130,12 +130,13 @@ int MemoryFile::Write(const void* data, uint32_t length, uint32_t* written) {
   return 0;
 }
 
-void MemoryFile::Close() {
+int MemoryFile::Close() {
   if (!m_bExternal) QV_FREE(m_pData);
   m_pData = nullptr;
   m_bExternal = false;
   m_uiCapacity = 0;
   m_xOwner = nullptr;
+  return 0;
 }
 
 int MemoryFile::Depack(StrongPtr<VirtualFile>& file) {

@@ -60,7 +60,7 @@ class MemoryFile : public VirtualFile {
   // damaged. On failure `file` is left as it was.
   int Depack(StrongPtr<VirtualFile>& file);
 
-  void Close() override;
+  int Close() override;
   using VirtualFile::Write;
   int Write(const void* data, uint32_t length, uint32_t* written) override;
   bool IsMemoryFile() const override { return true; }

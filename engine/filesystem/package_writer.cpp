@@ -82,8 +82,8 @@ int PackageWriter::WriteToHost(const PhysicalPath& path) const {
   int result = PhysicalFileSystem::NewFile(path, file, false);
   if (result != 0) return result;
   result = Write(file);
-  file->Close();
-  return result;
+  const int closed = file->Close();
+  return result != 0 ? result : closed;
 }
 
 }  // namespace Arvenne::Core

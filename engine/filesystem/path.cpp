@@ -290,7 +290,8 @@ bool PhysicalPath::IsParentOf(const Path& other) const {
 
 bool PhysicalPath::IsRootPath() const {
   if (m_sPath.empty()) return false;
-  return Flatten(*this).Equals(GetDrive());
+  const PhysicalPath flat = Flatten(*this);
+  return flat.Equals(GetDrive()) || flat.Equals("\\");
 }
 
 String PhysicalPath::Subtract(const PhysicalPath& base) const {
@@ -305,6 +306,8 @@ String PhysicalPath::Subtract(const PhysicalPath& base) const {
 PhysicalPath PhysicalPath::Flatten(const PhysicalPath& path) {
   const String& text = path.AsString();
   const bool hasDrive = StartsWithADrive(text);
+  // "\Data" is rooted on the host as much as "C:\Data" is: its root is kept.
+  const bool rooted = !hasDrive && !text.empty() && text[0] == '\\';
   // Segments are kept as (offset, length) into the text: no copy per segment.
   struct Segment {
     uint64_t uiOffset;
@@ -323,7 +326,7 @@ PhysicalPath PhysicalPath::Flatten(const PhysicalPath& path) {
     if (segment.uiLength == 0) continue;
     if (segment.uiLength == 1 && text[segment.uiOffset] == '.') continue;
     if (isDotDot(segment)) {
-      if (hasDrive && kept.size() == 1) continue;
+      if ((hasDrive && kept.size() == 1) || (rooted && kept.empty())) continue;
       if (kept.empty() || isDotDot(kept.back())) {
         kept.push_back(segment);
         continue;
@@ -335,6 +338,7 @@ PhysicalPath PhysicalPath::Flatten(const PhysicalPath& path) {
   }
   String result;
   result.reserve(text.length() + 1);
+  if (rooted) result.push_back('\\');
   for (const Segment& s : kept) {
     result.append(text.c_str(), s.uiOffset, s.uiLength);
     result.push_back('\\');

@@ -232,8 +232,8 @@ int PhysicalFile::ReadAt(void* data, uint64_t offset, uint32_t length, uint32_t*
   return error == 0 ? 0 : c_iResultFileRead;
 }
 
-void PhysicalFile::CommitWrite() {
-  if (m_sTempPath.empty()) return;
+int PhysicalFile::CommitWrite() {
+  if (m_sTempPath.empty()) return 0;
   bool kept = !m_bWriteFailed && fsync(m_iFile) == 0;
   const int error = kept ? 0 : errno;
   close(m_iFile);
@@ -248,18 +248,21 @@ void PhysicalFile::CommitWrite() {
   }
   if (!kept) unlink(m_sTempPath.c_str());
   m_sTempPath.clear();
+  return kept ? 0 : c_iResultFileWrite;
 }
 
-void PhysicalFile::Close() {
-  if (m_iFile < 0) return;
+int PhysicalFile::Close() {
+  if (m_iFile < 0) return 0;
   CancelAllReadRequests();
+  int result = 0;
   if (!m_sTempPath.empty()) {
-    CommitWrite();
+    result = CommitWrite();
   } else {
     close(m_iFile);
     m_iFile = -1;
   }
   m_uiSize = 0;
+  return result;
 }
 
 int PhysicalFile::InternalRead(void* data, uint32_t length, uint32_t* read) {

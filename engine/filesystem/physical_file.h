@@ -46,7 +46,9 @@ class PhysicalFile : public VirtualFile {
   ~PhysicalFile() override;
 
   uint32_t SizeOf() const override { return sizeof(PhysicalFile); }
-  void Close() override;
+  // 0x10012 when a write failed or the written file could not replace the
+  // target; the target is then left as it was.
+  int Close() override;
   using VirtualFile::Write;
   int Write(const void* data, uint32_t length, uint32_t* written) override;
   bool IsPhysicalFile() const override { return true; }
@@ -97,7 +99,7 @@ class PhysicalFile : public VirtualFile {
   void DestroyAsyncReadRequest(AsyncReadRequest* request);
   void CancelAllReadRequests();
   // Renames the temporary file over the target, or drops it after a failure.
-  void CommitWrite();
+  int CommitWrite();
 
   int m_iFile = -1;
   AsyncReadRequest m_aReadRequests[c_iMaxReadRequests];

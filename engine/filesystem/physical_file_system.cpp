@@ -119,8 +119,8 @@ int PhysicalFileSystem::WriteAllText(const PhysicalPath& path, const String& tex
   int result = NewFile(path, file, false);
   if (result != 0) return result;
   result = file->WriteText(text, nullptr);
-  file->Close();
-  return result;
+  const int closed = file->Close();
+  return result != 0 ? result : closed;
 }
 
 int PhysicalFileSystem::Copy(const PhysicalPath& from, const PhysicalPath& to) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/byte_order.h"
 #include "engine/core/log.h"
 #include "engine/memory/memory.h"
 
@@ -26,11 +27,17 @@ constexpr uint64_t c_uiOldKeyLength = sizeof(c_sOldKey) - 1;
 static_assert(c_uiKeyLength == 32, "the file key has 32 characters");
 static_assert(c_uiOldKeyLength == 30, "the old file key has 30 characters");
 
+// Reverses every `unit`-byte unit; the count of the shared routines is an int,
+// so a longer block goes through in pieces (each a multiple of every unit).
 void ReverseUnits(uint8_t* out, const uint8_t* in, uint32_t length, uint32_t unit) {
-  const uint32_t whole = length - length % unit;
-  for (uint32_t i = 0; i < whole; i += unit)
-    for (uint32_t b = 0; b < unit; ++b) out[i + b] = in[i + unit - 1 - b];
-  if (out != in) std::memcpy(out + whole, in + whole, length - whole);
+  constexpr uint32_t c_uiPiece = 1u << 30;
+  void (*const swap)(const void*, void*, int) =
+      unit == 2 ? &EndianSwapCopy16 : unit == 4 ? &EndianSwapCopy32 : &EndianSwapCopy64;
+  for (uint32_t done = 0; done < length;) {
+    const uint32_t piece = std::min(length - done, c_uiPiece);
+    swap(in + done, out + done, static_cast<int>(piece));
+    done += piece;
+  }
 }
 
 uint64_t LoadLittle64(const void* p) {

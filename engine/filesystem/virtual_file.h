@@ -26,7 +26,7 @@ constexpr int c_iResultFileOpen = 0x1000C;       // the file failed to open or t
 constexpr int c_iResultFileClosed = 0x1000E;     // write on a closed file
 constexpr int c_iResultFileReadOnly = 0x1000F;   // write on a file not opened for writing
 constexpr int c_iResultFileRead = 0x10010;       // read failure, or damaged data
-constexpr int c_iResultFileWrite = 0x10012;      // fewer bytes written than asked
+constexpr int c_iResultFileWrite = 0x10012;      // fewer bytes written than asked, or not put in place
 constexpr int c_iResultFileSeek = 0x10013;
 
 enum FileAccessMode : uint32_t {
@@ -59,7 +59,8 @@ class VirtualFile : public Intrusive {
 
   virtual int Create(const Desc* desc);
   virtual int OpenStream(const VirtualPath&) { return 0x10000; }
-  virtual void Close() {}
+  // A failure means what was written did not reach its place.
+  virtual int Close() { return 0; }
   // Positions are not clamped to the size; an unknown origin means 0.
   virtual uint32_t Seek(int offset, SeekOffset from);
   virtual uint32_t Tell() const { return m_uiPosition; }

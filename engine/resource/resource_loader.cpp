@@ -67,10 +67,12 @@ StrongPtr<VirtualFile> IResourceLoader::OpenResourceFile(const String& id) const
     QV_LOG_ERROR(LOG_ASSETS, c_sFunction, "Invalid resource file '%s'", id.c_str());
     return file;
   }
-  // A path resolves to a real path exactly when a mount holds the file.
+  // A file counts when the asynchronous loader read it ahead or a mount holds
+  // it (a folder or a package alike); the controller warns about the second
+  // while the asynchronous loader owns file access.
   const VirtualPath path(id);
   FileSystemController* controller = FileSystemController::GetInstance();
-  if (controller == nullptr || controller->GetRealPath(path).IsNull()) {
+  if (controller == nullptr || !(controller->Exists(path) || controller->Exists(path, true))) {
     QV_LOG_ERROR(LOG_ASSETS, c_sFunction, "Unable to find resource file '%s'", id.c_str());
     return file;
   }

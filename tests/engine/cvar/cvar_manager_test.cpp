@@ -179,6 +179,13 @@ TEST_F(CVarManagerTest, SaveReplacesTheFileThroughATemporaryOne) {
   EXPECT_NE(CVarManager::SaveToFile(folder.Path("UserSettings.cfg"), true), 0);
   PhysicalFile::s_pOpenFaultHook = nullptr;
   EXPECT_EQ(folder.Get("UserSettings.cfg"), "Saved.Value = 12;\n");
+
+  // So does one whose written file cannot take the old one's place.
+  folder.Put("Blocked.cfg/keep.txt", "kept");
+  log.Take();
+  EXPECT_EQ(CVarManager::SaveToFile(folder.Path("Blocked.cfg"), true), 0x10012);
+  EXPECT_EQ(folder.Get("Blocked.cfg/keep.txt"), "kept");
+  EXPECT_EQ(CountOccurrences(log.Take(), "Could not replace"), 1);
 }
 
 // ---- outside input -------------------------------------------------------------------

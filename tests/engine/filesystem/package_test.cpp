@@ -189,6 +189,13 @@ TEST_F(PackageTest, EmptyPackageParsesAndHoldsNothing) {
   EXPECT_EQ(m_xPlugin->GetLookupTableEntry(PhysicalPath("A")), nullptr);
 }
 
+TEST_F(PackageTest, APackageThatCannotTakeItsPlaceIsAFailure) {
+  m_oFolder.Put("P.QKG/keep.txt", "kept");  // a folder where the package goes
+  LogCapture log;
+  EXPECT_EQ(PackageWriter().WriteToHost(m_oFolder.Path("P.QKG")), 0x10012);
+  EXPECT_EQ(m_oFolder.Get("P.QKG/keep.txt"), "kept");
+}
+
 TEST_F(PackageTest, ManyNamesAreAllFound) {
   PackageWriter writer;
   for (int i = 0; i < 3000; ++i) {

@@ -216,10 +216,14 @@ TEST(PhysicalPath, JoinSubtractFlatten) {
   const Flat flats[] = {
       {"C:\\A\\.\\B\\..\\C", "C:\\A\\C"}, {"C:\\..\\A", "C:\\A"}, {"..\\A", "..\\A"},
       {"A\\..\\..", ".."},                {"A\\..\\..\\B", "..\\B"}, {"C:\\A\\..", "C:\\"},
+      // Rooted without a drive: the root stays, and ".." cannot climb above it.
+      {"/tmp/./x/", "\\tmp\\x"},              {"\\A\\..\\..\\B", "\\B"}, {"\\A\\..", "\\"},
   };
   for (const Flat& f : flats) EXPECT_STREQ(PhysicalPath::Flatten(PhysicalPath(f.in)).c_str(), f.out) << f.in;
   EXPECT_TRUE(PhysicalPath("C:\\").IsRootPath());
   EXPECT_TRUE(PhysicalPath("C:\\A\\..").IsRootPath());
+  EXPECT_TRUE(PhysicalPath("/A/..").IsRootPath());
+  EXPECT_FALSE(PhysicalPath("/A").IsRootPath());
   EXPECT_FALSE(PhysicalPath("C:\\A").IsRootPath());
   EXPECT_FALSE(PhysicalPath("").IsRootPath());
 }

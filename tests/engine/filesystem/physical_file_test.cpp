@@ -86,7 +86,7 @@ TEST(PhysicalFile, WritesReplaceTheOldFileOnlyWhenWhole) {
     file->Seek(-8, VirtualFile::FROM_START);
     const char tail[16] = {};
     EXPECT_EQ(file->Write(tail, sizeof(tail), nullptr), 0x10012);
-    file->Close();
+    EXPECT_EQ(file->Close(), 0x10012);
     EXPECT_EQ(log.Count("the previous file is kept"), 1);
   }
   EXPECT_EQ(folder.Get("save.dat"), "new");
@@ -98,6 +98,27 @@ TEST(PhysicalFile, WritesReplaceTheOldFileOnlyWhenWhole) {
   reader->Close();
   EXPECT_EQ(reader->Write("x", 1, nullptr), 0x1000E);
   EXPECT_EQ(reader->GetSize(), 0u);
+}
+
+TEST(PhysicalFile, AReplacementThatFailsIsReportedAndKeepsWhatWasThere) {
+  TempFolder folder;
+  // A folder stands where the file goes: the final rename over it fails.
+  folder.Put("save.dat/inside.txt", "kept");
+  {
+    LogCapture log;
+    StrongPtr<VirtualFile> file;
+    ASSERT_EQ(PhysicalFileSystem::NewFile(folder.Path("save.dat"), file, false), 0);
+    ASSERT_EQ(file->WriteText(String("new"), nullptr), 0);
+    EXPECT_EQ(file->Close(), 0x10012);
+    EXPECT_EQ(file->Close(), 0);  // nothing left to close
+    EXPECT_EQ(log.Count("Could not replace"), 1);
+  }
+  {
+    LogCapture log;
+    EXPECT_EQ(PhysicalFileSystem::WriteAllText(folder.Path("save.dat"), "new"), 0x10012);
+  }
+  EXPECT_EQ(folder.Get("save.dat/inside.txt"), "kept");
+  EXPECT_EQ(folder.List(), std::vector<std::string>{"save.dat"});  // no temporary file left
 }
 
 TEST(PhysicalFile, TypedDataRoundTripsThroughDisk) {
@@ -268,6 +289,18 @@ TEST(PhysicalFileSystem, FoldersListingsCopiesRenames) {
   const FileTime older{5, 1}, newer{2, 2};
   EXPECT_TRUE(PhysicalFileSystem::FileAOlderThanFileB(&older, &newer));
   EXPECT_FALSE(PhysicalFileSystem::FileAOlderThanFileB(&newer, &older));
+}
+
+TEST(PhysicalFileSystem, FoldersOfAPathRootedWithoutADriveAreMadeWhereItPoints) {
+  TempFolder folder, elsewhere;
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(elsewhere.Host());
+  const int made = PhysicalFileSystem::MakeDirectory(PhysicalPath(folder.Host("p/../q/r").c_str()), true);
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(made, 0);
+  EXPECT_TRUE(folder.Has("q/r"));
+  EXPECT_EQ(folder.List(), std::vector<std::string>{"q"});
+  EXPECT_TRUE(elsewhere.List().empty());  // nothing under the working folder
 }
 
 TEST(PhysicalFileSystem, PathsOfTheHost) {

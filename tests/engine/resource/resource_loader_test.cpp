@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <string>
+
+#include "engine/filesystem/package_writer.h"
 #include "engine/resource/qac_log_assets.h"
+#include "tests/engine/filesystem/temp_folder.h"
 #include "tests/engine/resource/test_resources.h"
 #include "tests/support/log_capture.h"
 
@@ -13,6 +19,15 @@ using namespace Arvenne::Test;
 namespace {
 
 uint32_t ValueOf(const StrongPtr<Resource>& resource) { return static_cast<TestResource*>(resource.Get())->m_uiValue; }
+
+// Loads `id` through the file system; its value, or 0 when nothing came out.
+uint32_t LoadValue(const char* id, int expected) {
+  TestLoader loader;
+  loader.SetIsOnStack();
+  StrongPtr<Resource> resource;
+  EXPECT_EQ(loader.Load(resource, String(id), nullptr, nullptr, E_RESOURCE_LOAD_NONE), expected);
+  return resource.IsNull() ? 0 : ValueOf(resource);
+}
 
 }  // namespace
 
@@ -150,6 +165,56 @@ TEST(ResourceLoader, OpensByPathAndLogsEachFailureOnce) {
       EXPECT_LE(log.Errors().size(), 2u);
     }
   }
+}
+
+TEST(ResourceLoader, FindsResourcesInsideMountedPackages) {
+  // Package entries are named from the working folder, as the game's are.
+  Core::Testing::TempFolder folder;
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
+  ASSERT_EQ(chdir(folder.Host().c_str()), 0);
+  ASSERT_EQ(FileSystemController::CreateInstance(), 0);
+  FileSystemController* controller = FileSystemController::GetInstance();
+  folder.Put("DATA/LOOSE.RES", TestResourceFile(7));
+  const Bytes packed = TestResourceFile(99);
+  PackageWriter writer;
+  ASSERT_EQ(writer.AddFile("DATA\\CARS\\PACKED.RES", packed.data(), packed.size(), QKG_ZLIB), 0);
+  ASSERT_EQ(writer.WriteToHost(folder.Path("DATA/CARS.QKG")), 0);
+  ASSERT_EQ(controller->Mount(folder.Path("DATA"), E_DEFAULT), 0);
+  ASSERT_EQ(controller->AddAlias(VirtualPath("DATA:/"), folder.Path("DATA")), 0);
+  ASSERT_EQ(controller->Mount(VirtualPath("DATA:/CARS.QKG"), E_DEFAULT), 0);
+
+  const struct {
+    const char* id;
+    int result;
+    uint32_t value;
+  } cases[] = {{"DATA:/CARS/PACKED.RES", 0, 99}, {"DATA:/LOOSE.RES", 0, 7}, {"DATA:/CARS/OTHER.RES", 0x10037, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    LogCapture log;
+    EXPECT_EQ(LoadValue(c.id, c.result), c.value);
+    if (c.result == 0) {
+      EXPECT_TRUE(log.Errors().empty());
+    } else {
+      EXPECT_EQ(log.Errors(), std::vector<std::string>{"Unable to find resource file '" + std::string(c.id) + "'"});
+    }
+  }
+
+  // While the asynchronous loader owns file access, what it read ahead is
+  // found even once no mount holds it any more.
+  StrongPtr<MemoryFile> copy(MemoryFile::New());
+  MemoryFile::Desc desc;
+  desc.oPath = VirtualPath("DATA:/CARS/PACKED.RES");
+  desc.pData = const_cast<uint8_t*>(packed.data());
+  desc.uiSize = uint32_t(packed.size());
+  ASSERT_EQ(copy->Create(&desc), 0);
+  ASSERT_TRUE(controller->AddCachedFileEntry("DATA:/CARS/PACKED.RES", StrongPtr<VirtualFile>(copy.Get())));
+  ASSERT_EQ(controller->UnMount(VirtualPath("DATA:/CARS.QKG"), E_DEFAULT), 0);
+  controller->EnableAsyncLoaderWarning(true);
+  EXPECT_EQ(LoadValue("DATA:/CARS/PACKED.RES", 0), 99u);
+  controller->EnableAsyncLoaderWarning(false);
+  EXPECT_EQ(FileSystemController::DestroyInstance(), 0);
+  EXPECT_EQ(chdir(previous), 0);
 }
 
 TEST(ResourceLoader, WithoutAnyFileSystemNothingIsFound) {

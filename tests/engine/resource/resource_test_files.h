@@ -87,10 +87,7 @@ class TestFileSystem : public Core::FileSystemController {
     file = memory.Get();
     return 0;
   }
-  Core::PathProxy GetRealPath(const Core::VirtualPath& path) override {
-    if (m_oFiles.count(path.c_str()) == 0) return Core::PathProxy();
-    return Core::PathProxy(Core::PhysicalPath("C:\\Data\\File"));
-  }
+  bool Exists(const Core::VirtualPath& path, bool) override { return m_oFiles.count(path.c_str()) != 0; }
   Core::VirtualPath FindFirstVirtualPath(const Core::PhysicalPath&) override { return Core::VirtualPath(); }
   int Mount(const Core::Path&, Core::StorageDevice) override { return 0x10000; }
   int UnMount(const Core::Path&, Core::StorageDevice) override { return 0x10000; }

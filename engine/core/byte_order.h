@@ -1,6 +1,7 @@
-// Byte-order reversal of 16- and 32-bit units, for data written on a machine
-// of the other byte order. Bytes beyond the last whole unit are left alone
-// (in place) or copied unchanged (copies).
+// Byte-order reversal of 16-, 32- and 64-bit units, for data written on a
+// machine of the other byte order; the one place the engine reverses bytes.
+// Bytes beyond the last whole unit are left alone (in place) or copied
+// unchanged (copies).
 #pragma once
 
 namespace Arvenne::Core {
@@ -14,5 +15,6 @@ void EndianSwap32(unsigned int* data, unsigned int byteCount);
 // otherwise. Neither needs any alignment.
 void EndianSwapCopy16(const void* from, void* to, int byteCount);
 void EndianSwapCopy32(const void* from, void* to, int byteCount);
+void EndianSwapCopy64(const void* from, void* to, int byteCount);
 
 }  // namespace Arvenne::Core

@@ -1,4 +1,4 @@
-#include "engine/resource/byte_order.h"
+#include "engine/core/byte_order.h"
 
 #include <cstdint>
 #include <cstring>
@@ -25,13 +25,17 @@ void SwapCopy16(const uint8_t* from, uint8_t* to, uint32_t byteCount) {
   if (i < byteCount && to != from) to[i] = from[i];
 }
 
-void SwapCopy32(const uint8_t* from, uint8_t* to, uint32_t byteCount) {
+uint32_t Reverse(uint32_t word) { return __builtin_bswap32(word); }
+uint64_t Reverse(uint64_t word) { return __builtin_bswap64(word); }
+
+template <typename Word>
+void SwapCopyWords(const uint8_t* from, uint8_t* to, uint32_t byteCount) {
   uint32_t i = 0;
-  for (; i + 4 <= byteCount; i += 4) {
-    uint32_t word;
-    std::memcpy(&word, from + i, 4);
-    word = __builtin_bswap32(word);
-    std::memcpy(to + i, &word, 4);
+  for (; i + sizeof(Word) <= byteCount; i += sizeof(Word)) {
+    Word word;
+    std::memcpy(&word, from + i, sizeof(Word));
+    word = Reverse(word);
+    std::memcpy(to + i, &word, sizeof(Word));
   }
   if (i < byteCount && to != from) std::memcpy(to + i, from + i, byteCount - i);
 }
@@ -45,7 +49,7 @@ void EndianSwap16(unsigned short* data, unsigned int byteCount) {
 
 void EndianSwap32(unsigned int* data, unsigned int byteCount) {
   auto* bytes = reinterpret_cast<uint8_t*>(data);
-  SwapCopy32(bytes, bytes, byteCount & ~3u);
+  SwapCopyWords<uint32_t>(bytes, bytes, byteCount & ~3u);
 }
 
 void EndianSwapCopy16(const void* from, void* to, int byteCount) {
@@ -55,7 +59,14 @@ void EndianSwapCopy16(const void* from, void* to, int byteCount) {
 
 void EndianSwapCopy32(const void* from, void* to, int byteCount) {
   if (byteCount <= 0) return;
-  SwapCopy32(static_cast<const uint8_t*>(from), static_cast<uint8_t*>(to), static_cast<uint32_t>(byteCount));
+  SwapCopyWords<uint32_t>(static_cast<const uint8_t*>(from), static_cast<uint8_t*>(to),
+                       static_cast<uint32_t>(byteCount));
+}
+
+void EndianSwapCopy64(const void* from, void* to, int byteCount) {
+  if (byteCount <= 0) return;
+  SwapCopyWords<uint64_t>(static_cast<const uint8_t*>(from), static_cast<uint8_t*>(to),
+                       static_cast<uint32_t>(byteCount));
 }
 
 }  // namespace Arvenne::Core
