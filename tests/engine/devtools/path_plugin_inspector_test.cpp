@@ -44,13 +44,22 @@ std::vector<std::string> RequestedPaths(const std::vector<Frame>& frames) {
 
 }  // namespace
 
-TEST(PathPluginInspectorTest, WithoutTheLinkNothingIsHeld) {
+TEST(PathPluginInspectorTest, WithoutAnActiveLinkNothingIsHeld) {
   ASSERT_EQ(InfoTrackingAPI::GetInstance(), nullptr);
   StrongPtr<PathPluginInspector> inspector(new PathPluginInspector);
-  VirtualFAT fat;
-  EXPECT_EQ(inspector->Access(VirtualPath("DATA:/a.bin"), PhysicalPath(), fat), c_iResultNotHeld);
-  EXPECT_EQ(fat.m_pPlugin, nullptr);
   EXPECT_EQ(inspector->GetStorageDevice(), E_HOST_HDD);
+  for (const bool linkExists : {false, true}) {
+    if (linkExists) {
+      StrongPtr<InfoTrackingSender> sender = new InfoTrackingSocketSender(1);
+      sender->SetServerAddress("not an address");
+      ASSERT_EQ(InfoTrackingAPI::CreateInstance(sender), 0);
+      ASSERT_FALSE(InfoTrackingAPI::GetInstance()->IsActive());
+    }
+    VirtualFAT fat;
+    EXPECT_EQ(inspector->Access(VirtualPath("DATA:/a.bin"), PhysicalPath(), fat), c_iResultNotHeld) << linkExists;
+    EXPECT_EQ(fat.m_pPlugin, nullptr);
+  }
+  InfoTrackingAPI::DestroyInstance();
 }
 
 TEST(PathPluginInspectorTest, OnlyDataAssetsAndEngineDrivesAreAsked) {
