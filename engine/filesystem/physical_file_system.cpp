@@ -282,6 +282,9 @@ void PhysicalFileSystem::Reduce(PhysicalPath& path) {
       kept.insert(kept.begin(), name);
   }
   String text = path.GetDrive();
+  // A host path rooted without a drive ("/tmp/x") stays rooted.
+  const String& whole = path.AsString();
+  if (text.empty() && !whole.empty() && (whole[0] == '/' || whole[0] == '\\')) text.push_back('/');
   for (int i = 0; i < kept.size(); ++i) {
     if (i != 0) text.push_back('/');
     text.append(kept[i]);

@@ -310,6 +310,7 @@ TEST(PhysicalFileSystem, PathsOfTheHost) {
   };
   const Reduce reductions[] = {
       {"C:/x/y/../z", "C:\\x\\z"}, {"C:/x/../../y", "C:\\y"}, {"C:\\", "C:\\"}, {"a\\b\\..\\c", "a\\c"},
+      {"/x/y/../z", "\\x\\z"},   {"/x/../../y", "\\y"},
   };
   for (const Reduce& r : reductions) {
     PhysicalPath p(r.in);
