@@ -14,7 +14,7 @@ Color32 Color32::GetHashColor(const char* text) {
     }
   }
   Color32 colour;
-  std::memcpy(&colour, &hash, sizeof(colour));
+  std::memcpy(static_cast<void*>(&colour), &hash, sizeof(colour));
   colour.m_uiAlpha = 255;
   return colour;
 }

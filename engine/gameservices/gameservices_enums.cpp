@@ -12,7 +12,7 @@ namespace Arvenne::GameServices {
 QV_DEFINE_NAME_TABLE(ActorMask, QV_MASK_FLAGS("Default", "Decal", "Probes"))
 QV_DEFINE_NAME_TABLE(SelectiveLoadMask, [] {
   // Bits 0 to 27 are "Flag01" to "Flag28".
-  static char s_aacNames[28][8];
+  static char s_aacNames[28][16];
   for (int i = 0; i < 28; ++i) std::snprintf(s_aacNames[i], sizeof(s_aacNames[i]), "Flag%02d", i + 1);
   return Arvenne::Core::MaskNameTable(
       {s_aacNames[0],  s_aacNames[1],  s_aacNames[2],  s_aacNames[3],  s_aacNames[4],  s_aacNames[5],  s_aacNames[6],
