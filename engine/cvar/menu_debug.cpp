@@ -293,7 +293,9 @@ void Value::Step(float factor, bool up) {
       break;
     case E_TYPE_INT:
     case E_TYPE_INT64: {
-      if (m_pData == nullptr) break;
+      // Below 1 the entry is read-only, as the debug UI shows it: the limits'
+      // wrap-around below must not write into a value shown out of range.
+      if (m_pData == nullptr || m_iStep < 1) break;
       const int64_t step = int64_t(float(m_iStep) * factor);
       const int64_t current =
           m_eType == E_TYPE_INT ? *static_cast<int*>(m_pData) : *static_cast<int64_t*>(m_pData);

@@ -42,6 +42,9 @@ bool ReportExists(const String& name) {
 
 }  // namespace
 
+CVar<bool> FrameValueLogger::s_bActivateFrameValueLogger("ActivateFrameValueLogger", "Engine", E_CVAR_FLAG_SETTING,
+                                                         false);
+
 int FrameValueLogger::CreateInstance() {
   if (s_pSingletonInstance != nullptr) return 0x10000;
   s_pSingletonInstance = QV_NEW(Memory::MakeTag(Memory::OT_CoreLib)) FrameValueLogger();

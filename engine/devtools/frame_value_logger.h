@@ -11,6 +11,7 @@
 #include "engine/core/intrusive.h"
 #include "engine/core/string.h"
 #include "engine/core/string_builder.h"
+#include "engine/cvar/cvar.h"
 #include "engine/devtools/chart.h"
 
 namespace Arvenne::Core {
@@ -69,8 +70,8 @@ class FrameValueLogger {
   const Array<LogData*>& GetLogs() const { return m_oLogs; }
 
   static inline const char* s_pSingletonName = "FrameValueLogger";
-  // Stands for the console variable Engine/ActivateFrameValueLogger.
-  static inline bool s_bActivateFrameValueLogger = false;
+  // Engine.ActivateFrameValueLogger: logs are written only while it is on.
+  static CVar<bool> s_bActivateFrameValueLogger;
 
   ~FrameValueLogger();
 

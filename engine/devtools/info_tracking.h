@@ -305,6 +305,11 @@ class InfoTrackingAPI {
   // Core/InfoTracking: each draws its widgets into the current UI window.
   void DrawMenuStatus();
   void DrawMenuServerList();
+  // Adds and removes those two entries. They draw whichever link is running
+  // when the menu is drawn, and nothing while there is none, so they may
+  // outlive a link.
+  static void RegisterMenuDebug();
+  static void UnregisterMenuDebug();
   // Octets of the server address the "Server list" entry edits.
   static inline int s_aServerOctets[4] = {192, 168, 1, 10};
 

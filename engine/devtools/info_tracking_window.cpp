@@ -3,9 +3,43 @@
 
 #include <cstdio>
 
+#include "engine/cvar/menu_debug.h"
 #include "engine/devtools/info_tracking.h"
 
 namespace Arvenne::Core {
+
+namespace {
+
+void DrawStatusEntry(void*) {
+  if (InfoTrackingAPI* api = InfoTrackingAPI::GetInstance()) api->DrawMenuStatus();
+}
+
+void DrawServerListEntry(void*) {
+  if (InfoTrackingAPI* api = InfoTrackingAPI::GetInstance()) api->DrawMenuServerList();
+}
+
+}  // namespace
+
+void InfoTrackingAPI::RegisterMenuDebug() {
+  if (!MenuDebug::OpenDirectory("Core")) return;
+  if (MenuDebug::OpenDirectory("InfoTracking")) {
+    MenuDebug::AddCustomGui("Status", &DrawStatusEntry, nullptr, false);
+    MenuDebug::AddCustomGui("Server list", &DrawServerListEntry, nullptr, false);
+    MenuDebug::CloseDirectory();
+  }
+  MenuDebug::CloseDirectory();
+}
+
+void InfoTrackingAPI::UnregisterMenuDebug() {
+  // Looks the folders up without adding them.
+  if (!MenuDebug::DirectoryExists("Core") || !MenuDebug::OpenDirectory("Core")) return;
+  if (MenuDebug::DirectoryExists("InfoTracking") && MenuDebug::OpenDirectory("InfoTracking")) {
+    MenuDebug::Remove("Status");
+    MenuDebug::Remove("Server list");
+    MenuDebug::CloseDirectory();
+  }
+  MenuDebug::CloseDirectory();
+}
 
 void InfoTrackingAPI::DrawMenuStatus() {
   if (m_pSender && m_pSender->IsConnected()) {

@@ -125,6 +125,11 @@ RealTimeProfiler::Slot RealTimeProfiler::GetSlot(uint32_t location, uint32_t slo
   return s_aPools[location][slot];
 }
 
+const RealTimeProfiler::Slot* RealTimeProfiler::GetLiveSlot(uint32_t location, uint32_t slot) {
+  if (location >= c_uiPoolCount || slot >= c_uiSlotCount) return nullptr;
+  return &s_aPools[location][slot];
+}
+
 void RealTimeProfilerRecordCommit(uint32_t tag, uint64_t bytes) {
   RealTimeProfiler::RecordCommit(tag, bytes);
 }

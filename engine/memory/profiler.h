@@ -62,6 +62,10 @@ class RealTimeProfiler {
 
   // A consistent copy of one record, for displays and tests.
   static Slot GetSlot(uint32_t location, uint32_t slot);
+  // The live record itself, at the same address for the life of the process,
+  // for displays that show the counters as they change (read without the
+  // writers' lock); null outside the tables.
+  static const Slot* GetLiveSlot(uint32_t location, uint32_t slot);
 };
 
 // Dumps every pool: a title block, then per pool its name and each slot with a

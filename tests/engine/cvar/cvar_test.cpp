@@ -18,10 +18,11 @@ using CVarTest = CVarTesting::Fixture;
 ICVar* Find(const char* path) { return CVarManager::FindCVar(path); }
 
 TEST_F(CVarTest, DottedFolderPathCreatesItsFolderChainOnce) {
-  CVar<int> count("LightCount", "Engine.Renderer.Shadow", E_CVAR_FLAG_SETTING, 80);
-  ICVar* engine = Find("Engine");
-  ICVar* renderer = Find("Engine.Renderer");
-  ICVar* shadow = Find("Engine.Renderer.Shadow");
+  // A root of its own: the engine registers variables of its own under "Engine".
+  CVar<int> count("LightCount", "Sample.Renderer.Shadow", E_CVAR_FLAG_SETTING, 80);
+  ICVar* engine = Find("Sample");
+  ICVar* renderer = Find("Sample.Renderer");
+  ICVar* shadow = Find("Sample.Renderer.Shadow");
   ASSERT_NE(engine, nullptr);
   ASSERT_NE(renderer, nullptr);
   ASSERT_NE(shadow, nullptr);
@@ -29,10 +30,10 @@ TEST_F(CVarTest, DottedFolderPathCreatesItsFolderChainOnce) {
   EXPECT_EQ(renderer->GetParent(), engine);
   EXPECT_EQ(shadow->GetParent(), renderer);
   EXPECT_EQ(count.GetParent(), shadow);
-  EXPECT_EQ(Find("Engine.Renderer.Shadow.LightCount"), &count);
-  EXPECT_STREQ(count.GetFullPath().c_str(), "Engine.Renderer.Shadow.LightCount");
+  EXPECT_EQ(Find("Sample.Renderer.Shadow.LightCount"), &count);
+  EXPECT_STREQ(count.GetFullPath().c_str(), "Sample.Renderer.Shadow.LightCount");
 
-  CVar<bool> other("CreateSSAO", "Engine.Renderer", E_CVAR_FLAG_SETTING, true);
+  CVar<bool> other("CreateSSAO", "Sample.Renderer", E_CVAR_FLAG_SETTING, true);
   EXPECT_EQ(other.GetParent(), renderer);
   EXPECT_EQ(renderer->GetChildrensConst()->size(), 2);
   EXPECT_EQ(engine->GetChildrensConst()->size(), 1);

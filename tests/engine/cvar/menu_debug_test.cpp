@@ -361,3 +361,16 @@ TEST_F(MenuDebugTest, CallbackEntriesKeepTheirOwnReference) {
 }
 
 }  // namespace
+
+TEST_F(MenuDebugTest, IntegersWithoutStepAreReadOnlyEvenOutOfRange) {
+  int64_t big = 3221225472;
+  int small = -5;
+  ASSERT_TRUE(AddInt64("Big", &big, 0, 2147483647, 0));
+  ASSERT_TRUE(AddInt("Small", &small, 0, 100, 0));
+  for (Value* value = GetRootValue()->m_pFirstChild; value != nullptr; value = value->m_pNext) {
+    value->Increase(1.0f);
+    value->Decrease(1.0f);
+  }
+  EXPECT_EQ(big, 3221225472);
+  EXPECT_EQ(small, -5);
+}

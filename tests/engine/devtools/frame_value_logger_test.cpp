@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/core/json/json_value.h"
+#include "engine/cvar/cvar_manager.h"
 #include "engine/devtools/cloud_manager.h"
 #include "engine/filesystem/file_system_controller.h"
 #include "tests/support/log_capture.h"
@@ -186,4 +187,22 @@ TEST_F(FrameValueLoggerTest, CloudLogFeedsTheSessionOrFallsBackToAFile) {
   EXPECT_STREQ(pending.c_str(), "[{\"frame\":0,\"values\":{\"Perf##Cpu\": 3}}]");
   Finish();
   EXPECT_FALSE(fs::exists(m_sFolder + "/Reports/Log_Cloud.json"));
+}
+
+TEST_F(FrameValueLoggerTest, SwitchIsTheEngineSettingActivateFrameValueLogger) {
+  FrameValueLogger::s_bActivateFrameValueLogger = false;
+  ICVar* variable = CVarManager::FindCVar("Engine.ActivateFrameValueLogger");
+  ASSERT_EQ(variable, &FrameValueLogger::s_bActivateFrameValueLogger);
+  EXPECT_EQ(variable->GetFlag(), uint32_t(E_CVAR_FLAG_SETTING));
+  EXPECT_FALSE(FrameValueLogger::s_bActivateFrameValueLogger.GetSetting());
+
+  ASSERT_EQ(CVarManager::InitManager("Engine.ActivateFrameValueLogger = true;", ""), 0);
+  EXPECT_TRUE(FrameValueLogger::s_bActivateFrameValueLogger);
+  FrameValueLogger::LogDesc desc("Set", 0, 0);
+  desc.AddValue(m_oChart, m_oData);
+  Logger().AddLog(desc, nullptr);
+  Frame(4.0f);
+  Finish();
+  CVarManager::DestroyManager();
+  EXPECT_EQ(Report("Log_Set.json"), "[{\"frame\":0,\"values\":{\"Perf##Cpu\": 4}}]");
 }

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/cvar/menu_debug.h"
 #include "tests/engine/devtools/tools_peer.h"
 #include "tests/support/log_capture.h"
 
@@ -315,4 +316,77 @@ TEST(InfoTrackingTest, MenuConnectButtonStartsTheLink) {
   InfoTrackingAPI::DestroyInstance();
   ImGui::DestroyContext();
   EXPECT_EQ(peer.Finish().size(), 1u);
+}
+
+// The link's entries in the debug menu draw whichever link runs when the menu
+// is drawn: nothing without one, the live link's widgets with one.
+TEST(InfoTrackingTest, MenuEntriesRegisterUnderCoreAndDrawTheRunningLink) {
+  ASSERT_EQ(MenuDebug::Create(), 0);
+  InfoTrackingAPI::RegisterMenuDebug();
+  EXPECT_EQ(MenuDebug::GetCurrentParentValue(), MenuDebug::GetRootValue());
+  ASSERT_TRUE(MenuDebug::OpenDirectory("Core"));
+  ASSERT_TRUE(MenuDebug::OpenDirectory("InfoTracking"));
+  MenuDebug::Value* status = MenuDebug::GetCurrentParentValue()->m_pFirstChild;
+  ASSERT_NE(status, nullptr);
+  MenuDebug::Value* servers = status->m_pNext;
+  ASSERT_NE(servers, nullptr);
+  EXPECT_EQ(status->m_sName, "Status");
+  EXPECT_EQ(servers->m_sName, "Server list");
+  EXPECT_EQ(status->m_eType, uint32_t(MenuDebug::E_TYPE_CUSTOM_GUI));
+  EXPECT_EQ(servers->m_eType, uint32_t(MenuDebug::E_TYPE_CUSTOM_GUI));
+  EXPECT_EQ(servers->m_pNext, nullptr);
+  MenuDebug::CloseDirectory();
+  MenuDebug::CloseDirectory();
+
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.DisplaySize = ImVec2(800, 600);
+  io.IniFilename = nullptr;
+  unsigned char* pixels = nullptr;
+  int width = 0, height = 0;
+  io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+  auto draw = [](MenuDebug::Value* entry) {
+    reinterpret_cast<MenuDebug::CustomGuiFunction>(entry->m_pData)(entry->m_pUserData);
+  };
+  ImVec2 start, button, end;
+  auto frame = [&] {
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::Begin("Menu");
+    start = ImGui::GetCursorScreenPos();
+    draw(status);
+    button = ImGui::GetCursorScreenPos();
+    draw(servers);
+    end = ImGui::GetCursorScreenPos();
+    ImGui::End();
+    ImGui::Render();
+  };
+  frame();
+  EXPECT_EQ(start.y, end.y);  // no link: nothing drawn
+
+  ToolsPeer peer(ProjectPathRight);
+  StrongPtr<InfoTrackingSender> sender = MakeSender(peer.Port());
+  sender->SetServerAddress("not an address");
+  ASSERT_EQ(InfoTrackingAPI::CreateInstance(sender), 0);
+  sender->SetServerAddress("127.0.0.1");
+  frame();
+  frame();
+  EXPECT_GT(button.y, start.y);  // the live link's status line
+  EXPECT_GT(end.y, button.y);    // and its server choice
+  InfoTrackingAPI::DestroyInstance();
+  ImGui::DestroyContext();
+  peer.Finish();
+
+  InfoTrackingAPI::UnregisterMenuDebug();
+  InfoTrackingAPI::UnregisterMenuDebug();
+  ASSERT_TRUE(MenuDebug::OpenDirectory("Core"));
+  ASSERT_TRUE(MenuDebug::OpenDirectory("InfoTracking"));
+  EXPECT_EQ(MenuDebug::GetChildCount(), 0);
+  MenuDebug::Destroy();
+
+  // Removing from a menu without the folders adds none.
+  ASSERT_EQ(MenuDebug::Create(), 0);
+  InfoTrackingAPI::UnregisterMenuDebug();
+  EXPECT_FALSE(MenuDebug::DirectoryExists("Core"));
+  MenuDebug::Destroy();
 }
