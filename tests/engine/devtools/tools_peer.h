@@ -5,9 +5,11 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -81,14 +83,23 @@ class ToolsPeer {
     ::close(m_iListen);
   }
   uint16_t Port() const { return m_uiPort; }
-  // Waits until the sender side has closed, then returns what was read.
+  // Waits until the sender side has closed, then returns what was read. The
+  // sender is gone by then, so a link that never connected never will: a
+  // connection it made is already queued, anything else ends the wait.
   std::vector<Frame> Finish() {
+    m_bFinishing = true;
     if (m_xThread.joinable()) m_xThread.join();
     return m_aFrames;
   }
 
  private:
   void Run() {
+    pollfd waiting{m_iListen, POLLIN, 0};
+    for (;;) {
+      const int ready = ::poll(&waiting, 1, 50);
+      if (ready > 0) break;
+      if (ready < 0 || m_bFinishing) return;
+    }
     const int fd = ::accept(m_iListen, nullptr, nullptr);
     if (fd < 0) return;
     for (;;) {
@@ -119,6 +130,7 @@ class ToolsPeer {
   int m_iListen = -1;
   uint16_t m_uiPort = 0;
   std::thread m_xThread;
+  std::atomic<bool> m_bFinishing{false};
   std::vector<Frame> m_aFrames;
 };
 
