@@ -8,6 +8,7 @@
 #include "engine/core/thread.h"
 #include "engine/core/xml_formater.h"
 #include "engine/cvar/menu_debug.h"
+#include "engine/cvar/settings_manager.h"
 #include "engine/devtools/chart.h"
 #include "engine/devtools/info_tracking.h"
 #include "engine/filesystem/file_system_controller.h"
@@ -48,7 +49,7 @@ void CoreModuleDriver::Release() {
 }
 
 SettingsManagerHooks& GetSettingsManagerHooks() {
-  static SettingsManagerHooks s_xHooks;
+  static SettingsManagerHooks s_xHooks{&SettingsManager::CreateInstance, &SettingsManager::DestroyInstance};
   return s_xHooks;
 }
 

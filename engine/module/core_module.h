@@ -64,9 +64,9 @@ class CoreModuleDriver {
   String m_sExtra;
 };
 
-// The settings manager's start and stop. The settings manager registers its
-// own pair when it is linked into the engine; until then both are null and the
-// module's settings step does nothing.
+// The settings manager's start and stop: the engine's own settings manager by
+// default; tests put their own pair in its place, and a null pair makes the
+// module's settings step do nothing.
 struct SettingsManagerHooks {
   int (*pfnCreateInstance)() = nullptr;
   int (*pfnDestroyInstance)() = nullptr;

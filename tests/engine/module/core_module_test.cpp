@@ -197,8 +197,8 @@ TEST(CoreModule, AStepThatFailsEndsTheStartAndTheStopReleasesWhatStarted) {
   std::vector<CoreModule::Step> stopped;
   for (const Event& event : Events())
     if (!event.started) stopped.push_back(event.step);
-  EXPECT_EQ(stopped, (std::vector<CoreModule::Step>{CoreModule::E_STEP_DRIVER, CoreModule::E_STEP_CHARTS,
-                                                    CoreModule::E_STEP_CLOCK}));
+  EXPECT_EQ(stopped, (std::vector<CoreModule::Step>{CoreModule::E_STEP_DRIVER, CoreModule::E_STEP_SETTINGS,
+                                                    CoreModule::E_STEP_CHARTS, CoreModule::E_STEP_CLOCK}));
   EXPECT_EQ(GetClock(), nullptr);
   EXPECT_TRUE(ChartManager::IsNull());
   // The logger that was there belongs to whoever made it.
