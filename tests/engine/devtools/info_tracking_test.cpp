@@ -375,7 +375,6 @@ TEST(InfoTrackingTest, MenuEntriesRegisterUnderCoreAndDrawTheRunningLink) {
   EXPECT_GT(end.y, button.y);    // and its server choice
   InfoTrackingAPI::DestroyInstance();
   ImGui::DestroyContext();
-  peer.Finish();
 
   InfoTrackingAPI::UnregisterMenuDebug();
   InfoTrackingAPI::UnregisterMenuDebug();

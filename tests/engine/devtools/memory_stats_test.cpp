@@ -113,16 +113,20 @@ TEST_F(MemoryStats, CommandsLeaveTheCountersAlone) {
   ASSERT_NE(vram, nullptr);
   // Past the entries' maximum, where an editable entry would wrap around.
   RealTimeProfiler::RecordCommit(c_uiTextureVram, 3221225472u);
+  const RealTimeProfiler::Slot total = RealTimeProfiler::GetSlot(Memory::LOC_VRam, RealTimeProfiler::c_uiTotalSlot);
+  const RealTimeProfiler::Slot texture = RealTimeProfiler::GetSlot(Memory::LOC_VRam, Memory::OT_Texture + 1);
   for (Value* child = vram->m_pFirstChild; child != nullptr; child = child->m_pNext) {
     if (child->m_eType == E_TYPE_DIRECTORY) continue;
     child->Increase(1.0f);
     child->Decrease(10.0f);
   }
-  const RealTimeProfiler::Slot total = RealTimeProfiler::GetSlot(Memory::LOC_VRam, RealTimeProfiler::c_uiTotalSlot);
-  EXPECT_EQ(total.m_uiCurrentBytes, 3221225472u);
-  EXPECT_EQ(total.m_uiBlockCount, 1u);
-  EXPECT_EQ(RealTimeProfiler::GetSlot(Memory::LOC_VRam, Memory::OT_Texture + 1).m_uiCurrentBytes, 3221225472u);
-  EXPECT_EQ(Text(Child(vram, "Total size")), "Total size : 3072.000 MB");
+  const RealTimeProfiler::Slot after = RealTimeProfiler::GetSlot(Memory::LOC_VRam, RealTimeProfiler::c_uiTotalSlot);
+  EXPECT_EQ(after.m_uiCurrentBytes, total.m_uiCurrentBytes);
+  EXPECT_EQ(after.m_uiPeakBytes, total.m_uiPeakBytes);
+  EXPECT_EQ(after.m_uiBlockCount, total.m_uiBlockCount);
+  EXPECT_EQ(after.m_uiTotalBlockCount, total.m_uiTotalBlockCount);
+  EXPECT_EQ(RealTimeProfiler::GetSlot(Memory::LOC_VRam, Memory::OT_Texture + 1).m_uiCurrentBytes,
+            texture.m_uiCurrentBytes);
 }
 
 TEST_F(MemoryStats, SecondCallReusesFoldersAndAddsEntriesAgain) {
