@@ -123,7 +123,7 @@ PhysicalPath FromPosix(const char* text) {
 
 PhysicalPath GetDocumentsFolder() {
   const char* data = getenv("XDG_DATA_HOME");
-  // The specification of the variable says a relative value is to be ignored.
+  // The XDG base-directory rules say a relative value is to be ignored.
   if (data != nullptr && data[0] == '/') return FromPosix(data);
   const char* home = getenv("HOME");
   if (home == nullptr || home[0] != '/') return PhysicalPath();
