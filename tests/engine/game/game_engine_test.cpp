@@ -21,6 +21,7 @@
 #include "engine/devtools/frame_value_logger.h"
 #include "engine/filesystem/file_system_controller.h"
 #include "engine/filesystem/host_path.h"
+#include "engine/filesystem/package_writer.h"
 #include "engine/filesystem/virtual_file.h"
 #include "engine/locale/locale_manager.h"
 #include "engine/lua/lua_script.h"
@@ -452,6 +453,32 @@ TEST_F(GameEngineTest, PackagesOfTheFirstChunkMountOnlyWhenTheSettingsAskForThem
     EXPECT_EQ(engine.MountQkgs(false), c_iResultOk);  // forced, still nothing to mount
     EXPECT_EQ(engine.Destroy(), c_iResultOk);
   }
+}
+
+TEST_F(GameEngineTest, PackagesAreMountedBeforeTheStartGoesOn) {
+  WriteFile(m_oRoot / "COMMON/SETTINGS/SETTINGS.cfg", std::string(c_szSettings) + "Engine.UseQkg = true\n");
+  fs::create_directories(m_oRoot / "COMMON/QKG/CHUNK_0");
+  for (int i = 0; i < 3; ++i) {
+    Core::PackageWriter writer;
+    const std::string name = "COMMON/PACKED" + std::to_string(i) + ".TXT";
+    const std::string text = "packed " + std::to_string(i);
+    ASSERT_EQ(writer.AddFile(name.c_str(), text.data(), text.size(), Core::QKG_LZ4), c_iResultOk);
+    const fs::path file = m_oRoot / "COMMON/QKG/CHUNK_0" / ("CHUNK_0_" + std::to_string(i) + ".QKG");
+    ASSERT_EQ(writer.WriteToHost(Core::HostPath::FromPosix(file.c_str())), c_iResultOk);
+  }
+  // The game's own way: run from the runtime folder, which is also the
+  // device folder the package entries are named from.
+  fs::current_path(m_oRoot);
+  GameEngine engine;
+  ASSERT_EQ(engine.Create(nullptr, String(), Core::E_DEFAULT), c_iResultOk);
+  // Every package was mounted when the start-up went past them.
+  for (int i = 0; i < 3; ++i) {
+    const std::string path = "COMMON:/PACKED" + std::to_string(i) + ".TXT";
+    EXPECT_EQ(ReadVirtual(path.c_str()), "packed " + std::to_string(i));
+  }
+  // An editor start never mounts them.
+  EXPECT_EQ(engine.MountQkgs(true), c_iResultOk);
+  EXPECT_EQ(engine.Destroy(), c_iResultOk);
 }
 
 TEST_F(GameEngineTest, UserSettingsOverrideTheEngineSettingsAndSurviveARestart) {
