@@ -60,7 +60,7 @@ inline CharPtr ScanNumber(CharPtr p, CharPtr& fail) {
   };
   const bool negative = *p == '-';
   if (negative) ++p;
-  const bool bareFraction = negative && p[0] == '.' && IsDigit(p[1]);
+  const bool bareFraction = negative && *p == '.';
   if (*p == '0') {
     if (IsDigit(*++p)) {
       fail = p;
