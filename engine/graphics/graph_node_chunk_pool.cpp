@@ -42,8 +42,8 @@ constexpr uint32_t c_uiDataBytesPerChunk = sizeof(GraphNodeData) * c_iSize;
 static_assert(uint64_t(c_uiMatrixBytesPerChunk) * GraphNodeChunkPool::c_iMaxChunkCount <=
               GraphNodeChunkPool::c_uiReservedBytes);
 
-// The node's flags tell what the frame update does to it.
-void ComputeWorld(Matrix34* world, const Matrix34* local, int slot, int parent) {
+// world = parent world x local.
+inline void ComputeWorld(Matrix34* world, const Matrix34* local, int slot, int parent) {
   Math::RowOps::AffineMultiply(world[slot].m, world[parent].m, local[slot].m);
 }
 
@@ -548,10 +548,15 @@ void GraphNodeChunkPool::UpdateChunk(GraphNodeChunk* chunk) {
   if (chunk->m_iFirstStaticSlot >= 0 && !m_bShifted && !m_bUpdateStatic) end = std::min(end, chunk->m_iFirstStaticSlot);
   // Moved static nodes lie past the range: reach them so they lose the mark.
   end = std::max(end, chunk->m_iHighestMovedSlot + 1);
-  chunk->m_iHighestMovedSlot = -1;
 
+  // The chunk's record is written once after the loop: kept in locals, its
+  // fields need not be stored again for every node.
   const int base = chunk->m_iIndex * c_iSize;
-  GraphNodeData* records = m_pGraphNodeData;
+  GraphNodeData* const records = m_pGraphNodeData;
+  Matrix34* const world = m_pWorldMatrices;
+  const Matrix34* const local = m_pLocalMatrices;
+  bool bDirty = false;
+  int highestMoved = -1;
   for (int position = 0; position < end; ++position) {
     const int slot = base + position;
     GraphNodeData& data = records[slot];
@@ -560,24 +565,26 @@ void GraphNodeChunkPool::UpdateChunk(GraphNodeChunk* chunk) {
     const uint16_t flags = data.m_uiFlags;
     const uint16_t parentFlags = records[parent].m_uiFlags;
     if ((flags & c_uiLocalDirty) != 0 || (parentFlags & c_uiMoved) != 0) {
-      ComputeWorld(m_pWorldMatrices, m_pLocalMatrices, slot, parent);
+      ComputeWorld(world, local, slot, parent);
       data.m_uiFlags = static_cast<uint16_t>((flags & 0xFF3E) | 0x000E);
-      chunk->m_uiDirty = 1;
-      chunk->m_iHighestMovedSlot = position;
+      bDirty = true;
+      highestMoved = position;
     } else if ((flags & c_uiWorldForced) != 0) {
-      if ((parentFlags & c_uiShifted) != 0) ComputeWorld(m_pWorldMatrices, m_pLocalMatrices, slot, parent);
+      if ((parentFlags & c_uiShifted) != 0) ComputeWorld(world, local, slot, parent);
       data.m_uiFlags = static_cast<uint16_t>((flags & 0xFF3F) | 0x0006);
-      chunk->m_uiDirty = 1;
-      chunk->m_iHighestMovedSlot = position;
+      bDirty = true;
+      highestMoved = position;
     } else if ((parentFlags & c_uiShifted) != 0) {
-      ComputeWorld(m_pWorldMatrices, m_pLocalMatrices, slot, parent);
+      ComputeWorld(world, local, slot, parent);
       data.m_uiFlags = static_cast<uint16_t>((flags & 0xFFBB) | 0x0088);
       // Visited again next frame so the shift mark is cleared.
-      chunk->m_uiDirty = 1;
+      bDirty = true;
     } else {
       data.m_uiFlags = static_cast<uint16_t>(flags & 0xFF7B);
     }
   }
+  if (bDirty) chunk->m_uiDirty = 1;
+  chunk->m_iHighestMovedSlot = highestMoved;
 }
 
 void GraphNodeChunkPool::UpdateChunkChildren(GraphNodeChunk* chunk, bool dirty) {
