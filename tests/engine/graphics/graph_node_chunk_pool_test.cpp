@@ -3,6 +3,7 @@
 #include <random>
 #include <vector>
 
+#include "engine/cvar/menu_debug.h"
 #include "engine/graphics/graph_node_chunk_pool.h"
 #include "engine/graphics/scene_graph.h"
 #include "tests/engine/graphics/graph_fixture.h"
@@ -30,6 +31,21 @@ TEST_F(ChunkPoolTest, CreateMakesAThousandChunksWithTheDummyRootInTheFirst) {
   LogCapture log;
   EXPECT_EQ(Pool().Create(), 0x10000);
   EXPECT_EQ(Pool().GetChunkCount(), 1000);
+}
+
+TEST_F(ChunkPoolTest, CreateAddsItsDebugMenuDirectoryOnce) {
+  Pool().Destroy();
+  ASSERT_EQ(Core::MenuDebug::Create(), 0);
+  ASSERT_EQ(Pool().Create(), 0);
+  EXPECT_TRUE(Core::MenuDebug::DirectoryExists("GraphNodePool"));
+  const int entries = Core::MenuDebug::GetChildCount();
+  Pool().Destroy();
+  ASSERT_EQ(Pool().Create(), 0);
+  EXPECT_EQ(Core::MenuDebug::GetChildCount(), entries);
+  EXPECT_EQ(GraphNodeChunkPool::s_fNodeDrawDistance, 100.0f);
+  EXPECT_EQ(GraphNodeChunkPool::s_fNodeSize, 0.5f);
+  EXPECT_FALSE(GraphNodeChunkPool::s_bPrintNodesCount);
+  Core::MenuDebug::Destroy();
 }
 
 TEST_F(ChunkPoolTest, FreedSlotsAreReusedLowestFirst) {
