@@ -99,19 +99,28 @@ void GraphNode::Init(bool ownChunk, bool keepStaticState) {
 
 GraphNode::~GraphNode() {
   ClearComponents();
+  if (!Pool().IsCreated()) {
+    // The pool went first (nodes held until the very end of the process):
+    // only the links are undone.
+    if (m_pParent != nullptr) DetachFromParent();
+    while (m_xFirstChild) {
+      const Core::StrongPtr<GraphNode> child = m_xFirstChild;
+      child->DetachFromParent();
+    }
+    m_iDataIndex = -1;
+    return;
+  }
   // A node dies unlinked, unless it lived on the stack or inside another
   // object while still linked: never leave the parent pointing at it.
   if (m_pParent != nullptr) {
-    if (Pool().IsCreated()) Pool().Unlink(m_iDataIndex);
+    Pool().Unlink(m_iDataIndex);
     DetachFromParent();
   }
   while (m_xFirstChild) m_xFirstChild->UnlinkInternal();
   if (m_uiBudgetFlag != 0 && s_iGraphNodeGroupId != 0xFFFF) Core::Budget::Decrease(s_iGraphNodeGroupId, -1, 1);
   m_uiBudgetFlag = 0;
-  // The pool may be gone (or made anew) when the last nodes die at exit; a
-  // slot that is not this node's any more is left alone.
-  if (m_iDataIndex >= 0 && Pool().IsCreated() &&
-      m_iDataIndex < Pool().GetChunkCount() * GraphNodeChunkPool::c_iChunkSize &&
+  // A pool made anew since the node was built holds nothing of it.
+  if (m_iDataIndex >= 0 && m_iDataIndex < Pool().GetChunkCount() * GraphNodeChunkPool::c_iChunkSize &&
       Pool().GetGraphNodeData(m_iDataIndex)->m_pOwner == this) {
     Pool().FreeGraphNodeData(m_iDataIndex);
   }

@@ -349,6 +349,17 @@ TEST_F(GraphNodeTest, CloningCopiesChildrenInReverseWithMatricesFlagsAndComponen
   EXPECT_TRUE(CheckPool());
 }
 
+TEST_F(GraphNodeTest, NodesOutlivingThePoolAreReleasedSafely) {
+  StrongPtr<GraphNode> parent = MakeNode("parent"), child = MakeNode("child");
+  child->LinkToNode(parent.Get());
+  MakeNode("owned")->LinkToNode(parent.Get());
+  Pool().Destroy();
+  parent = nullptr;
+  EXPECT_EQ(child->GetParentNode(), nullptr);
+  child = nullptr;
+  ASSERT_EQ(Pool().Create(), 0);
+}
+
 TEST_F(GraphNodeTest, FlagsPropagateOverTheSubtree) {
   StrongPtr<GraphNode> root = MakeNode(), a = MakeNode(), b = MakeNode();
   a->LinkToNode(root.Get());
