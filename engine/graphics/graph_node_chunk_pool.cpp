@@ -60,15 +60,15 @@ class ClearPhysicsFlagJob : public enki::IJobSet {
     const GraphNodeChunk* record = m_rPool.GetChunk(chunk);
     if (record->m_uiIsFree != 0 || m_rPool.IsDummyChunk(chunk)) return;
     const bool bStatics = m_rPool.IsUpdateStatic();
-    // A chunk waiting for its sort may have holes among its used slots: walk
-    // all of it then.
-    int end = record->m_uiNeedsSort != 0 ? c_iSize : c_iSize - record->m_iFreeCount;
-    if (record->m_uiNeedsSort == 0 && record->m_iFirstStaticSlot >= 0 && !bStatics)
-      end = std::min(end, record->m_iFirstStaticSlot);
+    // A chunk waiting for its sort may have holes among its used slots and
+    // statics anywhere: walk all of it then, judging each node.
+    const bool bSorted = record->m_uiNeedsSort == 0;
+    int end = bSorted ? c_iSize - record->m_iFreeCount : c_iSize;
+    if (bSorted && record->m_iFirstStaticSlot >= 0 && !bStatics) end = std::min(end, record->m_iFirstStaticSlot);
     for (int position = 0; position < end; ++position) {
       GraphNodeData* data = m_rPool.GetGraphNodeData(chunk * c_iSize + position);
       if ((data->m_uiFlags & c_uiFree) != 0) continue;
-      if ((data->m_uiFlags & c_uiStatic) != 0 && !bStatics) continue;
+      if (!bSorted && !bStatics && (data->m_uiFlags & c_uiStatic) != 0) continue;
       data->m_uiFlags &= static_cast<uint16_t>(~E_GRAPHNODE_FLAG_DIRTY_PHYSICS);
     }
   }
