@@ -19,10 +19,10 @@
 
 #include "engine/core/array.h"
 #include "engine/core/intrusive.h"
+#include "engine/core/namable.h"
 #include "engine/core/reference.h"
 #include "engine/core/string_id.h"
 #include "engine/graphics/graph_node_chunk_pool.h"
-#include "engine/graphics/interim_namable.h"
 #include "engine/math/matrix.h"
 #include "engine/math/vector.h"
 #include "engine/reflection/type_info_traits.h"

@@ -13,8 +13,8 @@
 #include <cstdint>
 
 #include "engine/core/intrusive.h"
+#include "engine/core/namable.h"
 #include "engine/graphics/bounded_volume.h"
-#include "engine/graphics/interim_namable.h"
 #include "engine/math/vector.h"
 
 namespace Arvenne::Graphics {
