@@ -13,6 +13,7 @@
 #include "engine/game/game_context.h"
 #include "engine/gameservices/actor.h"
 #include "engine/gameservices/component_work_list.h"
+#include "engine/gameservices/object_factory.h"
 
 namespace Arvenne::GameServices {
 
@@ -27,6 +28,29 @@ Game::GameContext* ContextFor(const Actor& actor, const char* function) {
                  actor.GetName().c_str());
   return context;
 }
+
+// The list a pass collects into: the caller's, or one the factory lends for
+// a pass that runs at once.
+class PassList {
+ public:
+  explicit PassList(ComponentWorkList* given) : m_pList(given) {
+    if (m_pList != nullptr) return;
+    m_pFactory = ObjectFactory::GetInstance();
+    m_pList = m_pFactory != nullptr ? m_pFactory->BorrowWorkList() : &m_oOwn;
+  }
+  ~PassList() {
+    if (m_pFactory != nullptr) m_pFactory->ReturnWorkList(m_pList);
+  }
+  PassList(const PassList&) = delete;
+  PassList& operator=(const PassList&) = delete;
+
+  ComponentWorkList& operator*() const { return *m_pList; }
+
+ private:
+  ComponentWorkList* m_pList;
+  ObjectFactory* m_pFactory = nullptr;
+  ComponentWorkList m_oOwn;
+};
 
 }  // namespace
 
@@ -73,8 +97,8 @@ int Actor::UpdateTillReadyRecursive(ComponentWorkList* list, bool sorted) {
 int Actor::InternalStart(bool child, ComponentWorkList* list, bool sorted) {
   if (IsStarted()) return 0;
   SetFlag(E_FLAG_STARTED, true);
-  ComponentWorkList local;
-  ComponentWorkList& work = list != nullptr ? *list : local;
+  const PassList pass(list);
+  ComponentWorkList& work = *pass;
   {
     ComponentCollectScope collect(work, sorted);
     for (const Core::StrongPtr<Component>& component : m_oComponents) work.Add(component.Get());
@@ -101,8 +125,8 @@ int Actor::InternalStart(bool child, ComponentWorkList* list, bool sorted) {
 
 int Actor::InternalStop(ComponentWorkList* list, bool sorted) {
   if (!IsStarted()) return 0;
-  ComponentWorkList local;
-  ComponentWorkList& work = list != nullptr ? *list : local;
+  const PassList pass(list);
+  ComponentWorkList& work = *pass;
   {
     ComponentCollectScope collect(work, sorted);
     for (const Core::StrongPtr<Component>& component : m_oComponents) work.Add(component.Get());
@@ -127,8 +151,8 @@ int Actor::InternalStop(ComponentWorkList* list, bool sorted) {
 }
 
 int Actor::InternalUpdateTillReady(ComponentWorkList* list, bool sorted) {
-  ComponentWorkList local;
-  ComponentWorkList& work = list != nullptr ? *list : local;
+  const PassList pass(list);
+  ComponentWorkList& work = *pass;
   {
     ComponentCollectScope collect(work, sorted);
     for (const Core::StrongPtr<Component>& component : m_oComponents)

@@ -11,7 +11,12 @@
 // order collected. Placing them one by one would cost a search and a shift
 // per component; the list instead gathers a pass's components and merges
 // them in once, when the outermost collection ends, which gives the same
-// order in linear time after a sort of the new entries.
+// order in linear time after a stable sort of the new entries (a counting
+// sort over the narrow priority ranges components use).
+//
+// A list keeps its storage when cleared, so one reused from pass to pass
+// (the object factory lends them to the passes that run at once) stops
+// allocating once warm.
 #pragma once
 
 #include <cstdint>
@@ -50,8 +55,15 @@ class ComponentWorkList {
     int32_t iPriority;
   };
 
+  // Sorts m_aPending by priority, keeping the collection order among equals.
+  void SortPending();
+
   Array<Core::WeakPtr<Component>> m_aEntries;
   Array<Pending> m_aPending;
+  // Working storage of the sort and the merge, kept between collections.
+  Array<Pending> m_aSorted;
+  Array<int32_t> m_aCounts;
+  Array<Core::WeakPtr<Component>> m_aMerged;
   int m_iDepth = 0;
   bool m_bSorted = false;
 };

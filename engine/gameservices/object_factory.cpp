@@ -60,6 +60,7 @@ ObjectFactory::ObjectFactory()
 
 ObjectFactory::~ObjectFactory() {
   if (!m_bDestroyed) Destroy();
+  for (ComponentWorkList* list : m_oSpareWorkLists) delete list;
   // Descriptions still out of the pool die with it.
   for (void* element : m_oComponentDescPool) static_cast<ComponentDesc*>(element)->~ComponentDesc();
 }
@@ -127,6 +128,19 @@ void ObjectFactory::FreeComponentDesc(ComponentDesc* desc) {
   desc->~ComponentDesc();
   Core::Lock lock(m_oComponentDescLock);
   m_oComponentDescPool.FreeElement(desc);
+}
+
+ComponentWorkList* ObjectFactory::BorrowWorkList() {
+  if (m_oSpareWorkLists.empty()) return QV_NEW(Memory::OT_Actor) ComponentWorkList();
+  ComponentWorkList* list = m_oSpareWorkLists.back();
+  m_oSpareWorkLists.pop_back();
+  return list;
+}
+
+void ObjectFactory::ReturnWorkList(ComponentWorkList* list) {
+  if (list == nullptr) return;
+  list->clear();
+  m_oSpareWorkLists.push_back(list);
 }
 
 // ---- Actors --------------------------------------------------------------------------------

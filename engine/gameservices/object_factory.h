@@ -25,6 +25,7 @@
 #include "engine/gameservices/actor.h"
 #include "engine/gameservices/component.h"
 #include "engine/gameservices/component_creator.h"
+#include "engine/gameservices/component_work_list.h"
 #include "engine/gameservices/creation_desc.h"
 #include "engine/memory/allocator.h"
 #include "engine/memory/block_pool.h"
@@ -151,7 +152,11 @@ class ObjectFactory {
   StringId GetComponentCategoryName() const { return m_sComponentCategoryName; }
   void SetComponentCategoryName(const StringId& category) { m_sComponentCategoryName = category; }
 
-  // Tag of the pools' memory.
+  // Work lists for the actor passes that run at once, lent and given back so
+  // that their storage is reused from pass to pass (main thread).
+  ComponentWorkList* BorrowWorkList();
+  void ReturnWorkList(ComponentWorkList* list);
+
   static constexpr uint32_t c_uiActorsPerBlock = 32;
   static constexpr uint32_t c_uiComponentDescsPerBlock = 32;
 
@@ -184,6 +189,7 @@ class ObjectFactory {
   // Creators taken out of the registry; their components still free into
   // their pools.
   Array<GenericComponentCreator*> m_oUnregisteredCreators;
+  Array<ComponentWorkList*> m_oSpareWorkLists;
   Core::Random m_oUIDGenerator;
   Core::Bitfield m_oSelectiveLoadId;
   bool m_bDestroyed = false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/gameservices/gameservices_enums.h"
+#include "engine/graphics/scene_graph.h"
 #include "tests/engine/gameservices/gameservices_fixture.h"
 #include "tests/support/log_capture.h"
 
@@ -252,6 +253,21 @@ TEST_F(ActorTest, StaticSpreadsToTheSubtreeAndItsNodes) {
   Actor* made = Factory().CreateActor(String("S"), nullptr, true, Actor::E_TYPE_CLASSIC);
   EXPECT_TRUE(made->GetStatic());
   EXPECT_TRUE(made->GetNode()->IsStatic());
+}
+
+TEST_F(ActorTest, RootActorsHangUnderTheMainScene) {
+  Core::StrongPtr<Graphics::SceneGraph> scene(new Graphics::SceneGraph());
+  Factory().GetCreationDesc().m_pMainScene = scene.Get();
+  Actor* root = MakeActor("Root");
+  Actor* child = MakeActor("Child", root);
+  EXPECT_EQ(root->GetNode()->GetParentNode(), scene.Get());
+  EXPECT_EQ(child->GetNode()->GetParentNode(), root->GetNode());
+  // Linking to the camera keeps the parent while the engine has no cameras.
+  child->LinkToCam();
+  EXPECT_TRUE(child->IsLinkedToCam());
+  EXPECT_EQ(child->GetNode()->GetParentNode(), root->GetNode());
+  Factory().DestroyActor(root, true);
+  Factory().GetCreationDesc().m_pMainScene = nullptr;
 }
 
 TEST_F(ActorTest, FrozenActorsDetachOutsideTheEditorOnly) {
