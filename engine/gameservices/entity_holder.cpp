@@ -15,12 +15,10 @@ namespace Arvenne::GameServices {
 
 // ---- EntityHolder ---------------------------------------------------------------
 
-void EntityHolder::GetLevelChunks(Array<Game::LevelChunk*>* out) const {
-  // The candidates are the chunks of the level manager's current level
-  // (without an owner) or the owner's chunk and the main chunk; no actor
-  // belongs to a chunk while levels are not part of the engine.
-  (void)out;
-}
+// The chunks of the level manager's current level (without an owner) or the
+// owner's chunk and the main chunk: none while levels are not part of the
+// engine.
+void EntityHolder::GetLevelChunks(Array<Game::LevelChunk*>*) const {}
 
 // ---- ActorWeakPtrHolder -----------------------------------------------------------
 
@@ -62,8 +60,6 @@ EntitiesList ActorWeakPtrHolder::GetEntitiesList(bool onlyLayer, const EntityFil
   // Without a scope the candidates are the actors of the level chunks the
   // reference may point into (GetLevelChunks), each chunk and actor passing
   // the filters; there are none while levels are not part of the engine.
-  Array<Game::LevelChunk*> chunks;
-  GetLevelChunks(&chunks);
   return result;
 }
 
