@@ -52,10 +52,12 @@ void ProcessGearChange(float timestep, const PxVehicleGearsData& gears, PxVehicl
 
 // ---- Engine, turbo and drivetrain ------------------------------------------------
 
-void ComputeEngineDriveTorque(float h, const PxVehicleEngineData& engine, const PxVehicleTurboData& turbo,
+// `accel` is the sub-step's accelerator: the drive state's, as the gear
+// change and the owner's input filter left it.
+void ComputeEngineDriveTorque(float h, float accel, const PxVehicleEngineData& engine, const PxVehicleTurboData& turbo,
                               PxVehicleDriveDynData& dyn);
-void UpdateTurbo(float h, float engineTorque, const PxVehicleEngineData& engine, const PxVehicleTurboData& turbo,
-                 PxVehicleDriveDynData& dyn);
+void UpdateTurbo(float h, float accel, float engineTorque, const PxVehicleEngineData& engine,
+                 const PxVehicleTurboData& turbo, PxVehicleDriveDynData& dyn);
 float ComputeEngineDampingRate(const PxVehicleEngineData& engine, uint32_t gear, float clutch, float accel,
                                float engineSpeed);
 // The locking torque of one limited-slip differential for a speed difference.
@@ -64,6 +66,7 @@ float LimitedSlipTorque(float speedDifference, const PxVehicleDifferential4WData
 
 struct DrivetrainSolverInput {
   float m_fH = 0.0f;
+  float m_fAccel = 0.0f;  // the sub-step's pedals, for the differentials
   float m_fBrake = 0.0f;
   float m_fHandbrake = 0.0f;
   float m_fClutchStrength = 0.0f;  // K
@@ -175,6 +178,9 @@ float SoftTyreSuspensionForce(const PxVehicleSuspensionData& suspension, float w
 // toe and steer offsets added.
 void ComputeSteerAngles(float steer, const PxVehicleWheels4SimData& block, const PxVehicleAckermannGeometryData& ackermann,
                         float forwardSign, float* angles);
+// Clutch strength K of a sub-step: 0 in neutral, with the clutch pressed
+// beyond 0.99 or without strength; otherwise (1 - clutch) × strength.
+float ComputeClutchStrength(uint32_t gear, float clutch, float strength);
 // Clutch-side contributions of the four wheels (also the differential torque ratios).
 void ComputeContributions(const PxVehicleDifferential4WData& diff, float handbrake, float* contributions);
 // The angular velocity with its chassis-frame x and y limited while a

@@ -34,7 +34,7 @@ float SmallerMagnitude(float a, float b) { return std::fabs(a) < std::fabs(b) ? 
 
 }  // namespace
 
-void ComputeEngineDriveTorque(float h, const PxVehicleEngineData& engine, const PxVehicleTurboData& turbo,
+void ComputeEngineDriveTorque(float h, float accel, const PxVehicleEngineData& engine, const PxVehicleTurboData& turbo,
                               PxVehicleDriveDynData& dyn) {
   if (dyn.m_uiIgnitionState != PxVehicleDriveDynData::eIGNITION_RUNNING) {
     dyn.m_fEngineDriveTorque = 0.0f;
@@ -50,7 +50,7 @@ void ComputeEngineDriveTorque(float h, const PxVehicleEngineData& engine, const 
   dyn.m_fBoostTorque = 0.0f;
   const float curve = engine.m_torqueCurve.getYVal(dyn.m_fEnginespeed * engine.m_fRecipMaxOmega);
   float torque =
-      curve * engine.m_fPeakTorque * Accel(dyn) * dyn.m_fTractionControlFactor * engine.m_fTorqueMultiplier;
+      curve * engine.m_fPeakTorque * accel * dyn.m_fTractionControlFactor * engine.m_fTorqueMultiplier;
   if (turbo.m_uiActivated) {
     const float boost = std::fmax(1.0f, dyn.m_fBoost);
     dyn.m_fBoostTorque = (boost - 1.0f) * torque;
@@ -62,12 +62,12 @@ void ComputeEngineDriveTorque(float h, const PxVehicleEngineData& engine, const 
     torque = 0.0f;
     dyn.m_fBoostTorque = 0.0f;
   }
-  UpdateTurbo(h, torque, engine, turbo, dyn);
+  UpdateTurbo(h, accel, torque, engine, turbo, dyn);
   dyn.m_fEngineDriveTorque = torque;
 }
 
-void UpdateTurbo(float h, float engineTorque, const PxVehicleEngineData& engine, const PxVehicleTurboData& turbo,
-                 PxVehicleDriveDynData& dyn) {
+void UpdateTurbo(float h, float accel, float engineTorque, const PxVehicleEngineData& engine,
+                 const PxVehicleTurboData& turbo, PxVehicleDriveDynData& dyn) {
   float speed = dyn.m_fTurboSpeed;
   const float damping = engineTorque > 0.0f ? turbo.m_fLoadDamping : turbo.m_fUnloadDamping;
   if (turbo.m_uiActivated) {
@@ -77,7 +77,7 @@ void UpdateTurbo(float h, float engineTorque, const PxVehicleEngineData& engine,
     speed -= (speed - turbo.m_fAntiLagSpeed) * damping * h;
     const float range = turbo.m_fMaxTurboSpeed - turbo.m_fDumpValveOpenSpeed;
     dyn.m_fDumpValveOpening = speed > turbo.m_fDumpValveOpenSpeed && range > 0.0f
-                                  ? (speed - turbo.m_fDumpValveOpenSpeed) * (1.0f - Accel(dyn)) / range
+                                  ? (speed - turbo.m_fDumpValveOpenSpeed) * (1.0f - accel) / range
                                   : 0.0f;
   } else {
     speed = 0.0f;
@@ -122,7 +122,7 @@ void SolveDrivetrain(const DrivetrainSolverInput& in, PxVehicleDriveDynData& dyn
   const float G = in.m_fGearRatio;
   const uint32_t iterations = in.m_uiIterations ? in.m_uiIterations : 1;
   const float hi = in.m_fH / static_cast<float>(iterations);
-  const float accel = Accel(dyn), brake = Brake(dyn);
+  const float accel = in.m_fAccel, brake = in.m_fBrake;
 
   // Wheel speeds on a 1/1024 grid, so that tiny differences do not feed the
   // differentials from one step to the next.

@@ -38,6 +38,8 @@ class PxVehicleTireFrictionTable {
   uint32_t getMaxNbSurfaceTypes() const { return m_uiMaxNbSurfaceTypes; }
   uint32_t getMaxNbTireTypes() const { return m_uiMaxNbTireTypes; }
   const void* const* getMaterials() const { return m_ppMaterials; }
+  // The frictions in use, surface-major.
+  const float* getFrictionPairs() const { return m_pfPairs; }
   const uint32_t* getSurfaceTypes() const { return m_puiSurfaceTypes; }
 
  private:

@@ -58,6 +58,11 @@ void ComputeSteerAngles(float steer, const PxVehicleWheels4SimData& block, const
   for (int j = 0; j < 4; ++j) angles[j] += block.m_wheels[j].m_fToeAngle + block.m_suspensions[j].m_fSteerOffset;
 }
 
+float ComputeClutchStrength(uint32_t gear, float clutch, float strength) {
+  if (gear == PxVehicleGearsData::eNEUTRAL || clutch > 0.99f || strength == 0.0f) return 0.0f;
+  return (1.0f - clutch) * strength;
+}
+
 void ComputeContributions(const PxVehicleDifferential4WData& diff, float handbrake, float* c) {
   const float fr = diff.m_fFrontRearSplit, flr = diff.m_fFrontLeftRightSplit, rlr = diff.m_fRearLeftRightSplit;
   c[0] = c[1] = c[2] = c[3] = 0.0f;
@@ -328,10 +333,7 @@ int Update4W(PxVehicleDrive4W& drive, float timestep, const Math::Vector3& gravi
         hooks.filterInputs(h, &steer, &accel, &brake, &handbrake, &clutch, drive, chassis.rotateInv(angVel),
                            drive.m_pHookUser);
       // 17.2 Clutch strength.
-      const PxVehicleClutchData& clutchData = sim.getClutchData();
-      const float K = gear == PxVehicleGearsData::eNEUTRAL || clutch > 0.99f || clutchData.m_fStrength == 0.0f
-                          ? 0.0f
-                          : (1.0f - clutch) * clutchData.m_fStrength;
+      const float K = ComputeClutchStrength(gear, clutch, sim.getClutchData().m_fStrength);
       // 17.3 Steer angles.
       float steerAngles[c_uiMaxNbVehicleWheels];
       ComputeSteerAngles(steer, block0, sim.getAckermannGeometryData(), globals.m_fForwardSign, steerAngles);
@@ -384,9 +386,10 @@ int Update4W(PxVehicleDrive4W& drive, float timestep, const Math::Vector3& gravi
         if (b == 0) {
           // 17.10-17.14 Traction control, engine and the driven wheels.
           hooks.tractionControl(results, sim, dyn, wheelsSim);
-          ComputeEngineDriveTorque(h, engine, turbo, dyn);
+          ComputeEngineDriveTorque(h, accel, engine, turbo, dyn);
           DrivetrainSolverInput solver;
           solver.m_fH = h;
+          solver.m_fAccel = accel;
           solver.m_fBrake = brake;
           solver.m_fHandbrake = handbrake;
           solver.m_fClutchStrength = K;
