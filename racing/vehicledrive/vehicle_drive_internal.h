@@ -22,6 +22,11 @@ struct PxVehicleMaterialLookup;
 
 namespace Arvenne::Racing::VehicleDriveDetail {
 
+// Plain minimum and maximum for the hot paths (no NaN reaches a step, so
+// the library's NaN rules, and its calls, are not needed).
+inline float MinF(float a, float b) { return b < a ? b : a; }
+inline float MaxF(float a, float b) { return a < b ? b : a; }
+
 // ---- Gear changes, automatic box and ignition -------------------------------------
 
 // The largest previous compression of the first block's touching wheels

@@ -52,7 +52,7 @@ void ComputeEngineDriveTorque(float h, float accel, const PxVehicleEngineData& e
   float torque =
       curve * engine.m_fPeakTorque * accel * dyn.m_fTractionControlFactor * engine.m_fTorqueMultiplier;
   if (turbo.m_uiActivated) {
-    const float boost = std::fmax(1.0f, dyn.m_fBoost);
+    const float boost = MaxF(1.0f, dyn.m_fBoost);
     dyn.m_fBoostTorque = (boost - 1.0f) * torque;
     torque *= boost;
   }
@@ -73,7 +73,7 @@ void UpdateTurbo(float h, float accel, float engineTorque, const PxVehicleEngine
   if (turbo.m_uiActivated) {
     speed += dyn.m_fEnginespeed * engine.m_fRecipMaxOmega * engineTorque * h * 1000.0f / turbo.m_fTurboInertia;
     speed -= h * damping * (speed / turbo.m_fMaxTurboSpeed) / turbo.m_fTurboInertia;
-    speed = std::fmin(speed, turbo.m_fMaxTurboSpeed);
+    speed = MinF(speed, turbo.m_fMaxTurboSpeed);
     speed -= (speed - turbo.m_fAntiLagSpeed) * damping * h;
     const float range = turbo.m_fMaxTurboSpeed - turbo.m_fDumpValveOpenSpeed;
     dyn.m_fDumpValveOpening = speed > turbo.m_fDumpValveOpenSpeed && range > 0.0f
@@ -136,19 +136,19 @@ void SolveDrivetrain(const DrivetrainSolverInput& in, PxVehicleDriveDynData& dyn
     // The idle governor adds torque that stays for the rest of the sub-step.
     if (omega < engine.m_fIdleOmega && running)
       engineTorque +=
-          std::fmin(engine.m_fPeakTorque, std::fmax(0.0f, (omega - engine.m_fIdleOmega) * -2.0f * hi * 1000.0f));
+          MinF(engine.m_fPeakTorque, MaxF(0.0f, (omega - engine.m_fIdleOmega) * -2.0f * hi * 1000.0f));
 
     float wheelSide = 0.0f;
     for (int i = 0; i < 4; ++i) wheelSide += in.m_afContributions[i] * speeds[i];
     wheelSide *= G;
     float t = K * (wheelSide - omega);
-    if (engine.m_fEngineBrakeTorqueLimit != -1.0f && t < 0.0f) t = std::fmax(t, -engine.m_fEngineBrakeTorqueLimit);
-    t = std::fmax(-clutchLimit, std::fmin(clutchLimit, t));
+    if (engine.m_fEngineBrakeTorqueLimit != -1.0f && t < 0.0f) t = MaxF(t, -engine.m_fEngineBrakeTorqueLimit);
+    t = MaxF(-clutchLimit, MinF(clutchLimit, t));
     dyn.m_fClutchTorque = -t;
     dyn.m_fClutchTorqueAccumulator -= t;
     dyn.m_fClutchSlipRatio = wheelSide == 0.0f && omega == 0.0f
                                  ? -1.0f
-                                 : std::fabs(wheelSide - omega) * 100.0f / std::fmax(std::fabs(omega), std::fabs(wheelSide));
+                                 : std::fabs(wheelSide - omega) * 100.0f / MaxF(std::fabs(omega), std::fabs(wheelSide));
 
     float diffTorques[4] = {};
     if (!in.m_bTwoWheeled) {
@@ -192,7 +192,7 @@ void SolveDrivetrain(const DrivetrainSolverInput& in, PxVehicleDriveDynData& dyn
       speeds[i] = next;
     }
     omega += (t + engineTorque - omega * in.m_fEngineDampingRate) * engine.m_fRecipMOI * hi;
-    omega = std::fmax(0.0f, std::fmin(1.5f * engine.m_fMaxOmega, omega));
+    omega = MaxF(0.0f, MinF(1.5f * engine.m_fMaxOmega, omega));
   }
   dyn.m_fEnginespeed = omega;
   for (int i = 0; i < 4; ++i) wheelSpeeds[i] = speeds[i];
@@ -267,7 +267,7 @@ void RunSimplifiedDrive(float timestep, PxVehicleDrive4W& drive, const PxVehicle
     results[j].m_fSuspJounceSpeed = 0.0f;
   }
 
-  const float engineSpeed = std::fmax(engine.m_fIdleOmega, omega * gearRatio);
+  const float engineSpeed = MaxF(engine.m_fIdleOmega, omega * gearRatio);
   float throttle = 1.0f;
   if (engineSpeed > engine.m_fMaxOmega) {
     dyn.m_fEnginespeed = engine.m_fMaxOmega;
@@ -279,7 +279,7 @@ void RunSimplifiedDrive(float timestep, PxVehicleDrive4W& drive, const PxVehicle
                  engine.m_torqueCurve.getYVal(dyn.m_fEnginespeed * engine.m_fRecipMaxOmega) * engine.m_fPeakTorque;
   if (turbo.m_uiActivated) {
     dyn.m_fBoost = dyn.m_fTurboSpeed = turbo.m_fMaxPressure;
-    torque *= std::fmax(1.0f, turbo.m_fMaxPressure);
+    torque *= MaxF(1.0f, turbo.m_fMaxPressure);
   }
   dyn.m_fEngineDriveTorque = torque;
 

@@ -26,11 +26,11 @@ float ComputeNormalisedCompression(const float* prevCompression, const bool* inA
   float largest;
   switch (diffType) {
     case PxVehicleDifferential4WData::eDIFF_TYPE_LS_4WD:
-      largest = std::fmax(std::fmax(c[0], c[1]), std::fmax(c[2], c[3]));
+      largest = MaxF(MaxF(c[0], c[1]), MaxF(c[2], c[3]));
       break;
     case PxVehicleDifferential4WData::eDIFF_TYPE_LS_FRONTWD:
     case PxVehicleDifferential4WData::eDIFF_TYPE_LS_REARWD:
-      largest = std::fmax(c[2], c[3]);
+      largest = MaxF(c[2], c[3]);
       break;
     default:
       largest = 0.5f;
@@ -52,7 +52,7 @@ void ProcessAutoBox(float timestep, const PxVehicleGearsData& gears, const PxVeh
   const float accel = dyn.m_afControlAnalogVals[PxVehicleDriveDynData::eANALOG_INPUT_ACCEL];
   const float brake = dyn.m_afControlAnalogVals[PxVehicleDriveDynData::eANALOG_INPUT_BRAKE];
   const float clutch = dyn.m_afControlAnalogVals[PxVehicleDriveDynData::eANALOG_INPUT_CLUTCH];
-  const float throttleFactor = std::fmax(autoBox.m_fThrottleScaleBias, accel);
+  const float throttleFactor = MaxF(autoBox.m_fThrottleScaleBias, accel);
   const uint32_t lowest = autoBox.m_uiNeutralAllowed ? c_uiNeutral : c_uiFirst;
 
   // A nearly unloaded suspension (a jump, a crest) delays the next decision.
@@ -155,7 +155,7 @@ void ProcessGearChange(float timestep, const PxVehicleGearsData& gears, PxVehicl
     dyn.m_uiChangeInProgress = 0;
   } else {
     dyn.m_fShiftElapsedTime += timestep;
-    if (gears.m_uiUseSwitchTime) clutch = std::fmax(clutch, gears.m_clutchShiftCurve.getYVal(t));
+    if (gears.m_uiUseSwitchTime) clutch = MaxF(clutch, gears.m_clutchShiftCurve.getYVal(t));
   }
   dyn.m_fExtraShiftTime = 0.0f;
 }

@@ -12,6 +12,8 @@
 
 namespace Arvenne::Racing {
 
+using VehicleDriveDetail::MinF;
+
 namespace {
 
 constexpr float c_fBumpStopStiffness = 500000.0f;  // N/m beyond max compression
@@ -33,7 +35,7 @@ void PxVehicleComputeTireForceDefault(const void* shaderData, float friction, fl
   const PxVehicleTireData& tire = *static_cast<const PxVehicleTireData*>(shaderData);
 
   const float x = normalisedTireLoad * 3.0f / tire.m_fLatStiffX;
-  const float latStiffness = std::fmin(1.0f, x - x * x / 3.0f + x * x * x / 27.0f) * restTireLoad * tire.m_fLatStiffY;
+  const float latStiffness = MinF(1.0f, x - x * x / 3.0f + x * x * x / 27.0f) * restTireLoad * tire.m_fLatStiffY;
   const float longStiffness = gravity * tire.m_fLongitudinalStiffnessPerUnitGravity;
   // Without load or lateral stiffness the tyre carries no force (and the
   // formulas below would divide by zero).
@@ -42,7 +44,7 @@ void PxVehicleComputeTireForceDefault(const void* shaderData, float friction, fl
 
   const float t = std::tan(latSlip - gravity * tire.m_fCamberStiffnessPerUnitGravity * camber / latStiffness);
   const float s = std::sqrt((t * latStiffness) * (t * latStiffness) + (longStiffness * longSlip) * (longStiffness * longSlip)) / grip;
-  const float F = std::fmin(1.0f, s - s * s / 3.0f + s * s * s / 27.0f);
+  const float F = MinF(1.0f, s - s * s / 3.0f + s * s * s / 27.0f);
   float r = 1.0f;
   if (s <= 6.28318530718f) {
     const float a = recipGravity * tire.m_fRecipLongitudinalStiffnessPerUnitGravity * latStiffness;
@@ -142,7 +144,7 @@ float SoftTyreSuspensionForce(const PxVehicleSuspensionData& s, float wheelMass,
   for (int i = 0; i < steps; ++i) {
     w += speed * hm;
     force = (w - c + preload) * s.m_fSpringStrength * springScale +
-            std::fmin(dampingLimit, DampingForce(s, u + speed));
+            MinF(dampingLimit, DampingForce(s, u + speed));
     // A massless wheel has no tyre spring of its own to move.
     if (wheelMass > 0.0f) {
       u += (s.m_fTyreSpringStrength * c - force + s.m_fTyreDamping * (speed - u)) / wheelMass * hm;
@@ -226,9 +228,10 @@ void ProcessSuspensionTyreBlock(const BlockPassInput& in, PxVehicleWheels4SimDat
   const PxVehicleExtendedSettings& ext = *in.m_pExtended;
   const PxVehicleWheels4SimData& settings = *in.m_pFirstBlock;
   const PxVehicleTransform& chassis = in.m_chassis;
+  const PxVehicleRotation rotation(chassis.q);
   const float L = g.m_fToleranceLength;
-  const Math::Vector3 right = chassis.rotate(g.m_right);
-  const Math::Vector3 forwardWorld = chassis.rotate(g.m_forward);
+  const Math::Vector3 right = rotation.rotate(g.m_right);
+  const Math::Vector3 forwardWorld = rotation.rotate(g.m_forward);
   const float upSpeed = in.m_linearVelocity.Dot(g.m_up);
   const float chassisSpeed = in.m_linearVelocity.Length();
   const float antiRollLimit = in.m_fGravity * in.m_fSprungMassSum;
@@ -257,8 +260,8 @@ void ProcessSuspensionTyreBlock(const BlockPassInput& in, PxVehicleWheels4SimDat
     const float maxCompression = susp.m_fMaxCompression;
 
     // The suspension line runs from above the wheel along its travel.
-    const Math::Vector3 d = chassis.rotate(sim.m_suspDownwardTravelDirections[j]);
-    const Math::Vector3 start = chassis.transform(sim.m_wheelCentreOffsets[j]) - d * (radius + maxCompression);
+    const Math::Vector3 d = rotation.rotate(sim.m_suspDownwardTravelDirections[j]);
+    const Math::Vector3 start = (rotation.rotate(sim.m_wheelCentreOffsets[j]) + chassis.p) - d * (radius + maxCompression);
     const Math::Vector3 n(contact.m_afPlane[0], contact.m_afPlane[1], contact.m_afPlane[2]);
     const float nd = n.Dot(d);
     bool touching = contact.m_uiHitCount > 0 && nd != 0.0f;
@@ -319,7 +322,7 @@ void ProcessSuspensionTyreBlock(const BlockPassInput& in, PxVehicleWheels4SimDat
     float springDamper;
     if (!ext.m_uiSoftTyres) {
       const float progressive = ProgressiveFactor(susp, w);
-      const float damping = std::fmin(DampingForce(susp, speed), settings.m_fSuspDampingLimit);
+      const float damping = MinF(DampingForce(susp, speed), settings.m_fSuspDampingLimit);
       const float spring =
           (mem.m_pPreload[j] + w) * susp.m_fSpringStrength * (susp.m_uiProgressiveSpring ? progressive : 1.0f);
       springDamper = (susp.m_uiProgressiveDamping ? progressive * damping : damping) + spring;
@@ -331,13 +334,13 @@ void ProcessSuspensionTyreBlock(const BlockPassInput& in, PxVehicleWheels4SimDat
     // A hard landing adds force while the suspension is compressing.
     float landing = 0.0f;
     if (upSpeed < c_fLandingSpeed) {
-      const float rate = std::fmax(0.0f, std::fmin(1.0f, smoothedBefore / 10.0f));
+      const float rate = MaxF(0.0f, MinF(1.0f, smoothedBefore / 10.0f));
       landing = rate * (c_fLandingSpeed - upSpeed) * in.m_fRecipSubSteps *
-                std::fmax(0.0f, w * susp.m_fRecipMaxCompression) * susp.m_fSprungMass / in.m_fH;
+                MaxF(0.0f, w * susp.m_fRecipMaxCompression) * susp.m_fSprungMass / in.m_fH;
     }
     float antiRoll = (mem.m_pPrevCompression[j ^ 1u] - w) * susp.m_fAntiRollStiffness;
-    antiRoll = std::fmax(-antiRollLimit, std::fmin(antiRollLimit, antiRoll));
-    float force = std::fmax(springDamper + landing - antiRoll, bumpForce);
+    antiRoll = MaxF(-antiRollLimit, MinF(antiRollLimit, antiRoll));
+    float force = MaxF(springDamper + landing - antiRoll, bumpForce);
     if (mem.m_pBumpLatch[j] && bumpForce == 0.0f) force += rawSpeed * c_fBumpStopDamping;
 
     // The suspension pushes the chassis along the contact normal.
@@ -345,10 +348,10 @@ void ProcessSuspensionTyreBlock(const BlockPassInput& in, PxVehicleWheels4SimDat
     const float normalShare = force * up.Dot(n);
     const Math::Vector3 suspensionForce = n * normalShare;
     out.m_force += suspensionForce;
-    out.m_torque += chassis.rotate(sim.m_suspForceAppPointOffsets[j]).Cross(suspensionForce);
+    out.m_torque += rotation.rotate(sim.m_suspForceAppPointOffsets[j]).Cross(suspensionForce);
 
     // Tyre load: the suspension's share plus the wheel's own weight on level ground.
-    const float load = normalShare - std::fmin(0.0f, n.Dot(in.m_gravity)) * wheel.m_fMass;
+    const float load = normalShare - MinF(0.0f, n.Dot(in.m_gravity)) * wheel.m_fMass;
     const float restLoad = sim.m_afTireRestLoads[j];
     const float filtered = in.m_pLoadFilter->filter(load * in.m_fRecipGravity * sim.m_afRecipTireRestLoads[j]);
     const float tireLoad = filtered * in.m_fGravity * restLoad;
@@ -379,8 +382,8 @@ void ProcessSuspensionTyreBlock(const BlockPassInput& in, PxVehicleWheels4SimDat
     float longSlip = 0.0f;
     if (vf != 0.0f || omega != 0.0f) {
       longSlip = in.m_pDriven[j] || in.m_pBraking[j]
-                     ? slipSpeed / (std::fmax(std::fabs(vf), std::fabs(rimSpeed)) + 0.1f * L)
-                     : slipSpeed / std::fmax(in.m_fMinLongSlipDenominator, std::fmax(std::fabs(vf), std::fabs(rimSpeed)));
+                     ? slipSpeed / (MaxF(std::fabs(vf), std::fabs(rimSpeed)) + 0.1f * L)
+                     : slipSpeed / MaxF(in.m_fMinLongSlipDenominator, MaxF(std::fabs(vf), std::fabs(rimSpeed)));
     }
     const PxVehicleTireData& tire = sim.m_tires[j];
     const float friction = tire.getFrictionVsSlip(std::fabs(longSlip)) * contact.m_fFriction;
@@ -393,7 +396,7 @@ void ProcessSuspensionTyreBlock(const BlockPassInput& in, PxVehicleWheels4SimDat
     out.m_abTimersTouched[j] = true;
 
     // Sticky rows hold a nearly still wheel where the tyre model cannot.
-    const Math::Vector3 lever = chassis.rotate(sim.m_tireForceAppPointOffsets[j]);
+    const Math::Vector3 lever = rotation.rotate(sim.m_tireForceAppPointOffsets[j]);
     float tyreLongSlip = longSlip, tyreLatSlip = latSlip;
     if (settings.m_uiStickyForwardFriction && chassisSpeed < 0.5f) {
       const bool active = (std::fabs(vf) < L && std::fabs(omega) < 0.1f && !intention) || lowForward > 0.1f;
@@ -431,11 +434,11 @@ void ProcessSuspensionTyreBlock(const BlockPassInput& in, PxVehicleWheels4SimDat
     const Math::Vector3 tyreForce = longDir * longForce + latDir * latForce;
     out.m_force += tyreForce;
     // The tyre torque about each chassis axis is scaled by the torque ratios.
-    Math::Vector3 torque = chassis.rotateInv(lever.Cross(tyreForce));
+    Math::Vector3 torque = rotation.rotateInv(lever.Cross(tyreForce));
     torque.x *= ext.m_afTyreTorqueRatios[0] * tire.m_afTorqueRatios[0];
     torque.y *= ext.m_afTyreTorqueRatios[1] * tire.m_afTorqueRatios[1];
     torque.z *= ext.m_afTyreTorqueRatios[2] * tire.m_afTorqueRatios[2];
-    out.m_torque += chassis.rotate(torque);
+    out.m_torque += rotation.rotate(torque);
 
     result.m_bIsInAir = 0;
     result.m_pTireContactActor = contact.m_pActor;

@@ -27,4 +27,18 @@ struct PxVehicleTransform {
   bool isFinite() const { return q.IsValid() && p.IsValid(); }
 };
 
+// A rotation held as its three columns, for the passes that turn many
+// vectors by one chassis rotation: each turn is then three scaled additions.
+struct PxVehicleRotation {
+  Math::Vector3 c0, c1, c2;
+
+  explicit PxVehicleRotation(const Math::Quaternion& q)
+      : c0(Math::VectorTransform(q, Math::Vector3(1.0f, 0.0f, 0.0f))),
+        c1(Math::VectorTransform(q, Math::Vector3(0.0f, 1.0f, 0.0f))),
+        c2(Math::VectorTransform(q, Math::Vector3(0.0f, 0.0f, 1.0f))) {}
+
+  Math::Vector3 rotate(const Math::Vector3& v) const { return c0 * v.x + c1 * v.y + c2 * v.z; }
+  Math::Vector3 rotateInv(const Math::Vector3& v) const { return {c0.Dot(v), c1.Dot(v), c2.Dot(v)}; }
+};
+
 }  // namespace Arvenne::Racing

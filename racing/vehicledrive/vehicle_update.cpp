@@ -48,8 +48,8 @@ void AxleAngles(float s, float width, const PxVehicleAckermannGeometryData& acke
 
 void ComputeSteerAngles(float steer, const PxVehicleWheels4SimData& block, const PxVehicleAckermannGeometryData& ackermann,
                         float forwardSign, float* angles) {
-  const float front = std::fmax(block.m_wheels[0].m_fMaxSteer, block.m_wheels[1].m_fMaxSteer) * steer;
-  const float rear = std::fmax(block.m_wheels[2].m_fMaxSteer, block.m_wheels[3].m_fMaxSteer) * steer;
+  const float front = MaxF(block.m_wheels[0].m_fMaxSteer, block.m_wheels[1].m_fMaxSteer) * steer;
+  const float rear = MaxF(block.m_wheels[2].m_fMaxSteer, block.m_wheels[3].m_fMaxSteer) * steer;
   AxleAngles(front, ackermann.m_fFrontWidth, ackermann, forwardSign, angles[0], angles[1]);
   AxleAngles(rear, ackermann.m_fRearWidth, ackermann, forwardSign, angles[2], angles[3]);
   // The rear axle steers against the front.
@@ -328,9 +328,10 @@ int Update4W(PxVehicleDrive4W& drive, float timestep, const Math::Vector3& gravi
 
     for (uint32_t k = 0; k < subSteps; ++k) {
       Math::Vector3 totalForce(0.0f), totalTorque(0.0f);
+      const PxVehicleRotation rotation(chassis.q);
       // 17.1 The owner may filter the inputs.
       if (drive.m_pHooks)
-        hooks.filterInputs(h, &steer, &accel, &brake, &handbrake, &clutch, drive, chassis.rotateInv(angVel),
+        hooks.filterInputs(h, &steer, &accel, &brake, &handbrake, &clutch, drive, rotation.rotateInv(angVel),
                            drive.m_pHookUser);
       // 17.2 Clutch strength.
       const float K = ComputeClutchStrength(gear, clutch, sim.getClutchData().m_fStrength);
@@ -422,8 +423,8 @@ int Update4W(PxVehicleDrive4W& drive, float timestep, const Math::Vector3& gravi
       }
 
       // 17.16 Chassis-frame values.
-      const Math::Vector3 forwardWorld = chassis.rotate(globals.m_forward);
-      const Math::Vector3 chassisVelocity = chassis.rotateInv(linVel);
+      const Math::Vector3 forwardWorld = rotation.rotate(globals.m_forward);
+      const Math::Vector3 chassisVelocity = rotation.rotateInv(linVel);
       dyn.m_fForwardSpeed = -chassisVelocity.y;
       // 17.17 Aerodynamics.
       const bool inAir = results[0].m_bIsInAir && results[1].m_bIsInAir && results[2].m_bIsInAir &&
@@ -432,8 +433,8 @@ int Update4W(PxVehicleDrive4W& drive, float timestep, const Math::Vector3& gravi
       hooks.aero(accel, brake, inAir, chassisVelocity, aeroForce, aeroTorque, drive);
       dyn.m_aeroForce = aeroForce;
       dyn.m_aeroTorque = aeroTorque;
-      totalForce += chassis.rotate(aeroForce);
-      totalTorque += chassis.rotate(aeroTorque);
+      totalForce += rotation.rotate(aeroForce);
+      totalTorque += rotation.rotate(aeroTorque);
       // 17.18 Boost.
       if (dyn.m_fForwardSpeed < block0.m_fBoostMaxSpeed && gear != PxVehicleGearsData::eREVERSE)
         totalForce += forwardWorld * (block0.m_fBoostForce * accel);
@@ -442,20 +443,20 @@ int Update4W(PxVehicleDrive4W& drive, float timestep, const Math::Vector3& gravi
       // 17.20 Stabilisation (the roll-rate limiter and the assistance give no
       // torque at the settings the vehicle component uses).
       if (inAir || ext.m_uiStabilisationAlwaysActive)
-        totalTorque += chassis.rotate(StabilisationTorque(ext, chassis.rotateInv(globals.m_up),
-                                                          chassis.rotateInv(angVel), globals.m_up));
+        totalTorque += rotation.rotate(StabilisationTorque(ext, rotation.rotateInv(globals.m_up),
+                                                          rotation.rotateInv(angVel), globals.m_up));
       // 17.21 Gravity.
       if (ext.m_uiApplyExtraGravity) linVel.z += h * -(ext.m_fGravity + ext.m_fExtraGravity);
       // 17.22 The owner's extra force.
       if (drive.m_pHooks) {
         Math::Vector3 extraForce(0.0f), extraTorque(0.0f);
         hooks.extraChassisForce(drive, drive.m_pHookUser, extraForce, extraTorque);
-        totalForce += chassis.rotate(extraForce);
-        totalTorque += chassis.rotate(extraTorque);
+        totalForce += rotation.rotate(extraForce);
+        totalTorque += rotation.rotate(extraTorque);
       }
       // 17.23 Integrate the private chassis.
       linVel += totalForce * (invMass * h);
-      angVel += chassis.rotate(chassis.rotateInv(totalTorque) * invInertia) * h;
+      angVel += rotation.rotate(rotation.rotateInv(totalTorque) * invInertia) * h;
       chassis.p += linVel * h;
       const Math::Quaternion spin(angVel.x, angVel.y, angVel.z, 0.0f);
       Math::Quaternion q = chassis.q + Math::QuaternionMultiply(spin, chassis.q) * (0.5f * h);

@@ -38,6 +38,7 @@ class FlatGround : public PxVehicleWheelRaySource {
   float m_fHeight = 0.0f;
   PxVehicleActorKind m_eKind = PxVehicleActorKind::eSTATIC;
   Vector3 m_velocity{0.0f, 0.0f, 0.0f};  // of a moving ground
+  bool m_bRecordRays = true;  // off where only the answers matter
   std::vector<PxVehicleWheelRay> m_aRays;
   std::vector<Vector3> m_aForces;  // pushes on a dynamic ground
   int m_iExecutes = 0;
@@ -47,7 +48,7 @@ class FlatGround : public PxVehicleWheelRaySource {
   const void* material() const { return &m_iMaterial; }
 
   void raycast(const PxVehicleWheelRay& ray, PxVehicleRaycastResult& result) override {
-    m_aRays.push_back(ray);
+    if (m_bRecordRays) m_aRays.push_back(ray);
     result = PxVehicleRaycastResult();
     if (!(ray.m_direction.z < 0.0f)) return;
     const float t = (ray.m_origin.z - m_fHeight) / -ray.m_direction.z;
