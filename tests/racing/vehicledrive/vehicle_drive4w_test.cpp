@@ -27,6 +27,11 @@ TEST(VehicleDrive4W, CreationOfFourAndThreeWheels) {
   EXPECT_TRUE(four->isKindOf("PxVehicleDrive4W"));
   EXPECT_TRUE(four->isKindOf("PxBase"));
   EXPECT_FALSE(four->isKindOf("PxVehicleDrive"));
+  // The base drive class answers for itself.
+  EXPECT_TRUE(four->PxVehicleDrive::isKindOf("PxVehicleDrive"));
+  EXPECT_TRUE(four->PxVehicleDrive::isKindOf("PxBase"));
+  EXPECT_FALSE(four->PxVehicleDrive::isKindOf("PxVehicleDrive4W"));
+  EXPECT_STREQ(four->PxVehicleDrive::getConcreteTypeName(), "PxVehicleDrive");
   EXPECT_EQ(four->getHooks(), nullptr);
   EXPECT_EQ(four->m_wheelsDynData.m_pTireForceCalculator->m_pfnShader, &PxVehicleComputeTireForceDefault);
   EXPECT_EQ(four->m_driveDynData.m_uiCurrentGear, PxVehicleGearsData::eNEUTRAL);

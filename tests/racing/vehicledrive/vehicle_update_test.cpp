@@ -12,10 +12,22 @@
 #include "tests/racing/vehicledrive/drive_fixtures.h"
 #include "tests/support/log_capture.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+namespace {
+bool g_bCountAllocations = false;
+int g_iAllocations = 0;
+}  // namespace
+// The sanitizer runtime calls this for every allocation of the process.
+extern "C" void __sanitizer_malloc_hook(const volatile void*, size_t) {
+  if (g_bCountAllocations) ++g_iAllocations;
+}
+#endif
+
 namespace Arvenne::Racing::Testing {
 namespace {
 
 using namespace VehicleDriveDetail;
+
 
 TEST(VehicleUpdate, EdgeCases) {
   struct Case {
@@ -130,6 +142,30 @@ TEST(VehicleUpdate, EdgeCases) {
     SCOPED_TRACE(c.what);
     c.check();
   }
+}
+
+TEST(VehicleUpdate, AStepAllocatesNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+  SampleDrive car;
+  car.m_ground.m_bRecordRays = false;
+  car.build();
+  car.startInGear(PxVehicleGearsData::eSECOND);
+  car.dyn().m_uiUseAutoGears = 1;
+  car.dyn().setAnalogInput(PxVehicleDriveDynData::eANALOG_INPUT_ACCEL, 1.0f);
+  car.dyn().setAnalogInput(PxVehicleDriveDynData::eANALOG_INPUT_STEER_LEFT, 0.3f);
+  car.step();
+  g_bCountAllocations = true;
+  for (int i = 0; i < 240; ++i) car.step();
+  g_bCountAllocations = false;
+  EXPECT_EQ(g_iAllocations, 0);
+  // The counter does count: the set-up of a second car allocates.
+  g_bCountAllocations = true;
+  { SampleDrive other; other.build(); }
+  g_bCountAllocations = false;
+  EXPECT_GT(g_iAllocations, 0);
+#else
+  GTEST_SKIP() << "allocations are counted through the address sanitizer's hooks";
+#endif
 }
 
 TEST(VehicleUpdate, RefusedInputs) {
