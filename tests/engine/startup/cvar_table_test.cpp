@@ -248,13 +248,11 @@ TEST(StartupCVars, EveryVariableHasItsTypeDefaultLimitsAndFlags) {
 TEST(StartupCVars, SameNameInSeveralFoldersAndSharedFolders) {
   const char* paths[] = {"Engine.Renderer.StaticShadow.Enabled", "Engine.Renderer.FarShadow.Enabled",
                          "Engine.Renderer.SSR.Enable", "Engine.Renderer.Bloom.Enable"};
-  for (const char* a : paths) {
-    for (const char* b : paths) {
+  for (const char* a : paths)
+    for (const char* b : paths)
       if (a != b) {
         EXPECT_NE(CVarManager::FindCVar(a), CVarManager::FindCVar(b));
       }
-    }
-  }
   // The bug reporter's variables, by reference or by text, share one folder.
   ICVar* folder = CVarManager::FindCVar("Engine.BugReporter");
   ASSERT_NE(folder, nullptr);
