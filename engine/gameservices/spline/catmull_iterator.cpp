@@ -413,7 +413,8 @@ void CatmullSpline::FixedStepIterator::MoveForward(float d, bool curvature) {
   const float a = m_fPrevSampleT + (m_fCurSampleT - m_fPrevSampleT) * m;
   m_vPos = EvaluatePosition(a);
   m_vUp = c_vUp;
-  m_vDir = Normalized(EvaluateFirstDerivative(a).XYZ(), m_vDir);
+  const Vector3 derivative = EvaluateFirstDerivative(a).XYZ();
+  m_vDir = Normalized(derivative, derivative);
   m_fDistance = m_fPrevSampleDistance + span * m;
   if (curvature) ComputeCurvatureInfos(a);
   m_bAtStart = false;
@@ -489,7 +490,7 @@ void CatmullSpline::FixedStepIterator::MoveBackward(float d, bool curvature) {
   } else if (hasLastStep && lastStep.IsValid()) {
     dir = lastStep;
   }
-  m_vDir = Normalized(dir, m_vDir);
+  m_vDir = Normalized(dir, dir);
 
   m_fDistance = m_fPrevSampleDistance + span * m;
   m_bEnded = false;

@@ -334,7 +334,9 @@ void CatmullSpline::Rebuild(int /*startIndex*/, const Actor* /*owner*/, bool /*f
     // A sample that does not move before the end stops the sampling there:
     // the tables describe only the part before it.
     if (it.m_bEnded && !reachedEnd) m_bMalformed = true;
-    it.ComputeCurvatureInfos(it.m_fSubStep);
+    // Only the record of a segment's first sample is kept; the others would
+    // be overwritten unread.
+    if (it.m_iIndex != segment) it.ComputeCurvatureInfos(it.m_fSubStep);
     previousSegment = segment;
   }
   m_fDistance = distance;
@@ -406,7 +408,10 @@ float CatmullSpline::GetCPDistance(int i) const {
 
 Matrix34 CatmullSpline::ComputeCPMatrix(int i, bool out) const {
   const CPData& cp = m_aCPDatas[i];
-  const Vector3 y = Normalized(out ? cp.m_vOutControl : cp.m_vInControl, {0.0f, 1.0f, 0.0f});
+  // Built handles are absolute positions: the axis runs from the point to
+  // its handle, so the frame does not turn when the whole curve moves.
+  const Vector3 handle = out ? cp.m_vOutControl : cp.m_vInControl;
+  const Vector3 y = Normalized(handle - cp.m_vLocalPos, {0.0f, 1.0f, 0.0f});
   const Vector3 x = y.Cross(c_vUp);
   const Vector3 z = x.Cross(y);
   return Matrix34(x, y, z, cp.m_vLocalPos);

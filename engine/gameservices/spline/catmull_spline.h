@@ -353,7 +353,8 @@ class CatmullSpline {
   // The distance along the curve at point i (0 <= i < count).
   float GetCPDistance(int i) const;
   const Array<float>& GetCPDistances() const { return m_aCPDistances; }
-  // Frame of point i (0 <= i < count) from its outgoing or incoming handle.
+  // Frame of point i (0 <= i < count): Y from the point towards its outgoing
+  // or incoming handle, X = Y × (0, 0, 1), Z = X × Y (neither normalised).
   Math::Matrix34 GetCPMatrix(int i, bool out) const;
   bool IsStartAnchor(int i) const { return m_bHasStartAnchor && i == 0; }
   bool IsEndAnchor(int i) const { return m_bHasEndAnchor && i == m_aCPDatas.size() - 1; }

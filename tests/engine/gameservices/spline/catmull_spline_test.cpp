@@ -393,15 +393,29 @@ TEST(CatmullSpline, FramesOfSplinesWithoutSegmentsAreIdentityAtTheOrigin) {
   EXPECT_TRUE(Near(pos, {9, 9, 9}, 0.0f));
 }
 
-TEST(CatmullSpline, ControlPointFrames) {
+TEST(CatmullSpline, ControlPointFramesPointAlongTheirHandles) {
+  // Far from the local origin, so that an axis taken from the handle's
+  // absolute position would show.
   CatmullSpline spline;
-  BuildStraight(spline);
+  Build(spline, {{0, 100, 0}, {25, 100, 0}, {50, 100, 0}, {75, 100, 0}});
   const Matrix34 out = spline.GetCPMatrix(2, true);
-  EXPECT_TRUE(Near(out.GetTranslation(), {50, 0, 0}, 0.0f));
-  // The stored handle is an absolute position: its normalised vector.
+  EXPECT_TRUE(Near(out.GetTranslation(), {50, 100, 0}, 0.0f));
   EXPECT_TRUE(Near(out.GetJ(), {1, 0, 0}, 1e-6f));
   EXPECT_TRUE(Near(out.GetI(), {0, -1, 0}, 1e-6f));
   EXPECT_TRUE(Near(out.GetK(), {0, 0, 1}, 1e-6f));
+  // The incoming handle lies behind the point.
+  const Matrix34 in = spline.GetCPMatrix(2, false);
+  EXPECT_TRUE(Near(in.GetJ(), {-1, 0, 0}, 1e-6f));
+  EXPECT_TRUE(Near(in.GetI(), {0, 1, 0}, 1e-6f));
+  // Moving the whole curve moves the frames without turning them.
+  CatmullSpline moved;
+  Build(moved, {{0, -40, 7}, {25, -40, 7}, {50, -40, 7}, {75, -40, 7}});
+  const Matrix34 shifted = moved.GetCPMatrix(2, true);
+  for (int axis = 0; axis < 3; ++axis) EXPECT_TRUE(Near(shifted.GetVector(axis), out.GetVector(axis), 1e-6f));
+  // A segment's frames are those of its two points.
+  const CatmullSpline::Iterator it(&spline, 1);
+  EXPECT_TRUE(it.GetStartMatrix().Equals(spline.GetCPMatrix(1, true), 0.0f));
+  EXPECT_TRUE(it.GetEndMatrix().Equals(spline.GetCPMatrix(2, false), 0.0f));
 }
 
 // ---- lower bound -------------------------------------------------------------------------------
