@@ -51,7 +51,10 @@ TEST(GlobalNew, EveryFormReportsRefusalThroughTheEngineAllocator) {
   }
 }
 
-#pragma GCC diagnostic ignored "-Wfree-nonheap-object"  // the point of the next test
+// The point of the next test: the engine's shared empty block is "freed"
+// through every form, again and again, which must do nothing.
+#pragma GCC diagnostic ignored "-Wfree-nonheap-object"
+#pragma GCC diagnostic ignored "-Wuse-after-free"
 
 TEST(GlobalDelete, EveryFormReleasesThroughTheEngineAllocator) {
   void* empty = const_cast<void*>(GetEmptyBlock());
