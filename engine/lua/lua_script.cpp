@@ -565,14 +565,18 @@ int BindPrologue(lua_State* L, void*) {
 // So they run in a sandbox of their own whose globals live in `values`; every
 // global a text defines is also made a global of the host, unless the host
 // already uses that name for itself (a library, a function, a table of its
-// own). Missing fields become tables only while a settings text runs: the
-// host's readers, which share these tables, must still find a missing table
-// missing. The helpers are taken before any settings text can rebind them.
+// own). Every table a settings text builds is adopted (given the metatable
+// that makes missing fields tables), so a later dotted assignment may go
+// deeper than the table's constructor did. Missing fields become tables only
+// while a settings text runs: the host's readers, which share these tables,
+// must still find a missing table missing. The helpers are taken before any
+// settings text can rebind them.
 constexpr const char* c_szGameHostEnvironmentKey = "Arvenne.SettingsEnvironment";
 constexpr const char* c_szGameHostSwitchKey = "Arvenne.SettingsEnvironmentSwitch";
 constexpr const char* c_szGameHostPrologue =
     "local hostGlobals = ...\n"
-    "local rawget, rawset, setmetatable = rawget, rawset, setmetatable\n"
+    "local rawget, rawset, setmetatable, getmetatable, next, type =\n"
+    "  rawget, rawset, setmetatable, getmetatable, next, type\n"
     "local values, published, active = {}, {}, false\n"
     "local function publish(key, value)\n"
     "  if rawget(hostGlobals, key) == nil or published[key] then\n"
@@ -581,11 +585,20 @@ constexpr const char* c_szGameHostPrologue =
     "  end\n"
     "end\n"
     "local vivify = {}\n"
+    "local function adopt(value)\n"
+    "  if type(value) ~= 'table' or getmetatable(value) ~= nil then return end\n"
+    "  setmetatable(value, vivify)\n"
+    "  for _, field in next, value do adopt(field) end\n"
+    "end\n"
     "vivify.__index = function(t, key)\n"
     "  if not active then return nil end\n"
     "  local v = setmetatable({}, vivify)\n"
     "  rawset(t, key, v)\n"
     "  return v\n"
+    "end\n"
+    "vivify.__newindex = function(t, key, value)\n"
+    "  rawset(t, key, value)\n"
+    "  adopt(value)\n"
     "end\n"
     "setmetatable(_G, {\n"
     "  __index = function(t, key)\n"
@@ -598,6 +611,7 @@ constexpr const char* c_szGameHostPrologue =
     "    return v\n"
     "  end,\n"
     "  __newindex = function(t, key, value)\n"
+    "    adopt(value)\n"
     "    rawset(values, key, value)\n"
     "    publish(key, value)\n"
     "  end,\n"
