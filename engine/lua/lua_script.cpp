@@ -715,6 +715,8 @@ int LuaScript::DoSettingsString(const String& text, const char* name, SettingsSo
     if (end == CHUNK_STOPPED)
       QV_LOG_ERROR(LOG_SCRIPT, "LuaScript::DoSettingsString",
                    "%s was stopped past its instruction or memory limit: its remaining lines are refused", name);
+    else if (end == CHUNK_FAILED)
+      QV_LOG_ERROR(LOG_SCRIPT, "LuaScript::DoSettingsString", "Settings text %s failed", name);
     return end == CHUNK_RAN ? 0 : c_iFail;
   }
   Array<SettingsStatement> statements;
