@@ -85,8 +85,12 @@ void CallCallback(const QacLogInfos::CallbackEntry& entry, const QacLogInfos& in
 
 // ---- Settings ------------------------------------------------------------------------------
 
-void AsyncLoader::Desc::ReadSettings(Core::LuaScript& script, bool inEditor) {
-  constexpr const char* c_sFunction = "AsyncLoader::Desc::ReadSettings";
+void AsyncLoader::Desc::ReadEngineSettings(bool inEditor) {
+  if (Core::LuaScript* script = Core::LuaScript::GetInstance()) ReadEngineSettings(*script, inEditor);
+}
+
+void AsyncLoader::Desc::ReadEngineSettings(Core::LuaScript& script, bool inEditor) {
+  constexpr const char* c_sFunction = "AsyncLoader::Desc::ReadEngineSettings";
   if (!script.OpenMultiTable("Engine.AsyncLoader")) return;
   const Core::RuntimePlatform platform = Core::GetVirtualRuntimePlatform();
   const Core::RuntimePlatform family = Core::GetVirtualRuntimePlatformFamily();

@@ -243,10 +243,11 @@ class AsyncLoader {
     // Reads "BufferSize", "MaxDispatchTimeMS" and "MaxQaclogCountInEditor"
     // or "MaxQaclogCountInGame" from the platform's sub-table of the table
     // (the virtual run-time platform's, else its family's, else the table's
-    // own keys). A missing or unusable key takes its default (5 MiB, 6 ms,
-    // 1024 in an editor and 128 in the game); without the table the
-    // description keeps its values.
-    void ReadSettings(Core::LuaScript& script, bool inEditor);
+    // own keys) on the global script host. A missing or unusable key takes
+    // its default (5 MiB, 6 ms, 1024 in an editor and 128 in the game);
+    // without the table the description keeps its values.
+    void ReadEngineSettings(bool inEditor);
+    void ReadEngineSettings(Core::LuaScript& script, bool inEditor);
   };
 
   enum State : int32_t {

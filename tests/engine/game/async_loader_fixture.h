@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/cvar/cvar.h"
+#include "engine/cvar/cvar_manager.h"
 #include "engine/filesystem/file_system_controller.h"
 #include "engine/game/async_loader.h"
 #include "engine/resource/generic_resource_manager.h"
@@ -215,7 +216,9 @@ class AsyncLoaderTest : public ::testing::Test {
     m_oMaterials.Destroy();
     TextureManager() = nullptr;
     MaterialManager() = nullptr;
-    m_xDispatchOnMainThread.reset();
+    if (m_pDispatchOnMainThread != nullptr) *m_pDispatchOnMainThread = false;
+    m_pDispatchOnMainThread = nullptr;
+    m_xOwnDispatchOnMainThread.reset();
     EXPECT_EQ(FileSystemController::DestroyInstance(), 0);
     EXPECT_EQ(chdir(m_sPreviousDirectory.c_str()), 0);
   }
@@ -223,9 +226,16 @@ class AsyncLoaderTest : public ::testing::Test {
   // Starts the loader; with `onMainThread` Update dispatches.
   void Start(uint32_t bufferSize = 0x200000, bool onMainThread = false, int32_t count = 128) {
     if (onMainThread) {
-      m_xDispatchOnMainThread = std::make_unique<Core::CVar<bool>>("DispatchOnMainThread", "Engine.AsyncLoader",
-                                                                    Core::E_CVAR_FLAG_SETTING, false);
-      *m_xDispatchOnMainThread = true;
+      // The setting is registered at start-up where the registrations are
+      // linked; a test program without them makes its own.
+      m_pDispatchOnMainThread = dynamic_cast<Core::CVar<bool>*>(
+          Core::CVarManager::FindCVar("Engine.AsyncLoader.DispatchOnMainThread"));
+      if (m_pDispatchOnMainThread == nullptr) {
+        m_xOwnDispatchOnMainThread = std::make_unique<Core::CVar<bool>>(
+            "DispatchOnMainThread", "Engine.AsyncLoader", Core::E_CVAR_FLAG_SETTING, false);
+        m_pDispatchOnMainThread = m_xOwnDispatchOnMainThread.get();
+      }
+      *m_pDispatchOnMainThread = true;
     }
     AsyncLoader::Desc desc;
     desc.uiBufferSize = bufferSize;
@@ -263,7 +273,8 @@ class AsyncLoaderTest : public ::testing::Test {
   FileSystemController* m_pController = nullptr;
   TextManager m_oTextures;
   TextManager m_oMaterials;
-  std::unique_ptr<Core::CVar<bool>> m_xDispatchOnMainThread;
+  Core::CVar<bool>* m_pDispatchOnMainThread = nullptr;
+  std::unique_ptr<Core::CVar<bool>> m_xOwnDispatchOnMainThread;
   std::string m_sPreviousDirectory;
 };
 

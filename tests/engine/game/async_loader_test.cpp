@@ -78,7 +78,7 @@ TEST(AsyncLoaderDesc, DefaultsAndSettings) {
     ASSERT_EQ(script.Create(), 0);
     ASSERT_EQ(script.DoString(c.pSettings), 0) << c.pSettings;
     AsyncLoader::Desc desc;
-    desc.ReadSettings(script, c.bEditor);
+    desc.ReadEngineSettings(script, c.bEditor);
     EXPECT_EQ(desc.uiBufferSize, c.uiBufferSize) << c.pSettings;
     EXPECT_EQ(desc.iQacLogCount, c.iCount) << c.pSettings;
     EXPECT_FLOAT_EQ(desc.fMaxDispatchTimeMS, c.fTime) << c.pSettings;
@@ -92,7 +92,7 @@ TEST(AsyncLoaderDesc, TheFamilySubTableServesAModelOfIt) {
   ASSERT_EQ(script.Create(), 0);
   ASSERT_EQ(script.DoString("Engine = { AsyncLoader = { BufferSize = 1, PS4 = { BufferSize = 2048 } } }"), 0);
   AsyncLoader::Desc desc;
-  desc.ReadSettings(script, false);
+  desc.ReadEngineSettings(script, false);
   Core::SetVirtualRuntimePlatform(Core::RuntimePlatform(Core::RuntimePlatform::PC));
   EXPECT_EQ(desc.uiBufferSize, 2048u);
 }
