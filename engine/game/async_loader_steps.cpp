@@ -21,11 +21,13 @@ QV_ENGINE_STEP(StartAsyncLoader, "AsyncLoader::Startup") {
   desc.ReadEngineSettings(editor);
   // Files opened outside the batches are reported only where everything is
   // meant to come through them: not while levels are built or batch lists
-  // recorded, nor in an editor.
+  // recorded, nor in an editor, nor before the engine's start-up batches
+  // preload the files the engine reads itself.
   const int mode = engine.GetLaunchMode().GetIndex();
   if (Core::FileSystemController* controller = Core::FileSystemController::GetInstance())
     controller->EnableAsyncLoaderWarning(mode != c_iLaunchBakeLevel && mode != c_iLaunchBuildLevel &&
-                                         !engine.IsQacLogGen() && !editor);
+                                         !engine.IsQacLogGen() && !editor &&
+                                         EngineSteps::Find("LoadQacLogs") != nullptr);
   return AsyncLoader::Startup(desc);
 }
 
