@@ -53,6 +53,11 @@ TEST(GlobalNew, EveryFormReportsRefusalThroughTheEngineAllocator) {
 
 #pragma GCC diagnostic ignored "-Wfree-nonheap-object"  // the point of the next test
 
+// Releasing the shared empty block again and again is the point here.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+#endif
 TEST(GlobalDelete, EveryFormReleasesThroughTheEngineAllocator) {
   // Read afresh at each call: the compiler must not take the shared block
   // for one the first delete released.
@@ -76,3 +81,6 @@ TEST(GlobalDelete, EveryFormReleasesThroughTheEngineAllocator) {
   ::operator delete[](empty, c_xTag);
   SUCCEED();  // reaching here is the result: free() of a static block aborts
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
