@@ -51,7 +51,8 @@ namespace {
 class BtHeightFieldShape final : public btConcaveShape {
  public:
   explicit BtHeightFieldShape(const BtHeightFieldShapeWrapper& field) : m_pField(&field) {
-    m_shapeType = CUSTOM_CONCAVE_SHAPE_TYPE;
+    // A concave type that no Bullet algorithm takes for one of its own shapes.
+    m_shapeType = FAST_CONCAVE_MESH_PROXYTYPE;
   }
 
   void getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const override {

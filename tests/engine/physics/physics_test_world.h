@@ -139,6 +139,12 @@ class World {
     for (int i = 0; i < count; ++i) m_pScene->SimulateAConstantStep(dt);
   }
 
+  // Deletes the scene now (the world's actors leave it first).
+  void DeleteScene() {
+    delete m_pScene;
+    m_pScene = nullptr;
+  }
+
   // Forgets an actor the test destroyed itself.
   void Forget(Actor* actor) {
     for (auto it = m_aActors.begin(); it != m_aActors.end(); ++it)
