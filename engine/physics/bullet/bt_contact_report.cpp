@@ -39,6 +39,8 @@ Math::Vector3 VelocityOf(const Shape* shape) {
 }  // namespace
 
 void BtUserContactReportWrapper::ProcessStep(btDispatcher* dispatcher) {
+  // Nobody asks and nothing is left to lose: no work at all.
+  if (!m_pScene->HasReportingShapes() && m_aContacts.empty() && m_aTriggers.empty()) return;
   Collect(dispatcher);
   ReportContacts(dispatcher);
   ReportTriggers();
@@ -67,9 +69,17 @@ void BtUserContactReportWrapper::Collect(btDispatcher* dispatcher) {
       // A point the contact callback did not tag names no shapes of these actors.
       if (shape0 == nullptr || shape1 == nullptr || shape0->GetActor() != actor0 || shape1->GetActor() != actor1)
         continue;
+      PointRef* last = trigger ? (m_aTriggerPoints.empty() ? nullptr : &m_aTriggerPoints.back())
+                               : (m_aContactPoints.empty() ? nullptr : &m_aContactPoints.back());
+      if (last != nullptr && last->iManifold == m && last->iPoint + last->iCount == p &&
+          ((last->pShapeA == shape0 && last->pShapeB == shape1) || (last->pShapeA == shape1 && last->pShapeB == shape0))) {
+        ++last->iCount;
+        continue;
+      }
       PointRef ref;
       ref.iManifold = m;
       ref.iPoint = p;
+      ref.iCount = 1;
       ref.bSleeping = sleeping;
       if (trigger) {
         const bool firstIsTrigger = shape0->GetFlag(Shape::E_TRIGGER);
@@ -101,7 +111,7 @@ void BtUserContactReportWrapper::ReportContacts(btDispatcher* dispatcher) {
   ContactPairPool* pool = m_pScene->GetCurrentContactPool();
   m_aCurrent.clear();
 
-  auto emit = [&](const Touch& touch, uint32_t events, const PointRef* points, int pointCount) {
+  auto emit = [&](const Touch& touch, uint32_t events, const PointRef* runs, int runCount) {
     const uint32_t wanted =
         (touch.pShapeA->GetFilterData().word2 | touch.pShapeB->GetFilterData().word2) & c_uiContactEvents;
     const uint32_t flags = events & wanted;
@@ -117,13 +127,13 @@ void BtUserContactReportWrapper::ReportContacts(btDispatcher* dispatcher) {
     pair.m_uiMaterialB = touch.pShapeB->GetFilterData().word1;
     pair.m_uiReportValue = (touch.uiSerialA << 32) ^ touch.uiSerialB;
     pair.m_uiFlags = flags;
-    if (pointCount > 0) {
+    if (runCount > 0) {
       // A height field's surface is the material of the triangle under the
       // pair's first point.
-      const btManifoldPoint& first = dispatcher->getManifoldByIndexInternal(points[0].iManifold)->getContactPoint(
-          points[0].iPoint);
-      const int faceA = points[0].bSwapped ? first.m_index1 : first.m_index0;
-      const int faceB = points[0].bSwapped ? first.m_index0 : first.m_index1;
+      const btManifoldPoint& first =
+          dispatcher->getManifoldByIndexInternal(runs[0].iManifold)->getContactPoint(runs[0].iPoint);
+      const int faceA = runs[0].bSwapped ? first.m_index1 : first.m_index0;
+      const int faceB = runs[0].bSwapped ? first.m_index0 : first.m_index1;
       if (touch.pShapeA->IsHeightField() && faceA >= 0)
         pair.m_uiMaterialA = touch.pShapeA->GetFaceMask(static_cast<uint32_t>(faceA));
       if (touch.pShapeB->IsHeightField() && faceB >= 0)
@@ -131,16 +141,18 @@ void BtUserContactReportWrapper::ReportContacts(btDispatcher* dispatcher) {
     }
     const int firstPoint = pool->GetPointCount();
     ContactPoint* storage = pool->GetNextPoint();
-    for (int i = 0; i < pointCount; ++i) {
-      const btManifoldPoint& source =
-          dispatcher->getManifoldByIndexInternal(points[i].iManifold)->getContactPoint(points[i].iPoint);
-      ContactPoint point;
-      point.m_vPosition = BtUtility::FromBt(source.getPositionWorldOnB());
-      const Math::Vector3 normal = BtUtility::FromBt(source.m_normalWorldOnB);
-      // Bullet's normal points from the manifold's second body to its first.
-      point.m_vNormal = points[i].bSwapped ? -normal : normal;
-      point.m_fImpulse = source.getAppliedImpulse();
-      pool->AddContactPoint(point);
+    for (int r = 0; r < runCount; ++r) {
+      const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(runs[r].iManifold);
+      for (int i = runs[r].iPoint; i < runs[r].iPoint + runs[r].iCount; ++i) {
+        const btManifoldPoint& source = manifold->getContactPoint(i);
+        ContactPoint point;
+        point.m_vPosition = BtUtility::FromBt(source.getPositionWorldOnB());
+        const Math::Vector3 normal = BtUtility::FromBt(source.m_normalWorldOnB);
+        // Bullet's normal points from the manifold's second body to its first.
+        point.m_vNormal = runs[r].bSwapped ? -normal : normal;
+        point.m_fImpulse = source.getAppliedImpulse();
+        pool->AddContactPoint(point);
+      }
     }
     pair.m_iPointCount = pool->GetPointCount() - firstPoint;
     pair.m_pPoints = pair.m_iPointCount > 0 ? storage : nullptr;

@@ -51,15 +51,17 @@ class BtUserContactReportWrapper {
     BtShapeWrapper* pShapeB;
     bool bSleeping;
   };
-  // A point of a touching pair, as found in the manifolds.
+  // Consecutive points of one manifold that belong to one pair of shapes.
   struct PointRef {
     uint64_t uiSerialA;
     uint64_t uiSerialB;
     BtShapeWrapper* pShapeA;
     BtShapeWrapper* pShapeB;
-    // Manifold and point index; whether shape A is the manifold's second body.
+    // Manifold, its first point of the run and their number; whether shape A
+    // is the manifold's second body.
     int32_t iManifold;
     int32_t iPoint;
+    int32_t iCount;
     bool bSwapped;
     bool bSleeping;
   };

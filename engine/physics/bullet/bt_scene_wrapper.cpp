@@ -514,13 +514,22 @@ int BtSceneWrapper::RegisterShape(BtShapeWrapper& shape) {
   }
   shape._SetSlot(slot);
   ++m_iShapeCount;
+  CountReportingShape(shape, 1);
   return slot;
+}
+
+void BtSceneWrapper::CountReportingShape(const BtShapeWrapper& shape, int delta) {
+  if ((shape.GetFilterData().word2 & (ContactPair::E_TOUCH_PERSISTS | ContactPair::E_TOUCH_FOUND |
+                                      ContactPair::E_TOUCH_LOST)) != 0)
+    m_iReportingShapes += delta;
+  if (shape.GetFlag(Shape::E_TRIGGER)) m_iTriggerShapes += delta;
 }
 
 void BtSceneWrapper::UnregisterShape(BtShapeWrapper& shape) {
   const int slot = shape.GetSlot();
   if (slot < 0 || slot >= m_aShapeSlots.size() || m_aShapeSlots[slot] != &shape) return;
   m_xContactReport.ForgetShape(shape);
+  CountReportingShape(shape, -1);
   m_aShapeSlots[slot] = nullptr;
   m_aFreeSlots.push_back(slot);
   shape._SetSlot(-1);

@@ -102,6 +102,12 @@ class BtSceneWrapper : public Scene {
     return slot >= 0 && slot < m_aShapeSlots.size() ? m_aShapeSlots[slot] : nullptr;
   }
   int GetShapeCount() const { return m_iShapeCount; }
+  // Counts (delta +1) or stops counting (-1) a shape among those that ask for
+  // contact reports or are triggers; shapes changing either leave and come
+  // back.
+  void CountReportingShape(const BtShapeWrapper& shape, int delta);
+  // Some shape asks for contact reports or is a trigger.
+  bool HasReportingShapes() const { return m_iReportingShapes > 0 || m_iTriggerShapes > 0; }
 
   float GetDebugMaxDistance() const { return m_fDebugMaxDistance; }
   float GetBounceThresholdVelocity() const { return m_fBounceThreshold; }
@@ -140,6 +146,8 @@ class BtSceneWrapper : public Scene {
   Array<BtShapeWrapper*, 0, Memory::OT_PhysX> m_aShapeSlots;
   Array<int, 0, Memory::OT_PhysX> m_aFreeSlots;
   int m_iShapeCount = 0;
+  int m_iReportingShapes = 0;
+  int m_iTriggerShapes = 0;
   Array<BtActorWrapper*, 0, Memory::OT_PhysX> m_aKinematicMoves;
   Array<BtActorWrapper*, 0, Memory::OT_PhysX> m_aTriggerFollowers;
   bool m_bIterationsDirty = true;

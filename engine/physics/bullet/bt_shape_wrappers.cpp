@@ -187,9 +187,12 @@ Math::Matrix34 BtShapeWrapper::GetLocalPose() const {
 
 void BtShapeWrapper::SetFlag(Flag flag, bool value) {
   const bool changed = GetFlag(flag) != value;
-  Shape::SetFlag(flag, value);
-  if (!changed) return;
   BtActorWrapper* actor = GetBtActor();
+  BtSceneWrapper* scene = actor != nullptr && m_iSlot >= 0 ? actor->GetBtScene() : nullptr;
+  if (scene != nullptr) scene->CountReportingShape(*this, -1);
+  Shape::SetFlag(flag, value);
+  if (scene != nullptr) scene->CountReportingShape(*this, 1);
+  if (!changed) return;
   if (actor == nullptr) return;
   // A trigger lives in another collision object; simulation only filters.
   if (flag == E_TRIGGER)
@@ -200,10 +203,12 @@ void BtShapeWrapper::SetFlag(Flag flag, bool value) {
 
 void BtShapeWrapper::SetFilterData(const FilterData& data) {
   const bool groupChanged = data.word0 != GetFilterData().word0;
+  BtActorWrapper* actor = GetBtActor();
+  BtSceneWrapper* scene = actor != nullptr && m_iSlot >= 0 ? actor->GetBtScene() : nullptr;
+  if (scene != nullptr) scene->CountReportingShape(*this, -1);
   Shape::SetFilterData(data);
-  if (groupChanged) {
-    if (BtActorWrapper* actor = GetBtActor()) actor->OnShapeFiltersChanged();
-  }
+  if (scene != nullptr) scene->CountReportingShape(*this, 1);
+  if (groupChanged && actor != nullptr) actor->OnShapeFiltersChanged();
 }
 
 int BtShapeWrapper::SetMaterials(Material* const* materials, int count) { return Shape::SetMaterials(materials, count); }
