@@ -258,7 +258,7 @@ TEST_F(GameEngineTest, LogsTheCoreStepsUnderTheTitleAndEachPhaseInOrder) {
   at = LineOf(lines, "ImGuiInit skipped");
   for (const char* text :
        {"CreateInput skipped", "CreateLevelManager skipped", "MeshPainterCore::CreateInstance skipped",
-        "CreateGameContext skipped", "InstallGISLodDistanceCallback skipped", "HYL9 started", "GameEngine::Destroy",
+        "LumoCloudManager::CreateInstance skipped", "InstallGISLodDistanceCallback skipped", "HYL9 started", "GameEngine::Destroy",
         "ReleaseMoviePlayerEffect skipped", "GameEngine::DestroyGameManagers", "Destroy CloudManager",
         "LumoCloudManager::DestroyInstance skipped", "GizmoManager::DestroyInstance skipped", "DestroyEngineManagers",
         "DestroyQacLogHolder skipped", "MeshPainterCore::DestroyInstance skipped", "GameEngine::DestroyCoreManagers",
@@ -425,7 +425,11 @@ TEST_F(GameEngineTest, AnEditorStartMountsTheEditorsDrivesAndVoices) {
   GameEngine engine;
   GameEngine::CoreInitDesc core;
   core.bEditor = true;
-  ASSERT_EQ(StartWith(engine, core), c_iResultOk);
+  // The local drives follow the game context's editor flag, which comes from
+  // the engine description.
+  GameEngine::EngineInitDesc desc;
+  desc.bEditor = true;
+  ASSERT_EQ(StartWith(engine, core, desc), c_iResultOk);
   EXPECT_EQ(ReadVirtual("TOOLSSETTINGS:/tools.txt"), "tools");
   EXPECT_EQ(ReadVirtual("VOICES:/line.txt"), "win32 en");
   EXPECT_EQ(engine.Destroy(), c_iResultOk);
