@@ -53,30 +53,32 @@ TEST(GlobalNew, EveryFormReportsRefusalThroughTheEngineAllocator) {
 
 #pragma GCC diagnostic ignored "-Wfree-nonheap-object"  // the point of the next test
 
-TEST(GlobalDelete, EveryFormReleasesThroughTheEngineAllocator) {
-  // Fetched afresh for every call: the same static block, which the compiler
-  // would otherwise take for a pointer used after it was freed.
-  auto empty = [] {
-    void* block = const_cast<void*>(GetEmptyBlock());
-    asm volatile("" : "+r"(block));
-    return block;
-  };
-  const std::align_val_t a{16};
-  ::operator delete(empty());
-  ::operator delete[](empty());
-#if __cpp_sized_deallocation
-  ::operator delete(empty(), std::size_t{16});
-  ::operator delete[](empty(), std::size_t{16});
-  ::operator delete(empty(), std::size_t{16}, a);
-  ::operator delete[](empty(), std::size_t{16}, a);
+// Releasing the shared empty block again and again is the point here.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
 #endif
-  ::operator delete(empty(), a);
-  ::operator delete[](empty(), a);
-  ::operator delete(empty(), std::nothrow);
-  ::operator delete[](empty(), std::nothrow);
-  ::operator delete(empty(), a, std::nothrow);
-  ::operator delete[](empty(), a, std::nothrow);
-  ::operator delete(empty(), c_xTag);
-  ::operator delete[](empty(), c_xTag);
+TEST(GlobalDelete, EveryFormReleasesThroughTheEngineAllocator) {
+  void* empty = const_cast<void*>(GetEmptyBlock());
+  const std::align_val_t a{16};
+  ::operator delete(empty);
+  ::operator delete[](empty);
+#if __cpp_sized_deallocation
+  ::operator delete(empty, std::size_t{16});
+  ::operator delete[](empty, std::size_t{16});
+  ::operator delete(empty, std::size_t{16}, a);
+  ::operator delete[](empty, std::size_t{16}, a);
+#endif
+  ::operator delete(empty, a);
+  ::operator delete[](empty, a);
+  ::operator delete(empty, std::nothrow);
+  ::operator delete[](empty, std::nothrow);
+  ::operator delete(empty, a, std::nothrow);
+  ::operator delete[](empty, a, std::nothrow);
+  ::operator delete(empty, c_xTag);
+  ::operator delete[](empty, c_xTag);
   SUCCEED();  // reaching here is the result: free() of a static block aborts
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
