@@ -51,7 +51,10 @@ TEST(GlobalNew, EveryFormReportsRefusalThroughTheEngineAllocator) {
   }
 }
 
-#pragma GCC diagnostic ignored "-Wfree-nonheap-object"  // the point of the next test
+// The point of the next test: the engine's shared empty block is "freed"
+// through every form, again and again, which must do nothing.
+#pragma GCC diagnostic ignored "-Wfree-nonheap-object"
+#pragma GCC diagnostic ignored "-Wuse-after-free"
 
 // Releasing the shared empty block again and again is the point here.
 #if defined(__GNUC__) && !defined(__clang__)
