@@ -3,6 +3,7 @@
 #include "engine/core/events/core_event_manager.h"
 #include "engine/core/log.h"
 #include "engine/game/game_context.h"
+#include "engine/gameservices/actor_desc.h"
 #include "engine/gameservices/gameservices_enums.h"
 #include "engine/gameservices/object_factory.h"
 #include "engine/graphics/graph_node.h"
@@ -57,7 +58,10 @@ ObjectFactory* Actor::GetFactory() { return ObjectFactory::GetInstance(); }
 // ---- Construction and destruction ---------------------------------------------------
 
 Actor::Actor(const String& name, uint32_t uid, ObjectFactory&)
-    : m_sName(name), m_uiUID(uid), m_oMasks(c_uiDefaultMasks, &ActorMask::s_oFlags) {
+    : m_sName(name),
+      m_uiUID(uid),
+      m_oMasks(c_uiDefaultMasks, &ActorMask::s_oFlags),
+      m_oSelectiveLoadId(0, s_oDefaultSelectiveLoadMask) {
   m_xNode = QV_NEW(Memory::OT_GraphNode) Graphics::GraphNode(true);
   m_xNode->SetName(StringId(name));
   m_iActorIndex = s_oActors.size();
@@ -127,10 +131,6 @@ void Actor::DeclareMyMembers(Core::MemberMap& map) {
   map.Add(Core::MakePropertyMember("Static", &Actor::GetStatic, &Actor::SetStaticProperty, 1));
   map.Add(Core::MakePropertyMember("AcceptChildren", &Actor::AcceptsChildren, &Actor::SetAcceptsChildren));
   map.Add(Core::MakePropertyMember("Locked", &Actor::IsLocked, &Actor::SetLocked, 8));
-}
-
-void Actor::RegisterMembers() {
-  DeclareMembers(Core::TypeInfoTraits<Actor>::GetTypeInfo(), &Actor::DeclareMyMembers);
 }
 
 // ---- Identity ------------------------------------------------------------------------------
@@ -378,6 +378,61 @@ void Actor::OnUIDChanged(const Actor& actor, uint32_t oldUID, bool recursive) {
     if (component) component->OnUIDChanged(actor, oldUID);
   if (!recursive) return;
   for (Actor* child : m_oChildren) child->OnUIDChanged(actor, oldUID, true);
+}
+
+}  // namespace Arvenne::GameServices
+
+// ---- Prefab links -------------------------------------------------------------------------
+
+namespace Arvenne::GameServices {
+
+bool Actor::IsPrefabInstance() const { return m_pDesc != nullptr && m_pDesc->IsArchetypeRoot(); }
+
+bool Actor::IsPrefabInstanceSubchild() const { return m_pDesc != nullptr && m_pDesc->m_pParent != nullptr; }
+
+namespace {
+
+bool InstantiatesUID(const Actor* actor, uint32_t uid) {
+  for (const ActorDesc* desc = actor->GetDesc(); desc != nullptr; desc = desc->m_pArchetype)
+    if (desc->m_uiUID == uid) return true;
+  return false;
+}
+
+}  // namespace
+
+Actor* Actor::FindPrefabChild(uint32_t uid) const {
+  for (Actor* child : m_oChildren)
+    if (InstantiatesUID(child, uid)) return child;
+  return nullptr;
+}
+
+void Actor::GetPrefabChildren(const ActorDesc* desc, map<Actor*, uint32_t>& out) {
+  if (desc == nullptr) return;
+  for (const ActorDesc::ChildPair& pair : desc->m_oChildren) {
+    Actor* child = FindPrefabChild(pair.first);
+    if (child == nullptr) {
+      QV_LOG_WARNING(Core::LOG_ASSETS, "Arvenne::GameServices::Actor::GetPrefabChildren",
+                     "Could not find prefab child %i (%s) in actor %i (%s)", static_cast<int>(pair.first),
+                     pair.second->m_sName.c_str(), static_cast<int>(m_uiUID), m_sName.c_str());
+      continue;
+    }
+    out.emplace(child, pair.second->m_uiUID);
+    child->GetPrefabChildren(pair.second, out);
+  }
+}
+
+void Actor::UpdateInternalPrefabLinks(const ActorDesc* desc) {
+  if (desc == nullptr) desc = m_pDesc;
+  if (desc == nullptr) return;
+  if (desc->m_pArchetype != nullptr) UpdateInternalPrefabLinks(desc->m_pArchetype);
+  if (!desc->IsArchetypeRoot()) return;
+  map<Actor*, uint32_t> links;
+  GetPrefabChildren(desc, links);
+  for (const auto& [actor, prefabUID] : links) {
+    for (const Core::StrongPtr<Component>& component : m_oComponents)
+      if (component) component->OnUIDChanged(*actor, prefabUID);
+    for (Actor* child : m_oChildren) child->OnUIDChanged(*actor, prefabUID, true);
+  }
 }
 
 }  // namespace Arvenne::GameServices

@@ -30,6 +30,7 @@
 #include "engine/math/matrix.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector.h"
+#include "engine/memory/allocator.h"
 #include "engine/reflection/member_registry.h"
 
 namespace Arvenne {
@@ -97,6 +98,20 @@ class Actor : public Core::MemberRegistry {
   // The archetype description the actor instantiates (set by the factory).
   const ActorDesc* GetDesc() const { return m_pDesc; }
   void SetDesc(const ActorDesc* desc) { m_pDesc = desc; }
+  // The actor instantiates a whole archetype file / a child inside one.
+  bool IsPrefabInstance() const;
+  bool IsPrefabInstanceSubchild() const;
+  // The first child whose archetype description, or one further along its
+  // archetype chain, has that UID; null when none.
+  Actor* FindPrefabChild(uint32_t uid) const;
+  // Maps the actors created for `desc`'s children (recursively) to the UIDs
+  // those children bear in the archetype; a child not found is logged and
+  // skipped.
+  void GetPrefabChildren(const ActorDesc* desc, map<Actor*, uint32_t>& out);
+  // References the archetype's components hold by the archetype's own UIDs
+  // are turned into references to the actors created for them (null: the
+  // actor's own archetype description).
+  void UpdateInternalPrefabLinks(const ActorDesc* desc);
 
   // True when `id` fits `selection`, the selection bits (0 to 27) and the
   // class bits (28 to 31) tested apart: an id's non-zero part must be all
@@ -177,6 +192,10 @@ class Actor : public Core::MemberRegistry {
   bool IsEditorVisible() const { return true; }
   void SetEditorVisible(bool visible, bool recursive) {}
   const Core::Bitfield& GetMasks() const { return m_oMasks; }
+  void SetMasks(uint32_t masks) { m_oMasks = masks; }
+  // The selective-load identifier of the description the actor came from.
+  const Core::Bitfield& GetSelectiveLoadId() const { return m_oSelectiveLoadId; }
+  void SetSelectiveLoadId(uint32_t id) { m_oSelectiveLoadId = id; }
 
   // ---- Scene-graph node and transforms (actor_transform.cpp)
   Graphics::GraphNode* GetNode() const { return m_xNode.Get(); }
@@ -213,6 +232,7 @@ class Actor : public Core::MemberRegistry {
   // Places the actor from a description's placement: position, rotation in
   // degrees and scale (not clamped). Both matrices are current afterwards.
   void SetPlacement(const Math::Vector3& position, const Math::Vector3& rotationDegrees, const Math::Vector3& scale);
+  void SetPlacement(const ActorDesc* desc);
   // World writers take effect at once.
   void SetWorldMatrix(const Math::Matrix34& m);
   void SetWorldPos(const Math::Vector3& position);
@@ -257,7 +277,6 @@ class Actor : public Core::MemberRegistry {
   void OnUIDChanged(const Actor& actor, uint32_t oldUID, bool recursive);
 
   // ---- Reflection
-  static void RegisterMembers();
   static int RegisterSubTypes(bool) { return 0; }
 
   // ---- Statics
@@ -331,6 +350,7 @@ class Actor : public Core::MemberRegistry {
   uint8_t m_uiFlags = E_FLAG_ACCEPTS_CHILDREN;
   uint8_t m_uiFlags2 = 0x01;
   Core::Bitfield m_oMasks;
+  Core::Bitfield m_oSelectiveLoadId;
 };
 
 }  // namespace GameServices

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/gameservices/actor.h"
+#include "engine/gameservices/actor_desc.h"
 #include "engine/graphics/graph_node.h"
 #include "engine/math/transform.h"
 
@@ -161,5 +162,14 @@ void Actor::SetWorldPos(const Vector3& position) { m_xNode->SetWorldPosition(pos
 void Actor::SetWorldQuaternion(const Quaternion& q) { WriteWorld(q, GetWorldScale(), GetWorldPos()); }
 
 void Actor::SetWorldScale(const Vector3& scale) { WriteWorld(GetWorldQuaternion(), ClampScale(scale), GetWorldPos()); }
+
+}  // namespace Arvenne::GameServices
+
+namespace Arvenne::GameServices {
+
+void Actor::SetPlacement(const ActorDesc* desc) {
+  if (desc == nullptr) return;
+  SetPlacement(desc->m_vPosition, desc->m_vRotation, desc->m_vScale);
+}
 
 }  // namespace Arvenne::GameServices

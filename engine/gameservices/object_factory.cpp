@@ -6,8 +6,10 @@
 
 #include "engine/core/log.h"
 #include "engine/core/result.h"
+#include "engine/gameservices/component_script_binding.h"
 #include "engine/gameservices/entity_holder.h"
 #include "engine/graphics/graph_node.h"
+#include "engine/lua/lua_script.h"
 #include "engine/reflection/member_registry.h"
 
 namespace Arvenne::GameServices {
@@ -51,7 +53,9 @@ int ObjectFactory::ReplaceInstance(ObjectFactory* other) {
 }
 
 ObjectFactory::ObjectFactory()
-    : m_oActorPool(sizeof(Actor), c_uiActorsPerBlock, Memory::OT_Actor),
+    : m_oActorSkeletonPool(sizeof(ActorSkeleton), c_uiActorSkeletonsPerBlock, Memory::OT_BlockPool),
+      m_oActorDescPool(sizeof(ActorDesc), c_uiActorDescsPerBlock, Memory::OT_BlockPool),
+      m_oActorPool(sizeof(Actor), c_uiActorsPerBlock, Memory::OT_Actor),
       m_oComponentDescPool(sizeof(ComponentDesc), c_uiComponentDescsPerBlock, Memory::OT_BlockPool) {
   RegisterTextForms<EntityProperty>(m_oSerializationContext);
   RegisterTextForms<EntityPropertyVector>(m_oSerializationContext);
@@ -67,16 +71,24 @@ ObjectFactory::~ObjectFactory() {
 
 int ObjectFactory::Create() {
   m_bDestroyed = false;
+  if (m_oActorDescLock.Create() != 0) return c_iResultFail;
+  if (m_oActorSkeletonLock.Create() != 0) return c_iResultFail;
   if (m_oComponentDescLock.Create() != 0) return c_iResultFail;
   return 0;
 }
 
 int ObjectFactory::Destroy() {
   DeleteLiveActors();
+  CleanArchetypes();
   DestroyCreators();
   m_bDestroyed = true;
-  if (m_oComponentDescLock.IsCreated()) return m_oComponentDescLock.Destroy();
-  return 0;
+  int result = 0;
+  for (Core::Mutex* lock : {&m_oActorDescLock, &m_oActorSkeletonLock, &m_oComponentDescLock}) {
+    if (!lock->IsCreated()) continue;
+    const int destroyed = lock->Destroy();
+    if (result == 0) result = destroyed;
+  }
+  return result;
 }
 
 void ObjectFactory::DeleteLiveActors() {
@@ -128,6 +140,45 @@ void ObjectFactory::FreeComponentDesc(ComponentDesc* desc) {
   desc->~ComponentDesc();
   Core::Lock lock(m_oComponentDescLock);
   m_oComponentDescPool.FreeElement(desc);
+}
+
+ActorDesc* ObjectFactory::AllocateActorDesc() {
+  void* element;
+  {
+    Core::Lock lock(m_oActorDescLock);
+    element = m_oActorDescPool.AllocElement();
+  }
+  if (element == nullptr) return nullptr;
+  auto* desc = new (element) ActorDesc();
+  desc->m_bFromPool = true;
+  return desc;
+}
+
+void ObjectFactory::FreeActorDesc(ActorDesc* desc) {
+  if (desc == nullptr) return;
+  if (!desc->m_bFromPool) {
+    delete desc;
+    return;
+  }
+  desc->~ActorDesc();
+  Core::Lock lock(m_oActorDescLock);
+  m_oActorDescPool.FreeElement(desc);
+}
+
+ActorSkeleton* ObjectFactory::AllocateActorSkeleton() {
+  void* element;
+  {
+    Core::Lock lock(m_oActorSkeletonLock);
+    element = m_oActorSkeletonPool.AllocElement();
+  }
+  if (element == nullptr) return nullptr;
+  return new (element) ActorSkeleton();
+}
+
+void ObjectFactory::FreeActorSkeleton(ActorSkeleton* skeleton) {
+  if (skeleton == nullptr) return;
+  Core::Lock lock(m_oActorSkeletonLock);
+  m_oActorSkeletonPool.FreeElement(skeleton);
 }
 
 ComponentWorkList* ObjectFactory::BorrowWorkList() {
@@ -298,6 +349,16 @@ void ObjectFactory::UnregisterComponent(const StringId& typeName) {
   m_oComponentCreators.RemoveAt(index);
 }
 
+void ObjectFactory::BindComponentScript(const TYPE_INFO* type, void (*registerScriptFunction)(lua_State*)) {
+  Core::LuaScript* host = Core::LuaScript::GetInstance();
+  if (host == nullptr || host->GetLuaState() == nullptr) {
+    QV_LOG_WARNING(Core::LOG_GAME, "Arvenne::GameServices::ObjectFactory::RegisterComponent",
+                   "No script host: component %s has no script table", type->GetTypeName().c_str());
+    return;
+  }
+  LuaBinding::BindComponentClass(host->GetLuaState(), type, registerScriptFunction);
+}
+
 Array<GenericComponentCreator*> ObjectFactory::GetRegisteredComponentCreators() const {
   Array<GenericComponentCreator*> creators;
   creators.reserve(m_oComponentCreators.size());
@@ -365,8 +426,49 @@ void ObjectFactory::GetActors(Array<Actor*>& out, const StringId& typeName, bool
 int ObjectFactory::Purge() {
   for (const CreatorEntry& entry : m_oComponentCreators) entry.m_pCreator->ShrinkToFit();
   for (GenericComponentCreator* creator : m_oUnregisteredCreators) creator->ShrinkToFit();
+  {
+    Core::Lock lock(m_oActorSkeletonLock);
+    m_oActorSkeletonPool.ShrinkToFit();
+  }
+  {
+    Core::Lock lock(m_oActorDescLock);
+    m_oActorDescPool.ShrinkToFit();
+  }
   m_oActorPool.ShrinkToFit();
   return 0;
+}
+
+// ---- Component archetypes -----------------------------------------------------------------
+
+ComponentDesc* ObjectFactory::GetComponentArchetype(StringId typeName) const {
+  for (ComponentDesc* archetype : m_oComponentArchetypes)
+    if (archetype->m_TypeName == typeName) return archetype;
+  return nullptr;
+}
+
+void ObjectFactory::AddComponentArchetype(ComponentDesc* desc) {
+  if (desc == nullptr) return;
+  if (GetComponentArchetype(desc->m_TypeName) != nullptr) {
+    FreeComponentDesc(desc);
+    return;
+  }
+  m_oComponentArchetypes.push_back(desc);
+}
+
+void ObjectFactory::MakeDefaultDesc(StringId typeName, ComponentDesc* out) const {
+  if (out == nullptr) return;
+  // Root class first, so the most derived class's defaults are applied last.
+  if (const GenericComponentCreator* creator = GetComponentCreator(typeName)) {
+    const TYPE_INFO* parent = creator->GetTypeInfo()->GetParent();
+    if (parent != nullptr) MakeDefaultDesc(parent->GetTypeName(), out);
+  }
+  if (const ComponentDesc* archetype = GetComponentArchetype(typeName)) ActorDesc::FillCompDesc(archetype, out);
+}
+
+void ObjectFactory::CleanArchetypes() {
+  ActorDesc::CleanArchetypes();
+  for (ComponentDesc* archetype : m_oComponentArchetypes) FreeComponentDesc(archetype);
+  m_oComponentArchetypes.Free();
 }
 
 }  // namespace Arvenne::GameServices

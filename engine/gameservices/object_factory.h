@@ -23,6 +23,7 @@
 #include "engine/core/string.h"
 #include "engine/core/string_id.h"
 #include "engine/gameservices/actor.h"
+#include "engine/gameservices/actor_desc.h"
 #include "engine/gameservices/component.h"
 #include "engine/gameservices/component_creator.h"
 #include "engine/gameservices/component_work_list.h"
@@ -40,6 +41,32 @@ class ZoneList;
 }  // namespace Game
 
 namespace GameServices {
+
+// The working record of one actor while it is built from a description.
+// Skeletons come only from the factory's skeleton pool.
+struct ActorSkeleton {
+  Actor* m_pActor = nullptr;
+  // The description the actor is made from.
+  ActorDesc* m_pDesc = nullptr;
+  // The description actually applied: m_pDesc itself, or a flattened copy
+  // owned by the skeleton.
+  ActorDesc* m_pPlacementDesc = nullptr;
+  // Own index in the caller's skeleton array, -1 for skeletons of Produce
+  // (their parents are found through the descriptions' parent links).
+  int32_t m_iIndex = -1;
+  // The parent actor's skeleton in the same array; -1 hangs the actor under
+  // the caller's parent actor.
+  int32_t m_iParentIndex = -1;
+};
+using ActorSkeletonArray = Array<ActorSkeleton*>;
+
+// Asked by the level serializer, with each actor's name, whether to build
+// the actor; the factory only keeps it.
+class ActorFilterDelegate {
+ public:
+  virtual ~ActorFilterDelegate() = default;
+  virtual bool Invoke(const String& actorName) = 0;
+};
 
 class ObjectFactory {
  public:
@@ -67,10 +94,77 @@ class ObjectFactory {
   // cannot be destroyed is returned.
   int Destroy();
 
-  // ---- Description pool (any thread)
+  // ---- Description and skeleton pools (any thread)
   ComponentDesc* AllocateComponentDesc();
   // Ignores null.
   void FreeComponentDesc(ComponentDesc* desc);
+  // A constructed description from the pool.
+  ActorDesc* AllocateActorDesc();
+  // Destroys the description; pool storage goes back to the pool, a heap
+  // copy (ActorDesc::Clone) back to the heap. Ignores null.
+  void FreeActorDesc(ActorDesc* desc);
+  // A skeleton with null pointers and both indices -1.
+  ActorSkeleton* AllocateActorSkeleton();
+  void FreeActorSkeleton(ActorSkeleton* skeleton);
+
+  // ---- Building actors from descriptions (main thread)
+  // The whole tree of `desc` under `parent` (after `insertAfter` among its
+  // children when given): every actor gets all its components before any
+  // component loads its resources, and each actor's components load their
+  // resources before the actor's PostObjectInit. The root actor.
+  Actor* Produce(ActorDesc* desc, Actor* parent, Actor* insertAfter);
+  // A new instance of the archetype `prefab` named `name` under `parent`.
+  Actor* CreateActorFromPrefab(const String& name, const ActorDesc* prefab, Actor* parent);
+  // A copy of `source` under `parent` with a new UID and a copy of every
+  // member of every component (through text when a direct copy fails). Its
+  // matrix is `matrix`, else the source's world (`worldSpace`) or local
+  // one; with `recursive` the children are copied too, in local space.
+  Actor* CloneActor(Actor* source, const String& name, Actor* parent, bool recursive, bool worldSpace,
+                    const Math::Matrix34* matrix);
+
+  // Batch steps over skeletons [first, last] for builders that spread an
+  // actor tree over several frames (the level serializer): actors and UIDs,
+  // hierarchy and placement, components, then resources and initialisation.
+  void AllocateActors(ActorSkeletonArray& skeletons, int first, int last);
+  void DeserializeActorSkeletons(ActorSkeletonArray& skeletons, int first, int last, Actor* parent,
+                                 Actor* insertAfter, bool descsAreFlat);
+  void DeserializeActorSkeletonComponents(ActorSkeletonArray& skeletons, int first, int last);
+  // The actor of skeleton `first`, null when `first` is outside the array.
+  Actor* FinalizeActorSkeletons(ActorSkeletonArray& skeletons, int first, int last, bool descsAreFlat);
+  // Resources, prefab links and initialisation of one actor built by hand.
+  void FinalizeActorCreation(Actor* actor);
+
+  // Creates one component per description not yet on the actor; unknown
+  // types are logged and their descriptions dropped from `desc`.
+  void CreateComponents(Actor* actor, ActorDesc* desc);
+  // Each component of the actor reads its description from `desc`.
+  void DeserializeComponents(Actor* actor, ActorDesc* desc);
+  void ProduceComponents(Actor* actor, ActorDesc* desc);
+  // One component from its description, unless the actor has one of the
+  // type; an unknown type is logged and the description freed.
+  void ProduceComponent(Actor* actor, ComponentDesc* desc);
+
+  // Static unless under a dynamic classic parent or a component wants a
+  // dynamic owner; the whole subtree follows, and a static actor's children
+  // decide again for themselves.
+  void AutoUpdateStaticFlags(Actor* actor);
+  void ChangeActorName(Actor& actor, const String& name);
+
+  void SetActorFilterDelegate(ActorFilterDelegate* filter) { m_pActorFilterDelegate = filter; }
+  ActorFilterDelegate* GetActorFilterDelegate() const { return m_pActorFilterDelegate; }
+
+  // ---- Actor names: base, optional "_", trailing decimal digits. Every out
+  // pointer may be null.
+  // Whether the name ends in a number; writes the base length, separator
+  // and number.
+  static bool ExtractNameIndex(int* outIndex, int* outBaseLength, bool* outSeparator, const String& name);
+  static bool ExtractBaseName(bool* outSeparator, String* outBase, const String& name);
+  // `name` is `base` itself or `base`, an optional "_" and a number.
+  static bool CompareName(int* outIndex, int* outBaseLength, bool* outSeparator, const String& name,
+                          const String& base);
+  // `name` when no actor bears it; else its base with the smallest number
+  // from 1 up that no actor uses with that base.
+  static String GenerateUniqueName(const String& name, const Array<Actor*>& actors, bool forceSeparator);
 
   // ---- Actors (main thread)
   // A new actor without components: fresh UID, static flag and type set,
@@ -119,10 +213,14 @@ class ObjectFactory {
   // ---- Component registry (main thread)
   // Builds T's pooled creator and files it under T's full type name with
   // `category`, or with the current category when it is empty. A name
-  // already filed keeps its first creator (the new one is destroyed). T's
-  // nested types are registered either way.
+  // already filed keeps its first creator (the new one is destroyed). Either
+  // way T's nested types are registered, its members declared and its
+  // script table "<lite type name>_mt" (re)built on the global script host.
   template <class T>
   void RegisterComponent(const StringId& category = StringId());
+  // Publishes the script table of a component class on the global script
+  // host; without a host nothing is published and a warning says so.
+  static void BindComponentScript(const TYPE_INFO* type, void (*registerScriptFunction)(lua_State*));
   // Files the creator under the name; when the name is taken the new
   // creator is destroyed and the first stays.
   void RegisterComponentIntern(GenericComponentCreator* creator, StringId typeName);
@@ -146,9 +244,21 @@ class ObjectFactory {
   // registry then pool order (once per component).
   void GetActors(Array<Actor*>& out, const TYPE_INFO* type, bool excludeFrozen) const;
   void GetActors(Array<Actor*>& out, const StringId& typeName, bool excludeFrozen) const;
-  // Gives the empty blocks of every creator's pool and of the actor pool
-  // back. 0.
+  // Gives the empty blocks of every creator's pool and of the actor,
+  // description and skeleton pools back. 0.
   int Purge();
+
+  // ---- Component archetypes: default property values per component class,
+  // read from archetype files by the level serializer.
+  ComponentDesc* GetComponentArchetype(StringId typeName) const;
+  // Takes ownership of `desc` (from the component description pool) as the
+  // archetype of its type; a type that has one keeps it and `desc` is freed.
+  void AddComponentArchetype(ComponentDesc* desc);
+  // The defaults of `typeName`: its registered base classes' archetypes
+  // first, the class's own last.
+  void MakeDefaultDesc(StringId typeName, ComponentDesc* out) const;
+  // Frees the actor archetypes, then the component archetypes.
+  void CleanArchetypes();
   StringId GetComponentCategoryName() const { return m_sComponentCategoryName; }
   void SetComponentCategoryName(const StringId& category) { m_sComponentCategoryName = category; }
 
@@ -159,6 +269,8 @@ class ObjectFactory {
 
   static constexpr uint32_t c_uiActorsPerBlock = 32;
   static constexpr uint32_t c_uiComponentDescsPerBlock = 32;
+  static constexpr uint32_t c_uiActorDescsPerBlock = 128;
+  static constexpr uint32_t c_uiActorSkeletonsPerBlock = 32;
 
  private:
   struct CreatorEntry {
@@ -175,17 +287,30 @@ class ObjectFactory {
   GenericComponentCreator* FindCreatorOf(const Component* component) const;
   void DeleteLiveActors();
   void DestroyCreators();
+  void SetActorStatic(Actor* actor, bool isStatic);
+  // Resources, prefab links and initialisation of a built actor.
+  void FinishActor(Actor* actor);
+  // A new description named `name` instantiating `prefab` (and its
+  // children's descriptions, recursively) under `parentDesc`.
+  ActorDesc* PrepareActorFromPrefab(const String& name, const ActorDesc* prefab, ActorDesc* parentDesc);
+  void CopyComponentMembers(Component* target, const Component* source);
 
   static ObjectFactory* s_pSingletonInstance;
 
   CreationDesc m_oCreationDesc;
   Core::SerializationContext m_oSerializationContext;
+  Memory::BlockPool m_oActorSkeletonPool;
+  Memory::BlockPool m_oActorDescPool;
   Arvenne::map<uint32_t, Actor*> m_oActorsByUID;
+  Core::Mutex m_oActorDescLock;
+  Core::Mutex m_oActorSkeletonLock;
   Memory::BlockPool m_oActorPool;
   Memory::BlockPool m_oComponentDescPool;
   Core::Mutex m_oComponentDescLock;
   StringId m_sComponentCategoryName;
   Array<CreatorEntry> m_oComponentCreators;
+  Array<ComponentDesc*> m_oComponentArchetypes;
+  ActorFilterDelegate* m_pActorFilterDelegate = nullptr;
   // Creators taken out of the registry; their components still free into
   // their pools.
   Array<GenericComponentCreator*> m_oUnregisteredCreators;
@@ -201,6 +326,8 @@ void ObjectFactory::RegisterComponent(const StringId& category) {
   creator->SetCategoryName(category.empty() ? GetComponentCategoryName() : category);
   RegisterComponentIntern(creator, Core::TypeInfoTraits<T>::GetTypeInfo()->GetTypeName());
   T::RegisterSubTypes(true);
+  T::RegisterMembers();
+  BindComponentScript(Core::TypeInfoTraits<T>::GetTypeInfo(), &T::RegisterScriptFunction);
 }
 
 }  // namespace GameServices

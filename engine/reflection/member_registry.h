@@ -196,6 +196,7 @@ class MemberRegistry : public Intrusive {
   uint64_t GenerateHash64(SerializationContext& context, uint64_t seed) const;
 
   static int RegisterSubTypes(bool) { return 0; }
+  static void RegisterMembers() {}
 
  protected:
   // The first time `record` is seen, gives it an empty member map and lets
@@ -303,13 +304,16 @@ template <> const TYPE_INFO* TypeInfoTraits<MemberRegistryHolder>::GetTypeInfo()
 template <> const TYPE_INFO* TypeInfoTraits<CallbackMemberType>::GetTypeInfo();
 
 // Inside a class deriving (directly or not) from MemberRegistry: declares
-// the type record, size and member declaration overrides, and the static
-// `DeclareMyMembers(MemberMap&)` in which the class adds its members.
+// the type record, size and member declaration overrides, the static
+// `DeclareMyMembers(MemberMap&)` in which the class adds its members, and the
+// static `RegisterMembers()` that declares the class's own members once (its
+// bases' at their first reflective use).
 #define QV_MEMBER_REGISTRY(CLASS)                                                \
  public:                                                                         \
   const TYPE_INFO* GetTypeInfo() const override;                                 \
   uint32_t SizeOf() const override { return sizeof(CLASS); }                     \
   void RegisterMyStaticMember() const override;                                  \
+  static void RegisterMembers();                                                 \
   static void DeclareMyMembers(::Arvenne::Core::MemberMap& map)
 
 // In one source file, at global scope with the class's qualified name: the
@@ -321,6 +325,9 @@ template <> const TYPE_INFO* TypeInfoTraits<CallbackMemberType>::GetTypeInfo();
   const TYPE_INFO* CLASS::GetTypeInfo() const { return ::Arvenne::Core::TypeInfoTraits<CLASS>::GetTypeInfo(); } \
   void CLASS::RegisterMyStaticMember() const {                                                          \
     PARENT::RegisterMyStaticMember();                                                                   \
+    RegisterMembers();                                                                                  \
+  }                                                                                                     \
+  void CLASS::RegisterMembers() {                                                                       \
     DeclareMembers(::Arvenne::Core::TypeInfoTraits<CLASS>::GetTypeInfo(), &CLASS::DeclareMyMembers);    \
   }
 

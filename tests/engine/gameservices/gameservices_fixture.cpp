@@ -10,6 +10,12 @@ QV_DEFINE_MEMBER_REGISTRY(Arvenne::GameServices::Test::DerivedTestComponent,
 QV_DEFINE_MEMBER_REGISTRY(Arvenne::GameServices::Test::OtherTestComponent,
                           "Arvenne::GameServices::Test::OtherTestComponent", Arvenne::GameServices::Component)
 
+QV_DEFINE_MEMBER_REGISTRY(Arvenne::GameServices::Test::ValueComponent, "Arvenne::GameServices::Test::ValueComponent",
+                          Arvenne::GameServices::Component)
+QV_DEFINE_MEMBER_REGISTRY(Arvenne::GameServices::Test::DerivedValueComponent,
+                          "Arvenne::GameServices::Test::DerivedValueComponent",
+                          Arvenne::GameServices::Test::ValueComponent)
+
 namespace Arvenne::GameServices::Test {
 
 // ---- TestComponent ---------------------------------------------------------------------
@@ -79,6 +85,44 @@ StringId DerivedTestComponent::TypeName() {
 void OtherTestComponent::DeclareMyMembers(Core::MemberMap&) {}
 StringId OtherTestComponent::TypeName() {
   return Core::TypeInfoTraits<OtherTestComponent>::GetTypeInfo()->GetTypeName();
+}
+
+// ---- ValueComponent ------------------------------------------------------------------------
+
+void ValueComponent::DeclareMyMembers(Core::MemberMap& map) {
+  map.Add(Core::MakeOffsetMember("Speed", &ValueComponent::m_fSpeed));
+  map.Add(Core::MakeOffsetMember("Count", &ValueComponent::m_iCount));
+  map.Add(Core::MakeOffsetMember("Dynamic", &ValueComponent::m_bDynamic));
+  map.Add(Core::MakeOffsetMember("Target", &ValueComponent::m_oTarget));
+}
+
+ValueComponent::ValueComponent(Actor& owner, CreationDesc& desc)
+    : Component(owner, desc), m_oTarget(ActorWeakPtrHolder::New(&owner)) {
+  ++LiveCount();
+}
+
+ValueComponent::~ValueComponent() { --LiveCount(); }
+
+int& ValueComponent::LiveCount() {
+  static int s_iLive = 0;
+  return s_iLive;
+}
+
+StringId ValueComponent::TypeName() { return Core::TypeInfoTraits<ValueComponent>::GetTypeInfo()->GetTypeName(); }
+
+void ValueComponent::LoadResources(CreationDesc& desc, Core::SerializationContext& context) {
+  Journal().push_back(std::string("load ") + GetOwner()->GetName().c_str() + " " + std::to_string(LiveCount()));
+  Component::LoadResources(desc, context);
+}
+
+int ValueComponent::PostObjectInit(CreationDesc&) {
+  Journal().push_back(std::string("init ") + GetOwner()->GetName().c_str());
+  return 0;
+}
+
+void DerivedValueComponent::DeclareMyMembers(Core::MemberMap&) {}
+StringId DerivedValueComponent::TypeName() {
+  return Core::TypeInfoTraits<DerivedValueComponent>::GetTypeInfo()->GetTypeName();
 }
 
 // ---- Fixture ------------------------------------------------------------------------------

@@ -92,6 +92,40 @@ class OtherTestComponent : public Component {
   static StringId TypeName();
 };
 
+// A component with plain values, for descriptions and copies. It journals
+// "load <owner> <live ValueComponents>" from LoadResources and "init <owner>"
+// from PostObjectInit; a test registers it itself.
+class ValueComponent : public Component {
+  QV_MEMBER_REGISTRY(ValueComponent);
+
+ public:
+  ValueComponent(Actor& owner, CreationDesc& desc);
+  ~ValueComponent() override;
+  static StringId TypeName();
+  static int& LiveCount();
+
+  void LoadResources(CreationDesc& desc, Core::SerializationContext& context) override;
+
+  float m_fSpeed = 1.0f;
+  int m_iCount = 0;
+  bool m_bDynamic = false;
+  EntityProperty m_oTarget;
+
+  bool ShouldOwnerBeDynamic() const override { return m_bDynamic; }
+
+ protected:
+  int PostObjectInit(CreationDesc& desc) override;
+};
+
+// Derives from ValueComponent, for defaults climbing the class chain.
+class DerivedValueComponent : public ValueComponent {
+  QV_MEMBER_REGISTRY(DerivedValueComponent);
+
+ public:
+  using ValueComponent::ValueComponent;
+  static StringId TypeName();
+};
+
 // The factory constructs actors only for itself; a test constructs one of
 // these directly to reach the steps the factory runs (an actor before its
 // initialisation, the protected passes).

@@ -1,0 +1,35 @@
+// The script faces of actors and components. Each component class has a
+// global table "<lite type name>_mt" (its "__index" is itself) holding
+// "GetValue", "SetValue" and the class's own script functions; actors share
+// the global "Actor_mt" with the member access and a few actor methods.
+// PushActorInstance gives a script the table that stands for an actor: its
+// "__object" is the actor, and one field per component, named by the
+// component's lite type name, holds the component's table.
+#pragma once
+
+#include "engine/core/type_info.h"
+
+struct lua_State;
+
+namespace Arvenne::GameServices {
+
+class Actor;
+
+namespace LuaBinding {
+
+// Builds the class's table on `L` (the class's script functions are added by
+// `registerScriptFunction`, which finds the table on the top of the stack and
+// leaves the stack as it found it) and publishes it under `globalName`, or
+// under the class's lite type name followed by "_mt". A table published
+// before under that name is replaced.
+void BindComponentClass(lua_State* L, const TYPE_INFO* type, void (*registerScriptFunction)(lua_State*),
+                        const char* globalName = nullptr);
+// Builds the global "Actor_mt".
+void BindActorMetatable(lua_State* L);
+// Pushes the actor's table (nil for null) and returns 1. Tables are cached
+// in the global "ActorInstances" under the actor's UID in decimal while that
+// table exists; without it a fresh table is pushed and not cached.
+int PushActorInstance(lua_State* L, const Actor* actor);
+
+}  // namespace LuaBinding
+}  // namespace Arvenne::GameServices
