@@ -38,10 +38,8 @@ int ReadText(const char* text, float (&numbers)[3], const char* function) {
 
 // ---- RangedFloat -----------------------------------------------------------------
 
-bool RangedFloat::operator==(const RangedFloat& other) const {
-  return m_fValue == other.m_fValue && m_fMin == other.m_fMin && m_fMid == other.m_fMid &&
-         m_fMax == other.m_fMax;
-}
+// The range is how an editor shows the value, not part of it.
+bool RangedFloat::operator==(const RangedFloat& other) const { return m_fValue == other.m_fValue; }
 
 void RangedFloat::SetValue(float value) {
   if (m_fMax > m_fMin)
@@ -139,10 +137,7 @@ const TYPE_INFO* TypeInfoTraits<RangedFloat>::GetTypeInfo() {
 
 // ---- RelativeRangedFloat ------------------------------------------------------------
 
-bool RelativeRangedFloat::operator==(const RelativeRangedFloat& other) const {
-  return m_fValue == other.m_fValue && m_fMin == other.m_fMin && m_fMid == other.m_fMid &&
-         m_fMax == other.m_fMax;
-}
+bool RelativeRangedFloat::operator==(const RelativeRangedFloat& other) const { return m_fValue == other.m_fValue; }
 
 void RelativeRangedFloat::SetValue(float value) {
   if (m_fMax > m_fMin) {

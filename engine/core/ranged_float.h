@@ -39,6 +39,7 @@ class RangedFloat {
     SetValue(value);
     return *this;
   }
+  // Values only, whatever the ranges (a NaN is never equal).
   bool operator==(const RangedFloat& other) const;
   operator float() const { return m_fValue; }
 
@@ -106,6 +107,7 @@ class RelativeRangedFloat {
     SetValue(value);
     return *this;
   }
+  // Values only, whatever the ranges.
   bool operator==(const RelativeRangedFloat& other) const;
   operator float() const { return m_fValue; }
 

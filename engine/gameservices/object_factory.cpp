@@ -8,6 +8,7 @@
 #include "engine/core/result.h"
 #include "engine/gameservices/component_script_binding.h"
 #include "engine/gameservices/entity_holder.h"
+#include "engine/gameservices/property_text.h"
 #include "engine/graphics/graph_node.h"
 #include "engine/lua/lua_script.h"
 #include "engine/reflection/member_registry.h"
@@ -57,6 +58,7 @@ ObjectFactory::ObjectFactory()
       m_oActorDescPool(sizeof(ActorDesc), c_uiActorDescsPerBlock, Memory::OT_BlockPool),
       m_oActorPool(sizeof(Actor), c_uiActorsPerBlock, Memory::OT_Actor),
       m_oComponentDescPool(sizeof(ComponentDesc), c_uiComponentDescsPerBlock, Memory::OT_BlockPool) {
+  PropertyText::RegisterHandlers(m_oSerializationContext);
   RegisterTextForms<EntityProperty>(m_oSerializationContext);
   RegisterTextForms<EntityPropertyVector>(m_oSerializationContext);
   RegisterTextForms<ZoneHolder>(m_oSerializationContext);

@@ -19,7 +19,8 @@ class Ease {
       Linear, QuadIn, QuadOut, QuadInOut, CubicIn, CubicOut, CubicInOut,
       QuintIn, QuintOut, QuintInOut, BounceIn, BounceOut, BounceInOut, TheEnd
     };
-    static constexpr const char* c_pClassName = "EaseType";
+    // Scripts know the kinds by this name.
+    static constexpr const char* c_pClassName = "EType";
 
     EType() = default;
     EType(Value value) : StaticStringEnum(static_cast<int>(value)) {}  // NOLINT

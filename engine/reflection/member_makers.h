@@ -1,6 +1,6 @@
-// The three ways a class declares a member: a value stored in the object
-// (named by a pointer to member), a value reached through a getter and a
-// setter, and an action with no value (a callback such as an editor button,
+// The ways a class declares a member: a value stored in the object (named
+// by a pointer to member), a value reached through a getter and a setter or
+// through a getter alone, and an action with no value (a callback such as an editor button,
 // never serialised or hashed). Each maker returns new traits for
 // MemberMap::Add.
 #pragma once
@@ -114,6 +114,24 @@ class PropertyMemberTraits final : public TypedMemberTraits<T> {
   Setter m_pSetter;
 };
 
+// A value reached through a getter alone: written by nobody, read by
+// scripts, saved and listed like any other.
+template <class C, class T, class Getter>
+class GetterMemberTraits final : public TypedMemberTraits<T> {
+ public:
+  GetterMemberTraits(StringId name, uint32_t flags, Getter getter)
+      : TypedMemberTraits<T>(name, flags), m_pGetter(getter) {}
+
+  void* GetValuePtr(MemberRegistry*) const override { return nullptr; }
+
+ protected:
+  T Load(const MemberRegistry* object) const override { return (static_cast<const C*>(object)->*m_pGetter)(); }
+  void Store(MemberRegistry*, const T&) override {}
+
+ private:
+  Getter m_pGetter;
+};
+
 template <class C>
 class CallbackMemberTraits final : public MemberTraitsInterface {
  public:
@@ -161,10 +179,19 @@ MemberTraitsInterface* MakePropertyMember(const char* name, R (C::*getter)() con
       PropertyMemberTraits<C, T, R (C::*)() const, void (C::*)(A)>(StringId(name), flags, getter, setter);
 }
 
+// Getter: T or const T& (C::*)() const. The member is always read-only.
+template <class C, class R>
+MemberTraitsInterface* MakeGetterMember(const char* name, R (C::*getter)() const, uint32_t flags = 0) {
+  using T = std::remove_cvref_t<R>;
+  return QV_NEW(c_uiMemberTraitsTag)
+      GetterMemberTraits<C, T, R (C::*)() const>(StringId(name), flags | MF_ReadOnly, getter);
+}
+
 // Callback members are never serialised nor hashed: bit 0 of the flags is
-// cleared and bit 1 set.
+// cleared and bit 1 set. No member without an action.
 template <class C>
 MemberTraitsInterface* MakeCallbackMember(const char* name, void (C::*action)(), uint32_t flags = 0) {
+  if (action == nullptr) return nullptr;
   return QV_NEW(c_uiMemberTraitsTag)
       CallbackMemberTraits<C>(StringId(name), (flags & ~uint32_t(MF_NoHash)) | MF_NoSerialize, action);
 }

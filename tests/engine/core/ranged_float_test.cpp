@@ -145,3 +145,18 @@ TEST(RangedFloat, ConstructorsPlaceTheMiddleOnTheValue) {
   EXPECT_EQ(static_cast<float>(x), 10.0f);
   EXPECT_STREQ(x.GetTypeInfo()->GetTypeName().c_str(), "Arvenne::Core::RangedFloat");
 }
+
+TEST(RangedFloat, WithoutARangeSetValueMovesAllFourAndComparisonReadsOnlyTheValue) {
+  RangedFloat single(5.0f);
+  single.SetValue(7.0f);
+  EXPECT_EQ(single.GetValue(), 7.0f);
+  EXPECT_EQ(single.GetMin(), 7.0f);
+  EXPECT_EQ(single.GetMid(), 7.0f);
+  EXPECT_EQ(single.GetMax(), 7.0f);
+
+  const RangedFloat narrow(0.5f, 0.0f, 1.0f);
+  const RangedFloat wide(0.5f, -10.0f, 0.0f, 10.0f);
+  EXPECT_TRUE(narrow == wide);
+  EXPECT_FALSE(narrow != wide);
+  EXPECT_FALSE(narrow == RangedFloat(0.25f, 0.0f, 1.0f));
+}

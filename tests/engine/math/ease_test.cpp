@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/lua/lua_core.h"
+#include "engine/lua/lua_script.h"
+
 using Arvenne::String;
 using Arvenne::Math::Ease;
 
@@ -67,4 +70,12 @@ TEST(Ease, NamesRoundTrip) {
   EXPECT_FALSE(DeserializeEase(ease, "Quad Sideways"));
   EXPECT_EQ(ease.GetType().Get(), Ease::EType::CubicIn);
   EXPECT_FALSE(DeserializeEase(ease, nullptr));
+}
+
+TEST(Ease, KindsArePublishedToScriptsAsEType) {
+  using Arvenne::Core::LuaScript;
+  ASSERT_EQ(LuaScript::CreateGlobalInstance(), 0);
+  EXPECT_EQ(Ease::EType::LuaRegister(), 0);
+  EXPECT_EQ(LuaScript::GetInstance()->DoString("assert(EType['Linear'] == 0 and EType['Bounce InOut'] == 12)"), 0);
+  LuaScript::DestroyGlobalInstance();
 }

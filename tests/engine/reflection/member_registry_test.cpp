@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/hash.h"
+#include "engine/reflection/member_registry_desc.h"
 
 #include <string>
 #include <vector>
@@ -268,3 +269,70 @@ TEST(MemberMap, AddFindRemoveRelease) {
 }
 
 }  // namespace
+
+namespace GetterMembers {
+
+// Declares a member through a getter alone, two labels kept apart by a
+// "##" suffix and a read-only saved value.
+class Gauge : public ReflectionTest::MemberRegistry {
+  QV_MEMBER_REGISTRY(Gauge);
+
+ public:
+  int GetReading() const { return m_iReading; }
+  int m_iReading = 42;
+  float m_fNear0 = 1.0f;
+  float m_fNear1 = 2.0f;
+  int m_iSerial = 7;
+};
+
+}  // namespace GetterMembers
+
+QV_DEFINE_MEMBER_REGISTRY(GetterMembers::Gauge, "GetterMembers::Gauge", Arvenne::Core::MemberRegistry)
+
+namespace GetterMembers {
+
+void Gauge::DeclareMyMembers(ReflectionTest::MemberMap& map) {
+  using namespace ReflectionTest;
+  map.Add(MakeGetterMember("Reading", &Gauge::GetReading));
+  map.Add(MakeOffsetMember("Near Start ##0", &Gauge::m_fNear0));
+  map.Add(MakeOffsetMember("Near Start ##1", &Gauge::m_fNear1));
+  map.Add(MakeOffsetMember("Serial", &Gauge::m_iSerial, MF_ReadOnly));
+  map.Add(MakeCallbackMember<Gauge>("Nothing", nullptr));
+}
+
+TEST(MemberMakers, GetterMembersAreReadOnlyAndSuffixedNamesAreWholeKeys) {
+  using namespace ReflectionTest;
+  Gauge::RegisterMembers();
+  const MemberMap* map = TypeInfoTraits<Gauge>::GetTypeInfo()->GetMemberMap();
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->Size(), 4);  // a callback without an action is no member
+  Gauge::RegisterMembers();
+  EXPECT_EQ(map->Size(), 4);
+
+  Gauge gauge;
+  MemberTraitsInterface* reading = gauge.FindMember(StringId("Reading"));
+  ASSERT_NE(reading, nullptr);
+  EXPECT_EQ(reading->flags & MF_ReadOnly, MF_ReadOnly);
+  int value = 0;
+  reading->GetValue(&value, &gauge);
+  EXPECT_EQ(value, 42);
+  SerializationContext context;
+  String text;
+  EXPECT_TRUE(reading->ToString(context, &gauge, &text));
+  EXPECT_STREQ(text.c_str(), "42");
+
+  EXPECT_EQ(gauge.FindMember(StringId("Near Start")), nullptr);
+  ASSERT_NE(gauge.FindMember(StringId("Near Start ##1")), nullptr);
+  EXPECT_TRUE(gauge.FindMember(StringId("Near Start ##1"))->FromString(context, &gauge, String("5")));
+  EXPECT_EQ(gauge.m_fNear1, 5.0f);
+
+  // Read-only keeps scripts from writing, not a stored value from loading.
+  MemberRegistryDesc desc;
+  MemberRegistryDesc::GenericProperty serial{StringId("Serial")};
+  serial.value = "99";
+  desc.AddOrReplaceProperty(serial);
+  EXPECT_EQ(gauge.Deserialize(context, &desc), 0);
+  EXPECT_EQ(gauge.m_iSerial, 99);
+}
+
+}  // namespace GetterMembers
