@@ -51,6 +51,7 @@ class InputManager;
 namespace GameServices {
 class IScriptEngine;
 class ClothManager;
+class ObjectFactory;
 class RoadAndSplineSpawnerBuilder;
 class RuntimeMeshManager;
 }  // namespace GameServices
@@ -149,6 +150,10 @@ class GameEngine : public BaseObject {
   virtual int CreateSteamManager();
   // Makes the frame's context; the framework returns its own kind.
   virtual GameContext* CreateGameContext();
+  // Registers the component classes with the factory, category by
+  // category; the framework and the game call the version they override
+  // first. The engine's own component classes come with their subsystems.
+  virtual void RegisterComponents(GameServices::ObjectFactory* factory) {}
 
   // ---- drives -------------------------------------------------------------
   // Mounts the root folder (when given) and the core drives.

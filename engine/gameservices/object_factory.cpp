@@ -6,6 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/result.h"
+#include "engine/devtools/stats_window.h"
 #include "engine/gameservices/component_script_binding.h"
 #include "engine/gameservices/entity_holder.h"
 #include "engine/gameservices/property_text.h"
@@ -73,6 +74,8 @@ ObjectFactory::~ObjectFactory() {
 
 int ObjectFactory::Create() {
   m_bDestroyed = false;
+  if (m_iStatsCategoryId < 0)
+    m_iStatsCategoryId = Core::StatsWindow::RegisterNewStatsCategory("Component Creator", &OnStatWindowComponentCreator, this);
   if (m_oActorDescLock.Create() != 0) return c_iResultFail;
   if (m_oActorSkeletonLock.Create() != 0) return c_iResultFail;
   if (m_oComponentDescLock.Create() != 0) return c_iResultFail;
@@ -83,6 +86,8 @@ int ObjectFactory::Destroy() {
   DeleteLiveActors();
   CleanArchetypes();
   DestroyCreators();
+  if (m_iStatsCategoryId >= 0) Core::StatsWindow::UnregisterStatsCategory(m_iStatsCategoryId);
+  m_iStatsCategoryId = -1;
   m_bDestroyed = true;
   int result = 0;
   for (Core::Mutex* lock : {&m_oActorDescLock, &m_oActorSkeletonLock, &m_oComponentDescLock}) {

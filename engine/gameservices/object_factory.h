@@ -259,6 +259,15 @@ class ObjectFactory {
   void MakeDefaultDesc(StringId typeName, ComponentDesc* out) const;
   // Frees the actor archetypes, then the component archetypes.
   void CleanArchetypes();
+  // One row of the statistics window's page "Component Creator": the
+  // registered classes whose pool has a block, in registry order.
+  struct CreatorStats {
+    StringId m_TypeName;
+    int m_iFree;
+    int m_iTotal;
+    float m_fUsedPercent;
+  };
+  Array<CreatorStats> GetCreatorStats() const;
   StringId GetComponentCategoryName() const { return m_sComponentCategoryName; }
   void SetComponentCategoryName(const StringId& category) { m_sComponentCategoryName = category; }
 
@@ -287,6 +296,8 @@ class ObjectFactory {
   GenericComponentCreator* FindCreatorOf(const Component* component) const;
   void DeleteLiveActors();
   void DestroyCreators();
+  // Draws the page of the statistics window (the factory as argument).
+  static void OnStatWindowComponentCreator(void* factory);
   void SetActorStatic(Actor* actor, bool isStatic);
   // Resources, prefab links and initialisation of a built actor.
   void FinishActor(Actor* actor);
@@ -311,6 +322,9 @@ class ObjectFactory {
   Array<CreatorEntry> m_oComponentCreators;
   Array<ComponentDesc*> m_oComponentArchetypes;
   ActorFilterDelegate* m_pActorFilterDelegate = nullptr;
+  // The statistics page, taken away with the factory (its argument is the
+  // factory); -1 without one.
+  int m_iStatsCategoryId = -1;
   // Creators taken out of the registry; their components still free into
   // their pools.
   Array<GenericComponentCreator*> m_oUnregisteredCreators;

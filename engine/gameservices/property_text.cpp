@@ -1,5 +1,7 @@
 #include "engine/gameservices/property_text.h"
 
+#include "engine/gameservices/model.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -195,6 +197,9 @@ void RegisterHandlers(Core::SerializationContext& context) {
   RegisterBoth<Array<float>, &DeserializeFloatArray, &SerializeFloatArray>(context);
   RegisterBoth<Array<bool>, &DeserializeBoolArray, &SerializeBoolArray>(context);
   RegisterBoth<Array<String>, &DeserializeStringArray, &SerializeStringArray>(context);
+  RegisterBoth<Model, &Model::Deserialize, &Model::Serialize>(context);
+  RegisterBoth<TreeModel, &TreeModel::Deserialize, &TreeModel::Serialize>(context);
+  RegisterBoth<Array<Model>, &DeserializeModelArray, &SerializeModelArray>(context);
 }
 
 }  // namespace Arvenne::GameServices::PropertyText

@@ -7,7 +7,8 @@
 // Number lists are written "3,-1,20" (floats in the shortest text that reads
 // back to the same value), bool lists "1,0,1" and read back with "TRUE" in
 // any case or "1" as true; string lists are braced items, "{a},{b}", and are
-// read with or without the commas between the braces.
+// read with or without the commas between the braces; model lists use the
+// string-list form of their paths.
 #pragma once
 
 #include "engine/core/array.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/origin_shift.h"
+#include "engine/devtools/stats_window.h"
 #include "engine/graphics/graph_node.h"
 #include "tests/engine/gameservices/gameservices_fixture.h"
 #include "tests/support/log_capture.h"
@@ -380,6 +381,30 @@ TEST_F(ActorNamesTest, CompareAndExtract) {
   Actor* actor = MakeActor("Before");
   Factory().ChangeActorName(*actor, String("After"));
   EXPECT_EQ(actor->GetName(), String("After"));
+}
+
+}  // namespace
+}  // namespace Arvenne::GameServices::Test
+
+namespace Arvenne::GameServices::Test {
+namespace {
+
+using StatsTest = GameServicesFixture;
+
+TEST_F(StatsTest, ThePoolPageListsOnlyCreatorsWithABlock) {
+  EXPECT_TRUE(Core::StatsWindow::IsStatCategoryExist("Component Creator"));
+  EXPECT_TRUE(Factory().GetCreatorStats().empty());
+  Actor* actor = MakeActor("A");
+  AddComponent(actor, 0, "a");
+  AddComponent(actor, 0, "b");
+  const Array<ObjectFactory::CreatorStats> rows = Factory().GetCreatorStats();
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(rows[0].m_TypeName, TestComponent::TypeName());
+  EXPECT_EQ(rows[0].m_iTotal, 32);
+  EXPECT_EQ(rows[0].m_iFree, 30);
+  EXPECT_FLOAT_EQ(rows[0].m_fUsedPercent, 6.25f);
+  ASSERT_EQ(ObjectFactory::DestroyInstance(), 0);
+  EXPECT_FALSE(Core::StatsWindow::IsStatCategoryExist("Component Creator"));
 }
 
 }  // namespace
