@@ -20,6 +20,8 @@ constexpr const char* c_szLoadNextTestLevel = "Arvenne::Game::GameEngine::LoadNe
 // The state a streaming tile reaches once loaded and ready.
 constexpr int c_iChunkStateReady = 17;
 constexpr int c_iChunkTypeTile = 2;
+// The launch mode of automated races.
+constexpr int c_iLaunchModeRaceTest = 5;
 
 // The integer after the first `letter` of the name, as the C library reads
 // one; -1 without the letter, with the letter last, or beyond int.
@@ -47,7 +49,7 @@ int GameEngine::UpdateLevelLoad(GameContext* context) {
     if (UsePathCamera()) {
       BindPathCamera();
       SetupPathTestContext();
-    } else if (m_eLaunchMode.GetIndex() == 2) {
+    } else if (m_eLaunchMode.GetIntValue() == c_iLaunchModeRaceTest) {
       SetupRaceTestContext();
     }
   }
@@ -131,7 +133,7 @@ void GameEngine::SetProbeChunkWindow(int minX, int maxX, int minY, int maxY) {
 }
 
 bool GameEngine::CBReadyToLoadNext_ProbeGen(const char* chunkPath, int chunkType) {
-  if (m_pGameContext == nullptr || m_pProbeRenderQueue == nullptr) return false;
+  if (GameContext::GetInstance() == nullptr || m_pProbeRenderQueue == nullptr) return false;
   if (m_pProbeRenderQueue->IsBusy()) return false;
   // The previous chunk's probes are rendered.
   if (m_bProbeRequestIssued) {
