@@ -137,12 +137,8 @@ void GameStateManager::PushState(GameState* state) {
       // OnPop may have changed the stack itself.
       if (!m_aSecondaryStack.empty() && m_aSecondaryStack.back() == old) m_aSecondaryStack.pop_back();
     }
-    m_aSecondaryStack.push_back(state);
-  } else if (!m_aSecondaryStack.empty()) {
-    m_aSecondaryStack.push_back(state);
-  } else {
-    m_aMainStack.push_back(state);
   }
+  (state->m_bPushOnSecondary || !m_aSecondaryStack.empty() ? m_aSecondaryStack : m_aMainStack).push_back(state);
   state->m_fTransition = 0.0f;
   state->m_fTimeOnTop = 0.0f;
   state->m_bEntering = true;
@@ -154,10 +150,7 @@ void GameStateManager::PushState(GameState* state) {
 void GameStateManager::PushNoTransition(GameState* state) {
   if (state == nullptr) return;
   if (GameState* top = GetTop(false)) top->OnEnterHistory();
-  if (state->m_bPushOnSecondary || !m_aSecondaryStack.empty())
-    m_aSecondaryStack.push_back(state);
-  else
-    m_aMainStack.push_back(state);
+  (state->m_bPushOnSecondary || !m_aSecondaryStack.empty() ? m_aSecondaryStack : m_aMainStack).push_back(state);
   state->m_fTimeOnTop = 0.0f;
   state->m_pManager = this;
   state->OnPush();
