@@ -61,6 +61,7 @@ namespace Game {
 
 class CameraManager;
 class EditorBase;
+class QacLogID;
 class GameContext;
 class LoadingScreen;
 class PreloadScreen;
@@ -276,6 +277,14 @@ class GameEngine : public BaseObject {
   virtual void ShowGameInfos() {}
 
   // ---- level-load control ----------------------------------------------------------------
+  // Start-up preload of the shared asset batches, waiting for each: 0, or
+  // the failure of a wait.
+  virtual int LoadQacLogs();
+  // The start-up batch of the game, once LoadQacLogs started it.
+  QacLogID GetGameQacLog() const;
+  QacLogID GetSharedEffectQacLog() const;
+  // Releases the start-up batches that are held.
+  void ReleaseQacLogs();
   // Per frame: the level manager's update and its load edges (main state,
   // split screen, path and race tests). 0 or the level manager's failure.
   int UpdateLevelLoad(GameContext* context);
@@ -474,6 +483,11 @@ class GameEngine : public BaseObject {
   // Whether the local drives follow the editor's layout: the game context's
   // editor flag, or the core description's until a game context exists.
   virtual bool IsEditorContext() const;
+  // Blocks until the batch is loaded (or failed), the main thread woken by
+  // the loader; the preload screen is drawn while it waits when asked and
+  // when there is one. 0, or 0x10000 at once for a batch id that names no
+  // batch or a loader that is not running.
+  virtual int WaitForQacLog(const QacLogID& id, bool drawPreloadScreen);
   // Shows or hides the render window's pointer; told once per change of
   // visibility. Without a window there is nothing to show.
   virtual void ShowSystemCursor(bool visible) {}
@@ -541,6 +555,8 @@ class GameEngine : public BaseObject {
   float m_fUnitScale = 1.0f;
   // Level-load control.
   ILevelManager* m_pLevelManager = nullptr;
+  uint32_t m_uiGameQacLog = 0xFFFFFFFFu;          // QacLogID values
+  uint32_t m_uiSharedEffectQacLog = 0xFFFFFFFFu;
   IProbeRenderQueue* m_pProbeRenderQueue = nullptr;
   struct TestLevel {
     String sPath;
