@@ -10,6 +10,7 @@
 #include "engine/gameservices/component_script_binding.h"
 #include "engine/gameservices/entity_holder.h"
 #include "engine/gameservices/property_text.h"
+#include "engine/gameservices/zone_holder_array.h"
 #include "engine/graphics/graph_node.h"
 #include "engine/lua/lua_script.h"
 #include "engine/reflection/member_registry.h"
@@ -63,6 +64,7 @@ ObjectFactory::ObjectFactory()
   RegisterTextForms<EntityProperty>(m_oSerializationContext);
   RegisterTextForms<EntityPropertyVector>(m_oSerializationContext);
   RegisterTextForms<ZoneHolder>(m_oSerializationContext);
+  RegisterTextForms<ZoneHolderArray>(m_oSerializationContext);
 }
 
 ObjectFactory::~ObjectFactory() {

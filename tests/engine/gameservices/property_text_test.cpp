@@ -10,6 +10,7 @@
 #include "engine/core/bitfield.h"
 #include "engine/core/ranged_float.h"
 #include "engine/math/vector.h"
+#include "engine/gameservices/zone_holder_array.h"
 #include "engine/reflection/member_makers.h"
 #include "tests/engine/gameservices/gameservices_fixture.h"
 
@@ -27,6 +28,7 @@ class TextRecord : public Core::MemberRegistry {
   Array<float> m_aFloats;
   Array<String> m_aNames;
   Math::Vector3 m_vPoint{1, 2, 3};
+  ZoneHolderArray m_oZones;
   int m_iNotices = 0;
 };
 
@@ -43,6 +45,7 @@ void TextRecord::DeclareMyMembers(Core::MemberMap& map) {
   map.Add(Core::MakeOffsetMember("Floats", &TextRecord::m_aFloats));
   map.Add(Core::MakeOffsetMember("Names", &TextRecord::m_aNames));
   map.Add(Core::MakeOffsetMember("Point", &TextRecord::m_vPoint));
+  map.Add(Core::MakeOffsetMember("Zones", &TextRecord::m_oZones));
 }
 
 namespace {
@@ -127,6 +130,34 @@ TEST_F(PropertyTextFactoryTest, TheFactoryContextReadsAndWritesMembersAndLeavesT
   EXPECT_FALSE(record.FindMember(StringId("Names"))->FromString(context, &record, String("{open")));
   EXPECT_EQ(record.m_aNames.size(), 2);
   EXPECT_EQ(record.m_iNotices, notices);
+}
+
+TEST_F(PropertyTextFactoryTest, ZoneListsGiveTheirOwnerToEachHolderAndABadItemStoresNothing) {
+  Actor* owner = MakeActor("Owner");
+  Core::SerializationContext& context = Factory().GetSerializationContext();
+  TextRecord record;
+  record.m_oZones.SetOwner(owner);
+  Core::MemberTraitsInterface* zones = record.FindMember(StringId("Zones"));
+  EXPECT_TRUE(zones->FromString(context, &record, String("{8589934593},{7}")));
+  ASSERT_EQ(record.m_oZones.size(), 2);
+  EXPECT_EQ(record.m_oZones[0].GetUID(), 8589934593ull);
+  EXPECT_EQ(record.m_oZones[1].GetOwner(), owner);
+  EXPECT_EQ(record.m_oZones.GetOwner(), owner);
+  String text;
+  EXPECT_TRUE(zones->ToString(context, &record, &text));
+  EXPECT_STREQ(text.c_str(), "{8589934593},{7}");
+
+  const int notices = record.m_iNotices;
+  EXPECT_FALSE(zones->FromString(context, &record, String("{3},{bad},{4}")));
+  ASSERT_EQ(record.m_oZones.size(), 2);
+  EXPECT_EQ(record.m_oZones[0].GetUID(), 8589934593ull);
+  EXPECT_EQ(record.m_iNotices, notices);
+
+  // Read directly, the first holder is read before the second fails.
+  ZoneHolderArray direct(owner);
+  EXPECT_FALSE(ZoneHolderArray::Deserialize(direct, String("{3},{bad}")));
+  ASSERT_EQ(direct.size(), 2);
+  EXPECT_EQ(direct[0].GetUID(), 3u);
 }
 
 TEST_F(PropertyTextFactoryTest, ABitFieldMemberKeepsTheNamesOfItsBits) {
