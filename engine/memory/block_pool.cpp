@@ -187,13 +187,23 @@ void BlockPool::FreeElementInBlock(BlockPoolBlock* block, void* element) {
   if (blockIndex >= 0 && blockIndex < m_iFirstFreeBlock) m_iFirstFreeBlock = blockIndex;
 }
 
-void BlockPool::FreeElement(void* element) {
-  for (int b = 0; b < m_xBlocks.size(); ++b) {
+int BlockPool::FindBlockOf(const void* element) const {
+  const int count = m_xBlocks.size();
+  const int hint = m_iLastFoundBlock.load(std::memory_order_relaxed);
+  const int start = hint < count ? hint : 0;
+  for (int i = 0; i < count; ++i) {
+    const int b = start + i < count ? start + i : start + i - count;
     if (IsElementInBlock(&m_xBlocks[b], element)) {
-      FreeElementInBlock(&m_xBlocks[b], element);
-      return;
+      m_iLastFoundBlock.store(b, std::memory_order_relaxed);
+      return b;
     }
   }
+  return -1;
+}
+
+void BlockPool::FreeElement(void* element) {
+  const int b = FindBlockOf(element);
+  if (b >= 0) FreeElementInBlock(&m_xBlocks[b], element);
 }
 
 void* BlockPool::GetElement(int index) const {
@@ -238,11 +248,7 @@ uint32_t BlockPool::GetMemoryReserved() const {
 
 uint32_t BlockPool::GetMemoryUsage() const { return GetElementCount() * m_uiElementSize; }
 
-bool BlockPool::IsElementInPool(const void* element) const {
-  for (const BlockPoolBlock& block : m_xBlocks)
-    if (IsElementInBlock(&block, element)) return true;
-  return false;
-}
+bool BlockPool::IsElementInPool(const void* element) const { return FindBlockOf(element) >= 0; }
 
 bool BlockPool::IsElementInBlock(const BlockPoolBlock* block, const void* element) const {
   const auto address = reinterpret_cast<uintptr_t>(element);

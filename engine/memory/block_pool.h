@@ -12,6 +12,7 @@
 // every block before it is full, and freeing an element lowers it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "engine/core/array.h"
@@ -121,8 +122,14 @@ class BlockPool {
   int BlockIndexOf(const BlockPoolBlock* block) const {
     return static_cast<int>(block - m_xBlocks.data());
   }
+  // The block holding `element`, or -1. The search starts at the block found
+  // last: elements are mostly freed and looked up near the ones before
+  // them, so a pool of many blocks is not scanned from the start each time.
+  // The hint is atomic because const look-ups may run on several threads.
+  int FindBlockOf(const void* element) const;
 
   int m_iFirstFreeBlock = 0;
+  mutable std::atomic<int> m_iLastFoundBlock{0};
   BlockTable m_xBlocks;
   ObjectType m_eObjectType;
   Location m_eLocation;
