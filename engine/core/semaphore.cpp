@@ -1,6 +1,7 @@
 #include "engine/core/semaphore.h"
 
 #include <cerrno>
+#include <ctime>
 
 namespace Arvenne::Core {
 
@@ -25,6 +26,16 @@ void Semaphore::Wait() {
 bool Semaphore::TryWait() {
   int result;
   while ((result = sem_trywait(&m_xSemaphore)) != 0 && errno == EINTR) {
+  }
+  return result == 0;
+}
+
+bool Semaphore::WaitUntil(uint64_t monotonicDeadlineNs) {
+  timespec deadline;
+  deadline.tv_sec = static_cast<time_t>(monotonicDeadlineNs / 1000000000u);
+  deadline.tv_nsec = static_cast<long>(monotonicDeadlineNs % 1000000000u);
+  int result;
+  while ((result = sem_clockwait(&m_xSemaphore, CLOCK_MONOTONIC, &deadline)) != 0 && errno == EINTR) {
   }
   return result == 0;
 }

@@ -4,6 +4,8 @@
 
 #include <semaphore.h>
 
+#include <cstdint>
+
 namespace Arvenne::Core {
 
 class Semaphore {
@@ -20,6 +22,9 @@ class Semaphore {
 
   void Wait();
   bool TryWait();
+  // Waits until the count can be taken or the monotonic clock reaches the
+  // deadline (nanoseconds of CLOCK_MONOTONIC); false when the deadline came.
+  bool WaitUntil(uint64_t monotonicDeadlineNs);
   void Post(int count = 1);
 
  private:
