@@ -42,6 +42,7 @@ class Thread;
 namespace Arvenne::Input {
 
 class InputDriver;
+class InputRecorder;
 
 // 0 to 3 name the players, 5 every player. Operations taking an 8-bit player
 // slot use 4 for every player (PlayerIndexFromSlot).
@@ -167,6 +168,12 @@ class InputManager {
   const Array<FrameEvent>& GetFrameEvents() const { return m_aFrameEvents; }
   // Samples the thread has taken (threaded only).
   uint64_t GetThreadSampleCount() const { return m_uiThreadSamples; }
+  // A recorder told after every sample of the driver (on the sampling
+  // thread); null stops. It must outlive the manager or be taken away first.
+  void SetRecorder(InputRecorder* recorder) {
+    Core::Lock lock(m_oMutex);
+    m_pRecorder = recorder;
+  }
 
   // ---- actions ------------------------------------------------------------------------------
   // Adds the action, or gives the one of that name the new Parent, Type,
@@ -359,6 +366,7 @@ class InputManager {
   Core::Condition m_oCondition;
   bool m_bConditionCreated = false;
   std::atomic<uint64_t> m_uiThreadSamples{0};
+  InputRecorder* m_pRecorder = nullptr;
   // Events of the samples taken since the last frame (thread), and the
   // frame's view of them.
   Array<FrameEvent> m_aThreadFrameEvents;

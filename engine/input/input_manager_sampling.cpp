@@ -7,6 +7,7 @@
 #include "engine/input/input_driver.h"
 #include "engine/input/input_handler.h"
 #include "engine/input/input_manager.h"
+#include "engine/input/input_script.h"
 #include "engine/lua/lua_script.h"
 #include "engine/memory/memory.h"
 
@@ -108,6 +109,7 @@ int InputManager::UpdateDriver() {
     const Core::Clock* clock = Core::GetClock();
     const float deltaMs = clock != nullptr ? clock->GetLastDeltaTime() * 1000.0f : 0.0f;
     if (m_pDriver == nullptr || !m_pDriver->Update(deltaMs)) return c_iResultFail;
+    if (m_pRecorder != nullptr) m_pRecorder->Record(*m_pDriver);
     m_aFrameEvents = m_pDriver->GetFrameEvents();
   }
   UpdateActions();
@@ -117,6 +119,7 @@ int InputManager::UpdateDriver() {
 
 int InputManager::FixedUpdateDriver() {
   if (m_pDriver == nullptr || !m_pDriver->Update(m_fSamplingFrequencyMs)) return c_iResultFail;
+  if (m_pRecorder != nullptr) m_pRecorder->Record(*m_pDriver);
   return c_iResultOk;
 }
 
@@ -124,6 +127,7 @@ void InputManager::SampleOnThread() {
   if (m_pDriver == nullptr) return;
   // A failing sample is skipped; the thread keeps its period.
   if (m_pDriver->Update(m_fSamplingFrequencyMs)) {
+    if (m_pRecorder != nullptr) m_pRecorder->Record(*m_pDriver);
     const Array<FrameEvent>& events = m_pDriver->GetFrameEvents();
     for (const FrameEvent& event : events) {
       if (m_aThreadFrameEvents.size() >= c_iMaxPendingFrameEvents && event.m_eType == FrameEvent::E_STATE_CHANGE)

@@ -97,6 +97,7 @@ String CleanName(const char* name) {
 // ---- reading --------------------------------------------------------------------------------------------
 
 int InputScript::Parse(const char* text, size_t length, const char* sourceName, const InputDriver* driver) {
+  m_aEntries.clear();
   Array<InputScriptEntry> entries;
   const char* source = sourceName != nullptr ? sourceName : "";
   const char* at = text;
@@ -168,6 +169,7 @@ int InputScript::Parse(const char* text, size_t length, const char* sourceName, 
 int InputScript::Load(const Core::VirtualPath& path, const InputDriver* driver) {
   Core::FileSystemController* files = Core::FileSystemController::GetInstance();
   Core::StrongPtr<Core::VirtualFile> file;
+  m_aEntries.clear();
   if (files == nullptr || files->OpenFile(path, file, Core::OpenFileDesc()) != c_iResultOk || file.IsNull()) {
     QV_LOG_ERROR(Core::LOG_COMMON, "Arvenne::Input::InputScript::Load", "%s: the input script cannot be read",
                  path.c_str());
@@ -225,8 +227,8 @@ void InputRecorder::Record(const InputDriver& driver) {
     record.bConnected = connected;
 
     record.aValueBits.resize(controller.m_uiInputCount, 0u);
-    const float* state = driver.GetCurrentBufferIndex() < 2 ? controller.m_apStates[driver.GetCurrentBufferIndex()] : nullptr;
-    for (uint32_t input = 0; state != nullptr && input < controller.m_uiInputCount; ++input) {
+    const float* state = controller.m_apStates[driver.GetCurrentBufferIndex()];
+    for (uint32_t input = 0; input < controller.m_uiInputCount; ++input) {
       uint32_t bits;
       std::memcpy(&bits, &state[input], sizeof(bits));
       if (bits == record.aValueBits[static_cast<int>(input)]) continue;
