@@ -40,6 +40,13 @@ bool Semaphore::WaitUntil(uint64_t monotonicDeadlineNs) {
   return result == 0;
 }
 
+bool Semaphore::TimedWait(unsigned milliseconds) {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const uint64_t start = static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
+  return WaitUntil(start + static_cast<uint64_t>(milliseconds) * 1000000u);
+}
+
 void Semaphore::Post(int count) {
   for (int i = 0; i < count; ++i) sem_post(&m_xSemaphore);
 }

@@ -126,9 +126,7 @@ int FileSystemController::Destroy() {
 
 PathProxy FileSystemController::MountTarget(const Path& path, StorageDevice device) {
   if (path.IsVirtualPath()) return PathProxy(path);
-  PhysicalPath target(path.AsString());
-  if (!target.IsAbsolute()) target = PhysicalPath::Combine(GetStorageDeviceName(device), target);
-  return PathProxy(PhysicalPath::Flatten(target));
+  return PathProxy(PhysicalPath::Flatten(PhysicalFileSystem::MakeAbsolute(PhysicalPath(path.AsString()), device)));
 }
 
 bool FileSystemController::IsTargetMounted(const Path& target) {
@@ -252,9 +250,7 @@ FileSystemController::AliasEntry* FileSystemController::FindAlias(const String& 
 namespace {
 
 PhysicalPath AliasFolder(const PhysicalPath& folder) {
-  PhysicalPath absolute = folder;
-  if (!absolute.IsAbsolute()) absolute = PhysicalPath::Combine(FileSystemController::GetStorageDeviceName(E_DEFAULT), folder);
-  return PhysicalPath::Flatten(absolute);
+  return PhysicalPath::Flatten(PhysicalFileSystem::MakeAbsolute(folder, E_DEFAULT));
 }
 
 }  // namespace
@@ -494,6 +490,11 @@ int FileSystemController::LoadLibraryFromFile(const VirtualPath& path, StrongPtr
 
 void FileSystemController::SetNextFileToLoad(const VirtualPath& path) {
   Lock lock(m_oMutex);
+  // Resolving the path costs a look-up on every mount: none is made for a
+  // hint that no plug-in would take.
+  bool readAhead = false;
+  for (const StrongPtr<PathPlugin>& plugin : m_aPlugins) readAhead = readAhead || plugin->ReadsAhead();
+  if (!readAhead) return;
   VirtualFAT fat;
   if (AccessFile(path, fat) == 0) fat.m_pPlugin->SetNextFileToLoad(fat);
 }

@@ -51,7 +51,10 @@ TEST(GlobalNew, EveryFormReportsRefusalThroughTheEngineAllocator) {
   }
 }
 
-#pragma GCC diagnostic ignored "-Wfree-nonheap-object"  // the point of the next test
+// The point of the next test: the engine's shared empty block is "freed"
+// through every form, again and again, which must do nothing.
+#pragma GCC diagnostic ignored "-Wfree-nonheap-object"
+#pragma GCC diagnostic ignored "-Wuse-after-free"
 
 // Releasing the shared empty block again and again is the point here.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -59,7 +62,9 @@ TEST(GlobalNew, EveryFormReportsRefusalThroughTheEngineAllocator) {
 #pragma GCC diagnostic ignored "-Wuse-after-free"
 #endif
 TEST(GlobalDelete, EveryFormReleasesThroughTheEngineAllocator) {
-  void* empty = const_cast<void*>(GetEmptyBlock());
+  // Read afresh at each call: the compiler must not take the shared block
+  // for one the first delete released.
+  void* volatile empty = const_cast<void*>(GetEmptyBlock());
   const std::align_val_t a{16};
   ::operator delete(empty);
   ::operator delete[](empty);
