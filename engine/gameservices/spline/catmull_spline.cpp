@@ -596,7 +596,10 @@ CatmullSpline::SplinePosition CatmullSpline::GetLocalPositionOnSpline(const Vect
   SplinePosition answer;
   answer.m_bValid = true;
   const int n = m_aCPDatas.size();
-  if (n == 0) {
+  // Projections read the SIMD copy that a build or an iterator made: a spline
+  // never built has no table to place the answer in. A copy left stale by
+  // later point changes is refreshed rather than read at its old size.
+  if (n == 0 || m_pLocalCPSimd == nullptr) {
     answer.m_bValid = false;
     return answer;
   }
