@@ -14,18 +14,26 @@ namespace Arvenne {
 
 namespace {
 
-// One interned text: 16 bytes from the table memory. The full hash is kept
-// beside the chain link so a probe rejects other texts of the bucket without
-// touching them.
+// One interned text: 16 bytes from the table memory. Beside the chain link
+// the entry keeps the hash's bits above the bucket's (the bucket's own bits
+// are the same for every entry of the chain) and the text's length, so a
+// probe rejects the other texts of its bucket without touching them, and
+// confirms a match with one compare of known size.
 struct StringIdEntry {
   const char* pText;
-  int32_t iNext;  // offset of the next entry of the bucket, -1 ends the chain
-  uint32_t uiHash;
+  int32_t iNext;   // offset of the next entry of the bucket, -1 ends the chain
+  uint32_t uiKey;  // EntryKey
 };
 static_assert(sizeof(StringIdEntry) == 16);
 
 constexpr int32_t c_iNoEntry = -1;
 constexpr uint32_t c_uiBucketMask = StringId::c_uiBucketCount - 1;
+// Lengths from this one up share the key's length field and compare whole.
+constexpr uint32_t c_uiLongText = c_uiBucketMask;
+
+constexpr uint32_t EntryKey(uint32_t hash, size_t length) {
+  return (hash & ~c_uiBucketMask) | (length < c_uiLongText ? uint32_t(length) : c_uiLongText);
+}
 
 
 }  // namespace
@@ -58,14 +66,20 @@ class StringIdInternal {
     return Insert(0, 0, Detail::c_acEmptyText, 0, StringId::ST_Static) != nullptr;
   }
 
-  // The text of the bucket's entry equal to `text`, or null. Safe without the
-  // bucket lock: an entry is complete before the head that reaches it is
-  // published, and it never changes afterwards.
-  const char* Find(uint32_t bucket, uint32_t hash, const char* text) const {
+  // The text of the bucket's entry equal to `text` (`length` bytes before its
+  // terminator), or null. Safe without the bucket lock: an entry is complete
+  // before the head that reaches it is published, and it never changes
+  // afterwards.
+  const char* Find(uint32_t bucket, uint32_t hash, const char* text, size_t length) const {
+    const uint32_t key = EntryKey(hash, length);
     int32_t offset = m_aHeads[bucket].load(std::memory_order_acquire);
     while (offset != c_iNoEntry) {
       const auto* entry = reinterpret_cast<const StringIdEntry*>(m_pBase + offset);
-      if (entry->uiHash == hash && std::strcmp(entry->pText, text) == 0) return entry->pText;
+      // Equal keys below c_uiLongText mean equal lengths: both texts hold
+      // `length` bytes before their terminators.
+      if (entry->uiKey == key && (length < c_uiLongText ? std::memcmp(entry->pText, text, length) == 0
+                                                        : std::strcmp(entry->pText, text) == 0))
+        return entry->pText;
       offset = entry->iNext;
     }
     return nullptr;
@@ -73,7 +87,7 @@ class StringIdInternal {
 
   // Adds a new entry at the front of the bucket's chain. The caller holds the
   // bucket's lock. Null when the table memory is exhausted.
-  const char* Insert(uint32_t bucket, uint32_t hash, const char* text, uint64_t length,
+  const char* Insert(uint32_t bucket, uint32_t hash, const char* text, size_t length,
                      StringId::StringType type) {
     const bool copy = type != StringId::ST_Static;
     const uint64_t textBytes = copy ? ((length + 1 + 15) & ~uint64_t(15)) : 0;
@@ -87,7 +101,7 @@ class StringIdInternal {
     } else {
       entry->pText = text;
     }
-    entry->uiHash = hash;
+    entry->uiKey = EntryKey(hash, length);
     entry->iNext = m_aHeads[bucket].load(std::memory_order_relaxed);
     m_aHeads[bucket].store(static_cast<int32_t>(block - m_pBase), std::memory_order_release);
     return entry->pText;
@@ -120,6 +134,9 @@ namespace {
 // Set before the table registers its first entry, so that the table memory
 // can be reached while the table is still being built.
 StringIdInternal* g_pTable = nullptr;
+// Set once the table is complete: interning reads it instead of going through
+// the function-local static's guard.
+std::atomic<StringIdInternal*> g_pReadyTable{nullptr};
 }  // namespace
 
 constinit const StringId StringId::s_empty;
@@ -134,6 +151,7 @@ StringIdInternal* StringId::GetStringIdInternal() {
     auto* table = new (s_acStorage) StringIdInternal();
     g_pTable = table;
     table->Initialise();
+    g_pReadyTable.store(table, std::memory_order_release);
     return table;
   }();
   return s_pTable;
@@ -164,12 +182,15 @@ void* StringId::AllocInMemoryPool(uint64_t bytes) {
 
 int StringId::Reset(const char* text, StringType type) {
   if (!text) text = Detail::c_acEmptyText;
-  // Length and hash in one pass, before any lock is taken.
-  uint32_t hash = 0;
-  uint64_t length = 0;
-  for (const char* p = text; *p; ++p, ++length) hash = (hash * Core::c_uiFNVPrime) ^ static_cast<uint8_t>(*p);
+  // Length first, then a hash loop that carries nothing but the hash, all
+  // before any lock is taken.
+  const size_t length = std::strlen(text);
+  return Intern(text, length, Core::FNVHashText(text, length, 0), type);
+}
 
-  StringIdInternal* table = GetStringIdInternal();
+int StringId::Intern(const char* text, size_t length, uint32_t hash, StringType type) {
+  StringIdInternal* table = g_pReadyTable.load(std::memory_order_acquire);
+  if (__builtin_expect(table == nullptr, 0)) table = GetStringIdInternal();
   if (!table->IsAlive()) {
     QV_LOG_ERROR(0, "StringId::Reset", "Cannot intern \"%.64s\": the string identifier table %s", text,
                  table->WasShutDown() ? "was shut down" : "does not exist");
@@ -177,14 +198,14 @@ int StringId::Reset(const char* text, StringType type) {
     return c_iResultFail;
   }
   const uint32_t bucket = hash & c_uiBucketMask;
-  if (const char* found = table->Find(bucket, hash, text)) {
+  if (const char* found = table->Find(bucket, hash, text, length)) {
     m_pText = found;
     return c_iResultOk;
   }
 
   Core::Lock lock(table->BucketLock(bucket));
   // Another thread may have added the text between the probe and the lock.
-  const char* found = table->Find(bucket, hash, text);
+  const char* found = table->Find(bucket, hash, text, length);
   if (!found) found = table->Insert(bucket, hash, text, length, type);
   m_pText = found;
   if (!found) {
