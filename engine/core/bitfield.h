@@ -59,6 +59,9 @@ class Bitfield {
 
   constexpr int CountFlags() const noexcept { return __builtin_popcount(m_uiFlags); }
 
+  // A bare set of those bits, without this one's names.
+  constexpr Bitfield operator()(uint32_t bits) const noexcept { return Bitfield(bits); }
+
   void SetAvailableFlags(const StringEnumeration* names) noexcept { m_pAvailableFlags = names; }
   // The attached enumeration's entries that carry a flag (data word not 0),
   // in table order; empty without an enumeration.

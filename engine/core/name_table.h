@@ -33,14 +33,19 @@ class PlainNameTable {
 
 }  // namespace Arvenne::Core
 
-// Declares an enumeration class with a static name table.
-#define QV_NAME_TABLE_ENUM(Class)                                      \
-  class Class : public ::Arvenne::Core::StaticStringEnum<Class> {      \
-   public:                                                             \
-    using StaticStringEnum::StaticStringEnum;                          \
-    static constexpr const char* c_pClassName = #Class;                \
-    static const ::Arvenne::Core::StringEnumerator* GetStart();        \
-    static uint32_t GetCount();                                        \
+// Declares an enumeration class with a static name table: a simple one, whose
+// values are its positions, or a valued one, built and assigned from the
+// values its entries carry.
+#define QV_NAME_TABLE_ENUM(Class) QV_NAME_TABLE_ENUM_KIND(Class, false)
+#define QV_VALUED_NAME_TABLE_ENUM(Class) QV_NAME_TABLE_ENUM_KIND(Class, true)
+#define QV_NAME_TABLE_ENUM_KIND(Class, valued)                                  \
+  class Class : public ::Arvenne::Core::StaticStringEnum<Class, valued> {       \
+   public:                                                                      \
+    using StaticStringEnum::StaticStringEnum;                                   \
+    using StaticStringEnum::operator=;                                          \
+    static constexpr const char* c_pClassName = #Class;                         \
+    static const ::Arvenne::Core::StringEnumerator* GetStart();                 \
+    static uint32_t GetCount();                                                 \
   }
 
 // Defines the table of `Class` (a qualified name is fine) from a builder

@@ -86,13 +86,10 @@ int RapidXMLParser::ReadFromString(const Basic_string<char>& text) { return Pars
 int RapidXMLParser::Parse(const char* data, size_t size) {
   // The nodes of an earlier document point into the old text.
   CloseFile();
-  if (size > SIZE_MAX - 3) return c_iResultFail;
-  m_pText = static_cast<char*>(QV_ALLOC(size + 3, 16, Memory::MakeTag(Memory::OT_XML)));
+  if (size > SIZE_MAX - GetXmlParseBufferSize(0)) return c_iResultFail;
+  m_pText = static_cast<char*>(QV_ALLOC(GetXmlParseBufferSize(size), 16, Memory::MakeTag(Memory::OT_XML)));
   if (!m_pText) return c_iResultFail;
-  if (size) std::memcpy(m_pText, data, size);
-  m_pText[size] = '\r';
-  m_pText[size + 1] = '\n';
-  m_pText[size + 2] = '\0';
+  FillXmlParseBuffer(m_pText, data, size);
 
   if (!IsXmlNestingWithin(m_pText)) {
     QV_LOG(m_bFatalErrors ? LOG_ERROR : LOG_WARNING, LOG_COMMON, "RapidXMLParser::ReadFile", "xml error: %s",

@@ -65,6 +65,18 @@ uint32_t StringEnumeration::GetIndex(const StringEnumerator* entry) const {
   return static_cast<uint32_t>(entry - first);
 }
 
+StringEnumeration& StringEnumeration::operator++() {
+  ++m_uiIndex;
+  if (m_uiIndex >= GetElementCount()) m_uiIndex = 0;
+  return *this;
+}
+
+StringEnumeration& StringEnumeration::operator--() {
+  const uint32_t count = GetElementCount();
+  m_uiIndex = m_uiIndex == 0 ? (count > 0 ? count - 1 : 0) : m_uiIndex - 1;
+  return *this;
+}
+
 bool StringEnumeration::SetValue(const char* name) {
   const StringEnumerator* entry = FindElement(name);
   if (!entry) return false;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/core/array.h"
 #include "engine/core/string.h"
@@ -85,8 +86,24 @@ class StringEnumeration {
   void SetIndex(uint32_t index) { m_uiIndex = index; }
   // The index designates an entry (the terminator counts).
   bool IsSet() const { return m_uiIndex < GetElementCount(); }
+  // The index is an entry or one past the table, the position an iteration
+  // ends on.
+  bool CheckEnumIsValid() const { return m_uiIndex <= GetElementCount(); }
   // Selects the entry with that name; false (index kept) when there is none.
   bool SetValue(const char* name);
+
+  // Stepping through the whole table, the terminator included: past the last
+  // entry comes the first again, before the first the last.
+  StringEnumeration& operator++();
+  StringEnumeration& operator--();
+  // Positions compare as unsigned numbers, so "no entry" sorts last.
+  bool operator<=(const StringEnumeration& other) const { return m_uiIndex <= other.m_uiIndex; }
+  bool operator>=(const StringEnumeration& other) const { return m_uiIndex >= other.m_uiIndex; }
+  // Selects the first entry of that value (no entry when none has it).
+  StringEnumeration& operator=(const int& value) {
+    m_uiIndex = GetIndex(value);
+    return *this;
+  }
 
   static const StringEnumerator* FindElement(const StringEnumerator* first, uint32_t count, const char* name);
   static uint32_t GetIndex(const StringEnumerator* first, uint32_t count, int value);
@@ -114,18 +131,60 @@ class SimpleStringEnum : public StringEnumeration {
   using StringEnumeration::StringEnumeration;
   int GetIntValue() const { return static_cast<int>(m_uiIndex); }
   explicit operator int() const { return GetIntValue(); }
+
+  // Plain counting, without wrapping.
+  SimpleStringEnum& operator++() {
+    ++m_uiIndex;
+    return *this;
+  }
+  SimpleStringEnum& operator--() {
+    --m_uiIndex;
+    return *this;
+  }
+  // The value is the index.
+  SimpleStringEnum& operator=(const int& value) {
+    m_uiIndex = static_cast<uint32_t>(value);
+    return *this;
+  }
+};
+
+// An enumeration whose entries carry values of their own (masks, codes with
+// gaps): it is built and assigned from a value, stored as the position of the
+// first entry holding it.
+class ValuedStringEnum : public StringEnumeration {
+ public:
+  using StringEnumeration::StringEnumeration;
+  using StringEnumeration::operator=;
+  // The current entry's value, -1 when there is no entry.
+  int GetValue() const {
+    const StringEnumerator* entry = GetEnumerator();
+    return entry ? entry->m_iValue : -1;
+  }
 };
 
 // Base of the enumeration classes with a static name table. E provides
 // `static const StringEnumerator* GetStart()` (its table, built on first use
 // by a function-local static), `static uint32_t GetCount()` (entries,
 // terminator included) and `static constexpr const char* c_pClassName` (the
-// name its table is published under).
-template <typename E>
-class StaticStringEnum : public SimpleStringEnum {
+// name its table is published under). A simple class (the default) stores a
+// value as its index; a valued one (`Valued` true) looks the value up.
+//
+// E's own copy assignment hides the value assignment of its bases: a class
+// that assigns values writes `using StaticStringEnum::operator=;` (the
+// declaration macros of name_table.h do).
+template <typename E, bool Valued = false>
+class StaticStringEnum : public std::conditional_t<Valued, ValuedStringEnum, SimpleStringEnum> {
+  using Base = std::conditional_t<Valued, ValuedStringEnum, SimpleStringEnum>;
+
  public:
   StaticStringEnum() = default;
-  explicit StaticStringEnum(int index) : SimpleStringEnum(static_cast<uint32_t>(index)) {}
+  StaticStringEnum(const StaticStringEnum&) = default;
+  StaticStringEnum& operator=(const StaticStringEnum&) = default;
+  explicit StaticStringEnum(const int& value) : Base(IndexOf(value)) {}
+  StaticStringEnum& operator=(const int& value) {
+    this->m_uiIndex = IndexOf(value);
+    return *this;
+  }
 
   const StringEnumerator* GetFirstElement() const override { return E::GetStart(); }
   uint32_t GetElementCount() const override { return E::GetCount(); }
@@ -135,6 +194,40 @@ class StaticStringEnum : public SimpleStringEnum {
   }
   static const char* GetEnumName(const E& value) { return value.GetName(); }
   static int LuaRegister() { return StringEnumeration::LuaRegister(E::c_pClassName, E::GetStart(), E::GetCount()); }
+
+  // Cycling over the real entries: the terminator is skipped, and a table of
+  // fewer than two of them stays on the first.
+  void NextAndLoop() { this->m_uiIndex = NextIndex(this->m_uiIndex); }
+  void PreviousAndLoop() { this->m_uiIndex = PreviousIndex(this->m_uiIndex); }
+  E GetNextAndLoop() const {
+    E copy(static_cast<const E&>(*this));
+    copy.NextAndLoop();
+    return copy;
+  }
+  E GetPreviousAndLoop() const {
+    E copy(static_cast<const E&>(*this));
+    copy.PreviousAndLoop();
+    return copy;
+  }
+
+ private:
+  static uint32_t IndexOf(int value) {
+    if constexpr (Valued) {
+      return StringEnumeration::GetIndex(E::GetStart(), E::GetCount(), value);
+    } else {
+      return static_cast<uint32_t>(value);
+    }
+  }
+  static uint32_t NextIndex(uint32_t index) {
+    const uint32_t count = E::GetCount();
+    if (count < 3) return 0;
+    return index + 1 >= count - 1 ? 0 : index + 1;
+  }
+  static uint32_t PreviousIndex(uint32_t index) {
+    const uint32_t count = E::GetCount();
+    if (count < 3) return 0;
+    return index == 0 ? count - 2 : index - 1;
+  }
 };
 
 // Carries its table with it; adopts the table of any enumeration it is given.
@@ -148,6 +241,11 @@ class GenericStringEnum : public SimpleStringEnum {
   GenericStringEnum& operator=(const GenericStringEnum&) = default;
   GenericStringEnum& operator=(const StringEnumeration& other) {
     SetEnum(other);
+    return *this;
+  }
+  // Keeps the table; selects the first entry of that value.
+  GenericStringEnum& operator=(int value) {
+    m_uiIndex = GetIndex(value);
     return *this;
   }
 
@@ -177,8 +275,9 @@ class DynamicStringEnum : public StringEnumeration {
   }
   uint32_t GetElementCount() const override { return m_pMap ? static_cast<uint32_t>(m_pMap->size()) : 0; }
   StringEnumeratorArray* GetMap() const { return m_pMap; }
-  DynamicStringEnum& operator=(int index) {
-    m_uiIndex = static_cast<uint32_t>(index);
+  // Selects the first entry of that value.
+  DynamicStringEnum& operator=(int value) {
+    m_uiIndex = GetIndex(value);
     return *this;
   }
 

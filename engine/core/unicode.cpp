@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/core/utf.h"
+
 namespace Arvenne::Core::Unicode {
 
 using UnicodeTable::FindGlyph;
@@ -153,33 +155,11 @@ bool ReadUTF8Glyph(uint32_t& glyph, const char*& cursor, const char* end) {
   const auto* p = reinterpret_cast<const unsigned char*>(cursor);
   if (p == nullptr) return false;
   if (end ? cursor >= end : *p == 0) return false;
-  const uint32_t lead = p[0];
-  uint32_t value;
-  int following;
-  if (lead < 0x80) {
-    glyph = lead;
-    ++cursor;
-    return true;
-  } else if (lead >= 0xC0 && lead <= 0xDF) {
-    value = lead & 0x1F;
-    following = 1;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    value = lead & 0x0F;
-    following = 2;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    value = lead & 0x07;
-    following = 3;
-  } else {
-    return false;
-  }
-  if (end && end - cursor <= following) return false;
-  for (int i = 1; i <= following; ++i) {
-    const uint32_t unit = p[i];
-    if (end == nullptr && unit == 0) return false;
-    value = (value << 6) | (unit & 0x3F);
-  }
+  uint32_t value = 0;
+  const int length = Utf::ReadUtf8Sequence(p, reinterpret_cast<const unsigned char*>(end), value);
+  if (length <= 0) return false;
   glyph = value;
-  cursor += following + 1;
+  cursor += length;
   return true;
 }
 

@@ -51,9 +51,12 @@ bool ToUpper(WString* text);
 bool ToUpper(UString* text);
 
 // Decode the glyph at cursor and step past it. False at the end (cursor at
-// end, or on a zero unit when end is null) and on a sequence that cannot be
-// decoded; the cursor then stays. Without an end pointer a zero unit inside a
-// sequence also makes it undecodable, so the terminator is never read past.
+// end, or on a zero unit when end is null) and on an ill-formed sequence; the
+// cursor then stays. UTF-8 is read by the Standard's well-formed table, so an
+// overlong form ("C0 AF" for '/', "C0 80" for NUL), an encoded surrogate, a
+// value above U+10FFFF or a missing following byte is ill-formed, never a
+// code point. Without an end pointer a zero unit inside a sequence also makes
+// it ill-formed, so the terminator is never read past.
 bool ReadUTF8Glyph(uint32_t& glyph, const char*& cursor, const char* end = nullptr);
 bool ReadUTF16Glyph(uint32_t& glyph, const char16_t*& cursor, const char16_t* end = nullptr);
 bool ReadUnicodeGlyph(uint32_t& glyph, const uint32_t*& cursor, const uint32_t* end = nullptr);

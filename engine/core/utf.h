@@ -1,5 +1,5 @@
-// Code point level UTF-8 / UTF-16 coding shared by the string conversions and
-// the wide formatter. Decoding never fails: every ill-formed piece becomes one
+// Code point level UTF-8 / UTF-16 coding shared by the string conversions,
+// the glyph readers and the wide formatter. Decoding never fails: every ill-formed piece becomes one
 // U+FFFD (one per maximal ill-formed subpart, as the Unicode Standard
 // recommends), so broken text from files still shows something sensible.
 #pragma once
@@ -10,12 +10,20 @@ namespace Arvenne::Utf {
 
 constexpr uint32_t c_uiReplacement = 0xFFFD;
 
-// Decodes one code point from [p, end) and advances p by at least one byte.
-inline uint32_t DecodeUtf8(const unsigned char*& p, const unsigned char* end) {
-  const unsigned b0 = *p++;
-  if (b0 < 0x80) return b0;
+// Reads the UTF-8 sequence at p by the Unicode Standard's table of
+// well-formed byte sequences: no overlong forms, no encoded surrogates, nothing
+// above U+10FFFF, every following byte checked. Returns the sequence's length
+// with its code point in cp, or, for an ill-formed sequence, minus the length
+// of its maximal subpart (the bytes that one replacement or one refusal
+// covers, at least 1). A null end reads up to a zero byte, which is never a
+// following byte, so a terminator is never read past.
+inline int ReadUtf8Sequence(const unsigned char* p, const unsigned char* end, uint32_t& cp) {
+  const unsigned b0 = p[0];
+  if (b0 < 0x80) {
+    cp = b0;
+    return 1;
+  }
   int extra;
-  uint32_t cp;
   unsigned lo = 0x80, hi = 0xBF;  // allowed range of the second byte
   if (b0 >= 0xC2 && b0 <= 0xDF) {
     extra = 1;
@@ -31,18 +39,29 @@ inline uint32_t DecodeUtf8(const unsigned char*& p, const unsigned char* end) {
     if (b0 == 0xF0) lo = 0x90;
     if (b0 == 0xF4) hi = 0x8F;
   } else {
-    return c_uiReplacement;
+    return -1;
   }
-  for (int i = 0; i < extra; ++i) {
-    if (p == end) return c_uiReplacement;
-    const unsigned b = *p;
-    if (b < lo || b > hi) return c_uiReplacement;
+  for (int i = 1; i <= extra; ++i) {
+    if (end != nullptr && p + i >= end) return -i;
+    const unsigned b = p[i];
+    if (b < lo || b > hi) return -i;
     lo = 0x80;
     hi = 0xBF;
     cp = (cp << 6) | (b & 0x3F);
-    ++p;
   }
-  return cp;
+  return extra + 1;
+}
+
+// Decodes one code point from [p, end) and advances p by at least one byte.
+inline uint32_t DecodeUtf8(const unsigned char*& p, const unsigned char* end) {
+  uint32_t cp = 0;
+  const int length = ReadUtf8Sequence(p, end, cp);
+  if (length > 0) {
+    p += length;
+    return cp;
+  }
+  p += -length;
+  return c_uiReplacement;
 }
 
 // Decodes one code point from UTF-16; a lone surrogate gives U+FFFD.

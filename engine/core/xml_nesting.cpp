@@ -14,6 +14,13 @@ const char* SkipPast(const char* p, const char* marker) {
 
 }  // namespace
 
+void FillXmlParseBuffer(char* buffer, const char* text, size_t length) {
+  if (length) std::memcpy(buffer, text, length);
+  buffer[length] = '\r';
+  buffer[length + 1] = '\n';
+  std::memset(buffer + length + 2, 0, 1 + c_uiXmlTextPadding);
+}
+
 bool IsXmlNestingWithin(const char* text, int maxDepth) {
   int depth = 0;
   const char* p = text;

@@ -62,14 +62,9 @@ int XMLParser::ReadFromString(const char* text, const char* name) {
 }
 
 int XMLParser::Parse(const char* text, size_t length, const char* name, int level, int failure) {
-  if (length > size_t(INT32_MAX) - 3) return failure;
-  // The copy ends in a line end, as a file read does, so the last line is
-  // complete for the library.
-  Array<char, 0, Memory::OT_CoreLib> buffer(static_cast<int>(length + 3));
-  if (length) std::memcpy(buffer.data(), text, length);
-  buffer[int(length)] = '\r';
-  buffer[int(length) + 1] = '\n';
-  buffer[int(length) + 2] = '\0';
+  if (GetXmlParseBufferSize(length) > size_t(INT32_MAX)) return failure;
+  Array<char, 0, Memory::OT_CoreLib> buffer(static_cast<int>(GetXmlParseBufferSize(length)));
+  FillXmlParseBuffer(buffer.data(), text, length);
 
   m_pDocument->Clear();
   m_pDocument->ClearError();

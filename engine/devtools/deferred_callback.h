@@ -5,16 +5,11 @@
 #pragma once
 
 #include "engine/core/array.h"
+#include "engine/core/callback.h"
 #include "engine/core/intrusive.h"
 #include "engine/core/string.h"
 
 namespace Arvenne {
-
-class CallbackBase : public Core::Intrusive {
- public:
-  // 0 on success.
-  virtual int Call() = 0;
-};
 
 class DeferredCallback {
  public:

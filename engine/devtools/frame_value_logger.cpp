@@ -179,17 +179,21 @@ void FrameValueLogger::WriteMiddleJSON(LogData& log) {
 
 void FrameValueLogger::WriteEndJSON(LogData& log) { WriteText(log, log.m_iCurrentFrame == -1 ? "[]" : "}}]"); }
 
+// Entries are appended piece by piece: a long key or text is written whole
+// rather than cut inside a fixed buffer, which would break the document.
 void FrameValueLogger::WriteValue(LogData& log, const char* key, const char* value) {
   CheckNewFrame(log);
-  char entry[256];
-  snprintf(entry, sizeof(entry), "\"%s\": %s", key, value);
-  WriteText(log, entry);
+  WriteText(log, "\"");
+  WriteText(log, key);
+  WriteText(log, "\": ");
+  WriteText(log, value);
 }
 
 void FrameValueLogger::LogValue(LogData& log, const char* key, const char* text) {
-  char value[256];
-  snprintf(value, sizeof(value), "\"%s\"", text);
-  WriteValue(log, key, value);
+  String quoted("\"");
+  quoted += text;
+  quoted += '"';
+  WriteValue(log, key, quoted.c_str());
 }
 
 void FrameValueLogger::LogValue(LogData& log, const char* key, int number) {

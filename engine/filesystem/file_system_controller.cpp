@@ -91,6 +91,7 @@ int FileSystemController::ReplaceInstance(FileSystemController* controller) {
 int FileSystemController::Create() {
   QV_LOG_INFO(LOG_COMMON, "FileSystemController::Create", "Creating File System Controller");
   m_oMutex.Create();
+  if (const int result = m_oMountsDone.Create(m_oMutex); result != 0) return result;
   for (int device = 0; device < c_iStorageDeviceCount; ++device)
     GetStorageCriticalSection(static_cast<StorageDevice>(device)).Create();
   m_pMountTaskManager = QV_NEW(Memory::OT_CoreLib) TaskManager();
@@ -212,6 +213,7 @@ void FileSystemController::RunPendingMounts(PathProxy path, StorageDevice device
       QV_LOG_ERROR(LOG_COMMON, "AsyncMountTask::Exec", "Error mounting QKG %s", path->c_str());
     Lock lock(m_oMutex);
     ++m_iMountsDone;
+    m_oMountsDone.NotifyAll();
     if (m_aPendingMounts.empty()) {
       m_bMountTaskRunning = false;
       return;
@@ -227,6 +229,12 @@ void FileSystemController::RunPendingMounts(PathProxy path, StorageDevice device
 bool FileSystemController::IsMounted(int ticket) {
   Lock lock(m_oMutex);
   return m_iMountsDone >= ticket;
+}
+
+void FileSystemController::WaitMounted(int ticket) {
+  Lock lock(m_oMutex);
+  // Without a worker every mount ran before MountAsync returned.
+  while (m_iMountsDone < ticket && m_pMountTaskManager != nullptr) m_oMountsDone.Wait();
 }
 
 FileSystemController::AliasEntry* FileSystemController::FindAlias(const String& drive) {

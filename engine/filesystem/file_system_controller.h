@@ -23,6 +23,7 @@
 #include <map>
 
 #include "engine/core/array.h"
+#include "engine/core/condition.h"
 #include "engine/core/intrusive.h"
 #include "engine/core/mutex.h"
 #include "engine/core/string.h"
@@ -114,6 +115,9 @@ class FileSystemController {
   // True once the mount of that ticket (and every earlier one) has finished,
   // failed or not.
   bool IsMounted(int ticket);
+  // Sleeps until IsMounted(ticket) holds. The caller must not hold the
+  // controller's lock.
+  void WaitMounted(int ticket);
   // 0x10016 when nothing is mounted there.
   virtual int UnMount(const Path& path, StorageDevice device);
   // The folder is searched before the drive's earlier folders.
@@ -196,6 +200,7 @@ class FileSystemController {
   Array<StrongPtr<PathPlugin>> m_aPlugins;
   Array<AliasEntry> m_aAliases;  // sorted by drive text
   Mutex m_oMutex;
+  Condition m_oMountsDone;  // told each time the mount worker finishes one
   std::map<String, StrongPtr<VirtualFile>> m_oCachedFiles;
   TaskManager* m_pMountTaskManager = nullptr;
   Array<PendingMount*> m_aPendingMounts;

@@ -1,6 +1,7 @@
 #include "engine/filesystem/package_plugin.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "engine/core/hash.h"
@@ -410,6 +411,7 @@ int QkgFile::Create(const Desc* desc) {
   if (VirtualFile::Create(&base) != 0) return c_iResultFileOpen;
   m_xPlugin = desc->pPlugin;
   m_oEntry = *desc->pEntry;
+  m_bCrcCheck = GetStreamedCrcCheck();
   if (CheckGuards() != 0) {
     QV_LOG_ERROR(LOG_ASSETS, "QkgFile::Create", "Damaged package entry %s: its block guards are wrong",
                  m_oEntry.m_sName.c_str());
@@ -423,16 +425,40 @@ int QkgFile::Create(const Desc* desc) {
     m_pInput = static_cast<uint8_t*>(QV_ALLOC(c_uiChunkSize, 16, Memory::OT_FileSystem));
     if (m_pInput == nullptr) return 0x10000;
   }
-  return InitDecoder();
+  if (const int result = InitDecoder(); result != 0) return result;
+  // An empty file is read by nobody: whether its stream really is empty is
+  // decided now, so that a size lowered to 0 cannot pass for an empty file.
+  if (m_uiSize == 0) return FinishContent();
+  return 0;
 }
+
+void QkgFile::SetCrcCheck(bool check) {
+  m_bCrcCheck = check;
+  if (NothingDecodedYet()) m_bChecking = check;
+}
+
+namespace {
+#ifdef NDEBUG
+std::atomic<bool> s_bStreamedCrcCheck{false};
+#else
+std::atomic<bool> s_bStreamedCrcCheck{true};
+#endif
+}  // namespace
+
+void QkgFile::SetStreamedCrcCheck(bool check) { s_bStreamedCrcCheck.store(check, std::memory_order_relaxed); }
+
+bool QkgFile::GetStreamedCrcCheck() { return s_bStreamedCrcCheck.load(std::memory_order_relaxed); }
 
 int QkgFile::InitDecoder() {
   m_uiOutCursor = m_uiOutFill = m_uiInCursor = m_uiInFill = 0;
   m_uiStoredConsumed = 0;
   m_uiDecodedPosition = 0;
+  m_uiDecodedTotal = 0;
   m_bDecoderEnded = false;
   m_uiStoredCrc = m_uiDecodedCrc = Crc32Init();
-  m_bCrcDone = false;
+  m_bChecking = m_bCrcCheck;
+  m_bFinished = false;
+  m_iFinishResult = 0;
   if (m_oEntry.m_uiCompression == QKG_ZLIB && m_pInflater == nullptr)
     m_pInflater = QV_NEW(Memory::OT_FileSystem) Inflater(true);
   if (m_oEntry.m_uiCompression == QKG_LZ4 && m_pLz4 == nullptr)
@@ -454,10 +480,17 @@ void QkgFile::Restart() {
   InitDecoder();
 }
 
+int QkgFile::Damaged(const char* problem) {
+  QV_LOG_ERROR(LOG_ASSETS, "QkgFile::Read", "Damaged package entry %s: %s", m_oEntry.m_sName.c_str(), problem);
+  return 0x10000;
+}
+
 int QkgFile::Refill() {
   const bool stored = m_oEntry.m_uiCompression == QKG_STORED;
   if (m_uiInCursor == m_uiInFill) {
-    if (m_uiStoredConsumed == m_oEntry.m_uiStoredSize) return 0x10000;
+    if (m_uiStoredConsumed == m_oEntry.m_uiStoredSize) {
+      return stored || m_bDecoderEnded ? 0x10000 : Damaged("its stream ends before its stored bytes say");
+    }
     const uint32_t chunk =
         static_cast<uint32_t>(std::min<uint64_t>(m_oEntry.m_uiStoredSize - m_uiStoredConsumed, c_uiChunkSize));
     uint32_t got = 0;
@@ -465,10 +498,11 @@ int QkgFile::Refill() {
         m_xPlugin->ReadAtPos(m_pInput, m_oEntry.m_uiOffset + c_uiGuardSize + m_uiStoredConsumed, chunk, &got);
     if (result != 0) return result;
     m_uiStoredConsumed += got;
-    if (m_bCrcCheck) {
+    // Plain bytes are checked as content, whichever way they were read.
+    if (m_bChecking && !stored) {
       m_uiStoredCrc = Crc32Update(m_uiStoredCrc, m_pInput, int(got));
       if (m_uiStoredConsumed == m_oEntry.m_uiStoredSize && Crc32Finish(m_uiStoredCrc) != m_oEntry.m_uiStoredCrc)
-        return 0x10000;
+        return Damaged("the checksum of its stored bytes differs");
     }
     m_uiInCursor = 0;
     m_uiInFill = got;
@@ -478,7 +512,7 @@ int QkgFile::Refill() {
     m_uiOutFill = m_uiInFill;
     m_uiInCursor = m_uiInFill;
   } else {
-    if (m_bDecoderEnded) return 0x10000;  // data after the end of the stream
+    if (m_bDecoderEnded) return Damaged("bytes follow the end of its stream");
     uint32_t consumed = 0, produced = 0;
     bool ended, failed;
     if (m_pInflater != nullptr) {
@@ -492,26 +526,56 @@ int QkgFile::Refill() {
       ended = status == Lz4FrameDecoder::LZ4_END;
       failed = status == Lz4FrameDecoder::LZ4_ERROR;
     }
-    if (failed) return 0x10000;
+    if (failed) return Damaged("its stream cannot be decoded");
     m_bDecoderEnded = ended;
     m_uiInCursor += consumed;
     m_uiOutFill = produced;
+    m_uiDecodedTotal += produced;
+    // The declared size is the content's size: a stream that decodes to
+    // more, or ends with less, is not the file the table describes.
+    if (m_uiDecodedTotal > m_uiSize) return Damaged("it decodes to more bytes than its size");
+    if (ended && m_uiDecodedTotal < m_uiSize) return Damaged("it decodes to fewer bytes than its size");
     // A decoder that takes nothing and gives nothing would never progress.
-    if (consumed == 0 && produced == 0 && !ended) return 0x10000;
+    if (consumed == 0 && produced == 0 && !ended) return Damaged("its stream stops making progress");
   }
-  if (m_bCrcCheck) m_uiDecodedCrc = Crc32Update(m_uiDecodedCrc, m_pOutput, int(m_uiOutFill));
+  if (m_bChecking) m_uiDecodedCrc = Crc32Update(m_uiDecodedCrc, m_pOutput, int(m_uiOutFill));
   return 0;
 }
 
-int QkgFile::CheckFinalCrc() {
-  if (!m_bCrcCheck || m_bCrcDone || m_uiDecodedPosition < m_uiSize) return 0;
-  m_bCrcDone = true;
-  return Crc32Finish(m_uiDecodedCrc) == m_oEntry.m_uiCrc ? 0 : 0x10000;
+int QkgFile::FinishContent() {
+  if (m_bFinished || m_uiDecodedPosition < m_uiSize) return m_iFinishResult;
+  m_bFinished = true;
+  int result = 0;
+  if (m_oEntry.m_uiCompression != QKG_STORED) {
+    if (m_uiOutCursor < m_uiOutFill) {
+      result = Damaged("it decodes to more bytes than its size");
+    } else {
+      // The stream must end where the content does; its end marker and
+      // checksum trailer may still wait in the stored bytes.
+      while (result == 0 && !m_bDecoderEnded) {
+        result = Refill();
+        if (result == 0 && m_uiOutFill != 0) result = Damaged("it decodes to more bytes than its size");
+      }
+      if (result == 0 && (m_uiInCursor < m_uiInFill || m_uiStoredConsumed < m_oEntry.m_uiStoredSize))
+        result = Damaged("bytes follow the end of its stream");
+    }
+  }
+  if (result == 0 && m_bChecking) {
+    if (m_oEntry.m_uiCompression == QKG_STORED && Crc32Finish(m_uiDecodedCrc) != m_oEntry.m_uiStoredCrc)
+      result = Damaged("the checksum of its stored bytes differs");
+    else if (Crc32Finish(m_uiDecodedCrc) != m_oEntry.m_uiCrc)
+      result = Damaged("the checksum of its content differs");
+  }
+  m_iFinishResult = result;
+  return result;
 }
 
 int QkgFile::InternalRead(void* data, uint32_t length, uint32_t* read) {
   uint8_t* out = static_cast<uint8_t*>(data);
   const uint32_t wanted = std::min(length, m_uiSize > m_uiDecodedPosition ? m_uiSize - m_uiDecodedPosition : 0u);
+  // A read of the whole content from its start is checked against the
+  // table's checksums, whatever the streamed check says.
+  if (!m_bChecking && NothingDecodedYet() && wanted == m_uiSize) m_bChecking = true;
   uint32_t delivered = 0;
   while (delivered < wanted) {
     if (m_uiOutCursor < m_uiOutFill) {
@@ -522,13 +586,14 @@ int QkgFile::InternalRead(void* data, uint32_t length, uint32_t* read) {
       delivered += n;
       continue;
     }
-    if (m_oEntry.m_uiCompression == QKG_STORED && !m_bCrcCheck) {
+    if (m_oEntry.m_uiCompression == QKG_STORED) {
       // Plain bytes go straight to the caller: no chunk is read for a
       // small request.
       const uint32_t n = wanted - delivered;
       uint32_t got = 0;
       const int result = m_xPlugin->ReadAtPos(out + delivered, m_oEntry.m_uiOffset + c_uiGuardSize + m_uiStoredConsumed,
                                               n, &got);
+      if (m_bChecking) m_uiDecodedCrc = Crc32Update(m_uiDecodedCrc, out + delivered, int(got));
       m_uiStoredConsumed += got;
       m_uiDecodedPosition += got;
       delivered += got;
@@ -545,12 +610,16 @@ int QkgFile::InternalRead(void* data, uint32_t length, uint32_t* read) {
     }
   }
   if (read != nullptr) *read = delivered;
-  return delivered != 0 ? CheckFinalCrc() : 0;
+  return FinishContent();
 }
 
 int QkgFile::InternalSeek(uint32_t position, uint32_t* newPosition) {
   const uint32_t target = std::min(position, m_uiSize);
-  if (!m_bCrcCheck && m_oEntry.m_uiCompression == QKG_STORED) {
+  if (!m_bChecking && m_oEntry.m_uiCompression == QKG_STORED) {
+    // A pass that computes no checksum may jump: plain bytes are found by
+    // their position alone. Going back starts a new pass all the same, which
+    // a whole read may then check.
+    if (target < m_uiDecodedPosition) Restart();
     m_uiOutCursor = m_uiOutFill = m_uiInCursor = m_uiInFill = 0;
     m_uiStoredConsumed = target;
     m_uiDecodedPosition = target;
@@ -572,7 +641,7 @@ int QkgFile::InternalSeek(uint32_t position, uint32_t* newPosition) {
     }
   }
   if (newPosition != nullptr) *newPosition = m_uiDecodedPosition;
-  return CheckFinalCrc();
+  return FinishContent();
 }
 
 }  // namespace Arvenne::Core

@@ -162,6 +162,15 @@ class PathPluginQkg final : public PathPlugin {
 };
 
 // One entry of a package, decoded in 256 KiB chunks.
+//
+// Damage shows as an error, never as different bytes: the decoded content
+// must end exactly at the size the table declares (more or fewer bytes is a
+// damaged entry), and the checksums of the stored and decoded bytes are
+// compared with the table's whenever a pass over the entry computed them. A
+// pass computes them when the file is read whole in one read from its start,
+// when SetCrcCheck asked for it, and for every pass while the streamed check
+// is on (by default in debug builds; the console variable
+// "Engine.FileSystem.CheckPackageCrc" switches it).
 class QkgFile final : public VirtualFile {
  public:
   static constexpr uint32_t c_uiChunkSize = 0x40000;
@@ -188,8 +197,12 @@ class QkgFile final : public VirtualFile {
   int OpenStream(const VirtualPath&) override { return 0x10000; }
 
   // With the check on, a file read or skipped to its end fails (0x10000)
-  // when a checksum differs from the table's.
-  void SetCrcCheck(bool check) { m_bCrcCheck = check; }
+  // when a checksum differs from the table's. Asked for before the first
+  // byte is read, it covers the current pass; otherwise the next one.
+  void SetCrcCheck(bool check);
+  // The check of streamed reads, for every file opened from now on.
+  static void SetStreamedCrcCheck(bool check);
+  static bool GetStreamedCrcCheck();
 
  protected:
   QkgFile() = default;
@@ -202,7 +215,11 @@ class QkgFile final : public VirtualFile {
   void Restart();
   // Decodes the next piece into the output buffer.
   int Refill();
-  int CheckFinalCrc();
+  // At the end of the content: the decoder must end there too, and the
+  // checksums computed on the way must match. Runs once per pass.
+  int FinishContent();
+  int Damaged(const char* problem);
+  bool NothingDecodedYet() const { return m_uiDecodedPosition == 0 && m_uiStoredConsumed == 0; }
   int CheckGuards() const;
 
   StrongPtr<PathPluginQkg> m_xPlugin;  // kept alive while the file is open
@@ -218,10 +235,13 @@ class QkgFile final : public VirtualFile {
   Inflater* m_pInflater = nullptr;
   Lz4FrameDecoder* m_pLz4 = nullptr;
   bool m_bDecoderEnded = false;
+  uint64_t m_uiDecodedTotal = 0;  // bytes the decoder produced in this pass
   uint32_t m_uiStoredCrc = 0xFFFFFFFF;
   uint32_t m_uiDecodedCrc = 0xFFFFFFFF;
-  bool m_bCrcCheck = false;
-  bool m_bCrcDone = false;
+  bool m_bCrcCheck = false;  // asked for through SetCrcCheck or the streamed check
+  bool m_bChecking = false;  // this pass computes the checksums
+  bool m_bFinished = false;  // FinishContent ran in this pass
+  int m_iFinishResult = 0;
 };
 
 }  // namespace Arvenne::Core

@@ -242,27 +242,76 @@ int PhysicalFileSystem::MakeDirectory(const PhysicalPath& path, bool recursive) 
   return 0;
 }
 
-Array<PhysicalPath> PhysicalFileSystem::GetFileList(const PhysicalPath& folder, const String& pattern,
-                                                      bool recursive) {
-  Array<PhysicalPath> files;
+PhysicalFileSystem::HostEntry PhysicalFileSystem::GetHostEntry(const PhysicalPath& path) {
+  struct stat info;
+  if (!StatPath(path, info)) return HOST_MISSING;
+  return S_ISREG(info.st_mode) ? HOST_FILE : S_ISDIR(info.st_mode) ? HOST_FOLDER : HOST_OTHER;
+}
+
+namespace {
+
+struct FolderIdentity {
+  dev_t uiDevice;
+  ino_t uiInode;
+};
+
+void ListFolder(const PhysicalPath& folder, const char* match, bool recursive, Array<FolderIdentity>& visited,
+                Array<PhysicalPath>& files) {
   const String host = HostPath::Resolve(folder);
   DIR* dir = opendir(host.empty() ? "." : host.c_str());
-  if (dir == nullptr) return files;
-  // "*.*" matches every name on the system the patterns were written for.
-  const char* match = pattern == "*.*" ? "*" : pattern.c_str();
+  if (dir == nullptr) return;
   while (const dirent* entry = readdir(dir)) {
     const char* name = entry->d_name;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
     if (fnmatch(match, name, FNM_CASEFOLD | FNM_PERIOD) != 0 && fnmatch(match, name, FNM_CASEFOLD) != 0) continue;
     const PhysicalPath child = PhysicalPath::Combine(folder, PhysicalPath(name));
-    bool isFolder = entry->d_type == DT_DIR;
-    if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) isFolder = IsDirectory(child);
-    if (!isFolder) {
+    if (entry->d_type == DT_REG) {
       files.push_back(child);
-    } else if (recursive && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) {
-      files.Append(GetFileList(child, pattern, recursive));
+      continue;
+    }
+    struct stat info;
+    if (entry->d_type != DT_DIR && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) {
+      QV_LOG_WARNING(LOG_ASSETS, "PhysicalFileSystem::GetFileList", "%s is skipped: not a file or a folder",
+                     child.c_str());
+      continue;
+    }
+    if (!StatPath(child, info)) {
+      QV_LOG_WARNING(LOG_ASSETS, "PhysicalFileSystem::GetFileList", "%s is skipped: it leads nowhere",
+                     child.c_str());
+      continue;
+    }
+    if (S_ISREG(info.st_mode)) {
+      files.push_back(child);
+    } else if (!S_ISDIR(info.st_mode)) {
+      QV_LOG_WARNING(LOG_ASSETS, "PhysicalFileSystem::GetFileList", "%s is skipped: not a file or a folder",
+                     child.c_str());
+    } else if (recursive) {
+      bool seen = false;
+      for (const FolderIdentity& identity : visited)
+        seen = seen || (identity.uiDevice == info.st_dev && identity.uiInode == info.st_ino);
+      if (seen) {
+        QV_LOG_WARNING(LOG_ASSETS, "PhysicalFileSystem::GetFileList",
+                       "%s is skipped: it leads to a folder already listed", child.c_str());
+        continue;
+      }
+      visited.push_back({info.st_dev, info.st_ino});
+      ListFolder(child, match, recursive, visited, files);
     }
   }
   closedir(dir);
+}
+
+}  // namespace
+
+Array<PhysicalPath> PhysicalFileSystem::GetFileList(const PhysicalPath& folder, const String& pattern,
+                                                      bool recursive) {
+  Array<PhysicalPath> files;
+  // "*.*" matches every name on the system the patterns were written for.
+  const char* match = pattern == "*.*" ? "*" : pattern.c_str();
+  Array<FolderIdentity> visited;
+  struct stat info;
+  if (StatPath(folder, info)) visited.push_back({info.st_dev, info.st_ino});
+  ListFolder(folder, match, recursive, visited, files);
   return files;
 }
 

@@ -60,8 +60,15 @@ class PhysicalFileSystem {
   static PhysicalPath GetExecutableDirectory() { return GetExecutablePath().GetParent(); }
   // With `recursive`, the missing ancestors are made first.
   static int MakeDirectory(const PhysicalPath& path, bool recursive);
+  // What a host path names, links followed: a regular file, a folder, or
+  // something that is neither (a pipe, a socket, a device), which no reader
+  // of files should open.
+  enum HostEntry : int { HOST_MISSING, HOST_FILE, HOST_FOLDER, HOST_OTHER };
+  static HostEntry GetHostEntry(const PhysicalPath& path);
   // Files matching `pattern` (wildcards, case ignored); with `recursive`, also
-  // inside sub-folders whose own names match.
+  // inside sub-folders whose own names match. Only regular files are listed:
+  // anything else is skipped with a warning, and so is a link to a folder the
+  // walk has already been through, so link loops end.
   static Array<PhysicalPath> GetFileList(const PhysicalPath& folder, const String& pattern, bool recursive);
   // Removes each name that a following ".." cancels.
   static void Reduce(PhysicalPath& path);

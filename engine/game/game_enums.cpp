@@ -23,6 +23,8 @@ QV_DEFINE_NAME_TABLE(DynamicResolutionLog, QV_PLAIN_ROWS({0, "Never"}, {1, "Alwa
 
 }  // namespace Arvenne::Game
 
+QV_DEFINE_NAME_TABLE(PlayerBindState, QV_PLAIN_ROWS({0, "None"}, {1, "WaitingPressStart"}, {2, "ProfileBinding"},
+                                                    {3, "Done"}, {4, "DeviceLost"}, {5, "ManualBind"}))
 QV_DEFINE_NAME_TABLE(GISFXType, [] {
   static const char* const s_apNames[] = {
       "None", "Aloevera", "Azalea", "Azalea Western", "Branch", "Bush", "Bamboo", "Banana", "Bush Snow", "Cactus",

@@ -17,5 +17,8 @@ QV_NAME_TABLE_ENUM(DynamicResolutionLog);
 
 }  // namespace Arvenne::Game
 
+// Where a player's device binding stands: waiting for a press of start,
+// binding the profile, done, lost, or bound by hand.
+QV_NAME_TABLE_ENUM(PlayerBindState);
 QV_NAME_TABLE_ENUM(GISFXType);
 QV_NAME_TABLE_ENUM(InstanceCategory);

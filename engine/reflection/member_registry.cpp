@@ -231,8 +231,10 @@ void MemberRegistryArray::resize(int n) {
 }
 
 MemberRegistryArray::Element* MemberRegistryArray::insert(Element* position) {
-  Element element(m_pWrapper != nullptr ? m_pWrapper->Create() : nullptr);
-  return m_array.insert(position, std::move(element));
+  // The slot is found again by its index: the array may move while growing.
+  const auto index = position - m_array.begin();
+  m_array.insert(position, Element(m_pWrapper != nullptr ? m_pWrapper->Create() : nullptr));
+  return m_array.begin() + index;
 }
 
 MemberRegistryArray::Element* MemberRegistryArray::erase(Element* position) { return m_array.erase(position); }

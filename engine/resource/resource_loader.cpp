@@ -1,5 +1,6 @@
 #include "engine/resource/resource_loader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/log.h"
@@ -44,8 +45,11 @@ void IResourceLoader::ClearLoadingData() {
 }
 
 void IResourceLoader::SetFileIdentifier(const char* identifier) {
+  // A fixed field of its own width, not a text: an identifier that fills it
+  // has no terminator, and a longer one is cut.
   std::memset(m_acFileIdentifier, 0, sizeof(m_acFileIdentifier));
-  if (identifier != nullptr) std::strncpy(m_acFileIdentifier, identifier, sizeof(m_acFileIdentifier));
+  if (identifier != nullptr)
+    std::memcpy(m_acFileIdentifier, identifier, std::min(std::strlen(identifier), sizeof(m_acFileIdentifier)));
 }
 
 char IResourceLoader::ResourceIdNormalizer(const char& c) { return c == '\\' ? '/' : ToUpper(c); }

@@ -25,6 +25,7 @@ class SystemLanguages : public Core::StaticStringEnum<SystemLanguages> {
     COUNT  // 21
   };
   using StaticStringEnum::StaticStringEnum;
+  using StaticStringEnum::operator=;
   static constexpr const char* c_pClassName = "SystemLanguages";
   static const Core::StringEnumerator* GetStart();
   static uint32_t GetCount() { return COUNT + 1; }
@@ -34,6 +35,7 @@ class SystemRegions : public Core::StaticStringEnum<SystemRegions> {
  public:
   enum Value : int { EUROPE, EASTERN_EUROPE, NORTHAMERICA, JAPAN, KOREA, CHINA, COUNT };
   using StaticStringEnum::StaticStringEnum;
+  using StaticStringEnum::operator=;
   static constexpr const char* c_pClassName = "SystemRegions";
   static const Core::StringEnumerator* GetStart();
   static uint32_t GetCount() { return COUNT + 1; }

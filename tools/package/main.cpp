@@ -76,11 +76,20 @@ int main(int argc, char** argv) {
   PackageWriter writer;
   for (int i = arg + 2; i < argc; ++i) {
     const PhysicalPath path = PhysicalPath::Flatten(PhysicalFileSystem::MakeAbsolute(PhysicalPath(argv[i])));
-    if (PhysicalFileSystem::IsDirectory(path)) {
-      for (const PhysicalPath& file : PhysicalFileSystem::GetFileList(path, "*", true))
-        if (!IsHidden(PhysicalPath(file.Subtract(base))) && AddOne(writer, base, file, compression) != 0) return 1;
-    } else if (AddOne(writer, base, path, compression) != 0) {
-      return 1;
+    switch (PhysicalFileSystem::GetHostEntry(path)) {
+      case PhysicalFileSystem::HOST_FOLDER:
+        // The listing holds regular files only and goes through each folder
+        // once, however links loop.
+        for (const PhysicalPath& file : PhysicalFileSystem::GetFileList(path, "*", true))
+          if (!IsHidden(PhysicalPath(file.Subtract(base))) && AddOne(writer, base, file, compression) != 0) return 1;
+        break;
+      case PhysicalFileSystem::HOST_OTHER:
+        // A pipe would block the read for ever, a device never end it.
+        std::fprintf(stderr, "package: warning: %s is skipped: not a file or a folder\n", path.c_str());
+        break;
+      default:
+        if (AddOne(writer, base, path, compression) != 0) return 1;
+        break;
     }
   }
   if (writer.WriteToHost(output) != 0) {

@@ -81,6 +81,33 @@ using Text::IsDigit;
 using Text::IsSpace;
 using Text::ReadHex4;
 
+// The decimal exponent of the leading significant digit of a scanned
+// number plus one (positive for values of 1 and up), for numbers out of the
+// range of a double.
+long DecimalMagnitude(const char* p, const char* end) {
+  long integerDigits = 0, leadingFractionZeros = 0, exponent = 0;
+  bool nonZero = false;
+  for (; p < end && Text::IsDigit(*p); ++p) {
+    if (*p != '0') nonZero = true;
+    if (nonZero) ++integerDigits;
+  }
+  if (p < end && *p == '.') {
+    for (++p; p < end && Text::IsDigit(*p); ++p) {
+      if (*p != '0') nonZero = true;
+      if (!nonZero) ++leadingFractionZeros;
+    }
+  }
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    const bool negativeExponent = *p == '-';
+    if (*p == '+' || *p == '-') ++p;
+    for (; p < end; ++p)
+      if (exponent < 1000000) exponent = exponent * 10 + (*p - '0');
+    if (negativeExponent) exponent = -exponent;
+  }
+  return integerDigits > 0 ? integerDigits + exponent : exponent - leadingFractionZeros;
+}
+
 inline bool IsDelimiter(char c) {
   return IsSpace(c) || c == ',' || c == ':' || c == ']' || c == '}' || c == '\0';
 }
@@ -131,19 +158,16 @@ int ParseString(char*& p, char** text) {
         uint32_t cp = uint32_t(code);
         if (cp >= 0xD800 && cp <= 0xDFFF) {
           // A high surrogate followed by a low one is one character outside
-          // the basic plane; any other surrogate stands for nothing valid.
-          int low = -1;
-          if (Text::IsHighSurrogate(cp) && s[0] == '\\' && s[1] == 'u') {
-            char* q = s + 2;
-            low = ReadHex4(q);
-            if (low >= 0 && Text::IsLowSurrogate(uint32_t(low))) {
-              cp = Text::CombineSurrogates(cp, uint32_t(low));
-              s = q;
-            } else {
-              low = -1;
-            }
+          // the basic plane. A lone half has no UTF-8 form: the string is
+          // refused, as the tree reader refuses it.
+          char* q = s + 2;
+          const int low = Text::IsHighSurrogate(cp) && s[0] == '\\' && s[1] == 'u' ? ReadHex4(q) : -1;
+          if (low < 0 || !Text::IsLowSurrogate(uint32_t(low))) {
+            p = s - 4;
+            return PE_BadString;
           }
-          if (low < 0) cp = 0xFFFD;
+          cp = Text::CombineSurrogates(cp, uint32_t(low));
+          s = q;
         }
         w = Utf::EncodeUtf8(cp, w);
         break;
@@ -161,69 +185,30 @@ int ParseString(char*& p, char** text) {
 // `p` is at '-' or a digit. On return `p` is past the number, or at the
 // failing character.
 int ParseNumber(char*& p, double* number) {
-  char* s = p;
-  const bool negative = *s == '-';
-  if (negative) {
-    ++s;
-    if (!IsDigit(*s) && *s != '.') {
-      p = s;
-      return PE_BadNumber;
-    }
-  }
-  char* const mantissa = s;
-  int integerDigits = 0;  // significant digits before the point
-  int leadingFractionZeros = 0;
-  bool anyDigit = false, nonZero = false;
-  for (; IsDigit(*s); ++s) {
-    anyDigit = true;
-    if (*s != '0') nonZero = true;
-    if (nonZero) ++integerDigits;
-  }
-  if (*s == '.') {
-    for (++s; IsDigit(*s); ++s) {
-      anyDigit = true;
-      if (*s != '0') nonZero = true;
-      if (!nonZero) ++leadingFractionZeros;
-    }
-  }
-  if (!anyDigit) {
-    p = s;
+  char* fail = p;
+  char* const end = Text::ScanNumber(p, fail);
+  if (!end) {
+    p = fail;
     return PE_BadNumber;
   }
-  char* convertEnd = s;
-  long exponent = 0;
-  if (*s == 'e' || *s == 'E') {
-    char* e = s + 1;
-    bool negativeExponent = false;
-    if (*e == '+' || *e == '-') negativeExponent = *e++ == '-';
-    bool exponentDigits = false;
-    for (; IsDigit(*e); ++e) {
-      exponentDigits = true;
-      if (exponent < 1000000) exponent = exponent * 10 + (*e - '0');
-    }
-    if (negativeExponent) exponent = -exponent;
-    // An exponent marker without digits scales by 10^0.
-    if (exponentDigits) convertEnd = e;
-    s = e;
-  }
-  if (!IsDelimiter(*s)) {
-    p = s;
+  if (!IsDelimiter(*end)) {
+    p = end;
     return PE_BadNumber;
   }
-
+  const bool negative = *p == '-';
+  char* const mantissa = p + (negative ? 1 : 0);
   double value = 0.0;
-  const std::from_chars_result r = std::from_chars(mantissa, convertEnd, value);
+  const std::from_chars_result r = std::from_chars(mantissa, end, value);
   if (r.ec == std::errc::result_out_of_range) {
     // Too large or too small for a double: the decimal exponent of the
-    // leading digit tells which.
-    const long magnitude = integerDigits > 0 ? integerDigits + exponent : exponent - leadingFractionZeros;
-    value = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-  } else if (r.ec != std::errc() || r.ptr != convertEnd) {
+    // leading significant digit tells which.
+    value = DecimalMagnitude(mantissa, end) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+  } else if (r.ec != std::errc() || r.ptr != end) {
     p = mantissa + (r.ptr - mantissa);
     return PE_BadNumber;
   }
   *number = negative ? -value : value;
-  p = s;
+  p = end;
   return PE_Ok;
 }
 

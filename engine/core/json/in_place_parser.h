@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/core/json/json_text.h"
+
 namespace Arvenne::Core::Json {
 
 enum ValueTag : uint32_t {
@@ -112,9 +114,6 @@ enum ParseError : int {
   PE_TextEnded = 9,
   PE_OutOfMemory = 10,
 };
-
-// Containers nest at most this deep; the next opening bracket is refused.
-constexpr int c_iMaxDepth = 32;
 
 // Parses the zero-terminated `text`, overwriting it as strings are decoded.
 // On success `*root` is the first value of the text and `*end` points just

@@ -41,8 +41,14 @@ int JsonParser::Parse(char* text) {
   m_xArena.Free();
   m_xRoot = Json::Value();
   char* end = text;
-  const int error = Json::ParseInPlace(text, &end, &m_xRoot, m_xArena);
-  if (error == Json::PE_Ok) return c_iResultOk;
+  int error = Json::ParseInPlace(text, &end, &m_xRoot, m_xArena);
+  if (error == Json::PE_Ok) {
+    // A document is one value: anything but white space after it means the
+    // text is not what it claims to be (two documents, or a broken one).
+    while (Json::Text::IsSpace(*end)) ++end;
+    if (*end == '\0') return c_iResultOk;
+    error = Json::PE_UnexpectedCharacter;
+  }
   m_xRoot = Json::Value();
   QV_LOG_WARNING(LOG_COMMON, "JsonParser::ReadFromStringInPlace", "%s at %d\n", Json::GetErrorText(error),
                  text ? static_cast<int>(end - text) : 0);

@@ -1,8 +1,19 @@
 // Character-level pieces of JSON text shared by the engine's JSON readers:
-// white space, hexadecimal digits and the four digits of a \u escape.
+// white space, hexadecimal digits, the four digits of a \u escape, the number
+// syntax and the nesting limit. Both readers take them from here so that a
+// document one of them accepts the other accepts too.
 #pragma once
 
 #include <cstdint>
+
+namespace Arvenne::Core::Json {
+
+// Containers nest at most this deep; the next opening bracket is refused.
+// The in-place reader works with a fixed stack of this many levels, and the
+// tree reader, which recurses, keeps to the same limit.
+constexpr int c_iMaxDepth = 32;
+
+}  // namespace Arvenne::Core::Json
 
 namespace Arvenne::Core::Json::Text {
 
@@ -29,6 +40,45 @@ inline int ReadHex4(CharPtr& p) {
     code = code << 4 | d;
   }
   return code;
+}
+
+// Scans the number starting at `p` by the JSON grammar: an optional minus, an
+// integer part without leading zeros, an optional fraction and exponent that
+// each carry at least one digit. One leniency of the engine's in-place reader
+// is kept for both: a minus may be followed directly by the fraction ("-.5").
+// Returns the end of the number, or null with `fail` at the first character
+// that breaks the grammar. Stops at a terminator.
+template <typename CharPtr>
+inline CharPtr ScanNumber(CharPtr p, CharPtr& fail) {
+  auto digits = [&p, &fail]() {
+    if (!IsDigit(*p)) {
+      fail = p;
+      return false;
+    }
+    while (IsDigit(*p)) ++p;
+    return true;
+  };
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  const bool bareFraction = negative && *p == '.';
+  if (*p == '0') {
+    if (IsDigit(*++p)) {
+      fail = p;
+      return nullptr;
+    }
+  } else if (!bareFraction && !digits()) {
+    return nullptr;
+  }
+  if (*p == '.') {
+    ++p;
+    if (!digits()) return nullptr;
+  }
+  if (*p == 'e' || *p == 'E') {
+    ++p;
+    if (*p == '+' || *p == '-') ++p;
+    if (!digits()) return nullptr;
+  }
+  return p;
 }
 
 inline bool IsHighSurrogate(uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }

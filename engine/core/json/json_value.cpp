@@ -366,7 +366,7 @@ double JsonValue::ToFloat() const {
 // terminator, so no input reads past the end of the text.
 class JsonReader {
  public:
-  JsonReader(const char* text, const char* end) : m_pText(text), m_pEnd(end), m_p(text) {}
+  explicit JsonReader(const char* text) : m_pText(text), m_p(text) {}
 
   bool ReadValue(JsonValue& out, int depth);
   // 1-based line of the current position: line feeds and carriage returns
@@ -383,7 +383,6 @@ class JsonReader {
   bool ReadContainer(JsonValue& out, int depth);
 
   const char* m_pText;
-  const char* m_pEnd;
   const char* m_p;
   Internal::TextBuffer m_xBuffer;
 };
@@ -438,35 +437,28 @@ bool JsonReader::ReadValue(JsonValue& out, int depth) {
 
 bool JsonReader::ReadNumber(JsonValue& out) {
   const char* start = m_p;
+  const char* fail = start;
+  const char* const end = Text::ScanNumber(start, fail);
+  if (!end) {
+    m_p = fail;
+    return false;
+  }
   const char* digits = start + (*start == '-');
   const char* digitsEnd = digits;
   while (Text::IsDigit(*digitsEnd)) ++digitsEnd;
-  if (digitsEnd == digits && *digits != '.') {
-    m_p = digits;  // a lone minus sign is no number
-    return false;
-  }
 
   double value = 0.0;
-  const std::from_chars_result r = std::from_chars(start, m_pEnd, value, std::chars_format::general);
-  const char* floatEnd = start;
-  if (r.ec == std::errc()) {
-    floatEnd = r.ptr;
-  } else if (r.ec == std::errc::result_out_of_range) {
+  const std::from_chars_result r = std::from_chars(start, end, value, std::chars_format::general);
+  if (r.ec == std::errc::result_out_of_range) {
     // Beyond the range of a double: the C conversion gives the infinity or
     // the zero that the decimal text stands for.
-    floatEnd = r.ptr;
-    Arvenne::String number(start, uint64_t(r.ptr - start));
+    Arvenne::String number(start, uint64_t(end - start));
     value = std::strtod(number.c_str(), nullptr);
   }
-
-  if (floatEnd > digitsEnd) {
+  m_p = end;
+  if (end > digitsEnd) {
     out.SetFloat(value);
-    m_p = floatEnd;
     return true;
-  }
-  if (digitsEnd == digits) {
-    m_p = digits;
-    return false;
   }
   // Built digit by digit; a run too long for 64 bits keeps the double.
   const bool negative = *start == '-';
@@ -478,7 +470,6 @@ bool JsonReader::ReadNumber(JsonValue& out) {
     if (magnitude > (limit - d) / 10) overflow = true;
     else magnitude = magnitude * 10 + d;
   }
-  m_p = digitsEnd;
   if (overflow) out.SetFloat(value);
   else out.SetInteger(negative ? int64_t(0 - magnitude) : int64_t(magnitude));
   return true;
@@ -579,7 +570,7 @@ int JsonValue::ReadString(const char* text) {
   if (m_bReadOnly) return -1;
   Reset();
   if (!text) return -1;
-  JsonReader reader(text, text + std::strlen(text));
+  JsonReader reader(text);
   return reader.ReadValue(*this, 0) ? 0 : reader.GetLine();
 }
 

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/core/json/json_text.h"
 #include "engine/core/string.h"
 
 namespace JsonStthm {
@@ -83,9 +84,10 @@ class JsonValue {
     E_TYPE_FLOAT = 6,
   };
 
-  // Containers nest at most this deep in text that ReadString accepts; the
-  // reader is recursive and must not be driven off the end of the stack.
-  static constexpr int c_iMaxReadDepth = 512;
+  // Containers nest at most this deep in text that ReadString accepts: the
+  // reader recurses and must not be driven off the end of the stack, and it
+  // accepts the nesting the in-place reader accepts.
+  static constexpr int c_iMaxReadDepth = Arvenne::Core::Json::c_iMaxDepth;
 
   // Returned by every failed look-up; read-only and null for the whole
   // program.

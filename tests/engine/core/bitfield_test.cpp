@@ -113,6 +113,16 @@ TEST(Bitfield, TextFormIsTheUnsignedWord) {
   EXPECT_EQ(stored.GetValue(), 5u);
 }
 
+TEST(Bitfield, CallOperatorMakesABareSetOfTheBits) {
+  const Options names;
+  const Bitfield named(0x3, &names);
+  const Bitfield bare = named(0x14);
+  EXPECT_EQ(bare.GetValue(), 0x14u);
+  EXPECT_TRUE(bare.GetAvailableFlags().empty());  // the names stay with the source
+  EXPECT_EQ(named.GetValue(), 0x3u);
+  EXPECT_FALSE(named.GetAvailableFlags().empty());
+}
+
 TEST(Bitfield, TypeRecord) {
   const Bitfield flags;
   const TYPE_INFO* info = flags.GetTypeInfo();

@@ -156,9 +156,18 @@ TEST(StringEnumeration, GenericAndDynamicKindsFollowTheirTables) {
   map.push_back(StringEnumerator(6, "Six"));
   EXPECT_EQ(dynamic.GetMap(), &map);
   EXPECT_STREQ(dynamic.GetName(), "Six");
-  dynamic = 0;
+  dynamic = 5;  // a value, not a position
   EXPECT_STREQ(dynamic.GetName(), "Five");
   EXPECT_EQ(dynamic.GetIndex(6), 1u);
+  dynamic = 0;
+  EXPECT_EQ(dynamic.GetIndex(), StringEnumeration::c_uiInvalidIndex);
+  EXPECT_FALSE(dynamic.IsSet());
+
+  generic = GenericStringEnum(Offsets(), 5, 0);
+  generic = 20;
+  EXPECT_STREQ(generic.GetName(), "Twenty");
+  generic = 10;  // the first entry of the value
+  EXPECT_STREQ(generic.GetName(), "Ten");
 }
 
 TEST(StringEnumeration, TextFormsOfValuesAndMembers) {
@@ -240,4 +249,131 @@ TEST(StringEnumeration, PublishingGivesScriptsEveryEntryAndAReadOnlyProxy) {
   EXPECT_EQ(Quality::LuaRegister(), c_iResultFail);
   EXPECT_TRUE(refusing.scripts.empty());
   SetEnumScriptHost(nullptr);
+}
+
+namespace {
+
+// Five values and the terminator.
+class Gear : public StaticStringEnum<Gear> {
+ public:
+  using StaticStringEnum::StaticStringEnum;
+  using StaticStringEnum::operator=;
+  static constexpr const char* c_pClassName = "Gear";
+  static const StringEnumerator* GetStart() {
+    static const StringEnumerator s_aTable[] = {{0, "R"}, {1, "N"}, {2, "First"}, {3, "Second"}, {4, "Third"},
+                                                {5, c_pStringEnumEndName}};
+    return s_aTable;
+  }
+  static uint32_t GetCount() { return 6; }
+};
+
+// One value and the terminator.
+class Single : public StaticStringEnum<Single> {
+ public:
+  using StaticStringEnum::StaticStringEnum;
+  static constexpr const char* c_pClassName = "Single";
+  static const StringEnumerator* GetStart() {
+    static const StringEnumerator s_aTable[] = {{0, "Only"}, {1, c_pStringEnumEndName}};
+    return s_aTable;
+  }
+  static uint32_t GetCount() { return 2; }
+};
+
+// Values that are not positions, built and assigned by value.
+class Code : public StaticStringEnum<Code, true> {
+ public:
+  using StaticStringEnum::StaticStringEnum;
+  using StaticStringEnum::operator=;
+  static constexpr const char* c_pClassName = "Code";
+  static const StringEnumerator* GetStart() {
+    static const StringEnumerator s_aTable[] = {{10, "Ten"}, {20, "Twenty"}, {40, "Forty"}, {3, c_pStringEnumEndName}};
+    return s_aTable;
+  }
+  static uint32_t GetCount() { return 4; }
+};
+
+}  // namespace
+
+TEST(StringEnumeration, LoopingSkipsTheTerminatorAndPlainSteppingReachesIt) {
+  struct Case { uint32_t from; uint32_t next; uint32_t previous; };
+  const Case cases[] = {{4, 0, 3}, {0, 1, 4}, {2, 3, 1}};
+  for (const Case& c : cases) {
+    Gear gear(static_cast<int>(c.from));
+    EXPECT_EQ(gear.GetNextAndLoop().GetIndex(), c.next) << c.from;
+    EXPECT_EQ(gear.GetPreviousAndLoop().GetIndex(), c.previous) << c.from;
+    EXPECT_EQ(gear.GetIndex(), c.from);  // the Get forms leave the value alone
+    gear.NextAndLoop();
+    EXPECT_EQ(gear.GetIndex(), c.next);
+    gear.SetIndex(c.from);
+    gear.PreviousAndLoop();
+    EXPECT_EQ(gear.GetIndex(), c.previous);
+  }
+  for (uint32_t from : {0u, 1u}) {
+    Single single(static_cast<int>(from));
+    single.NextAndLoop();
+    EXPECT_EQ(single.GetIndex(), 0u);
+    single.SetIndex(from);
+    single.PreviousAndLoop();
+    EXPECT_EQ(single.GetIndex(), 0u);
+  }
+
+  // The base's stepping walks the whole table, terminator included, and wraps.
+  Gear gear(4);
+  StringEnumeration& base = gear;
+  ++base;
+  EXPECT_EQ(gear.GetIndex(), 5u);
+  ++base;
+  EXPECT_EQ(gear.GetIndex(), 0u);
+  --base;
+  EXPECT_EQ(gear.GetIndex(), 5u);
+  // A simple enumeration counts without wrapping.
+  Gear plain(5);
+  ++plain;
+  EXPECT_EQ(plain.GetIndex(), 6u);
+  --plain;
+  --plain;
+  EXPECT_EQ(plain.GetIndex(), 4u);
+}
+
+TEST(StringEnumeration, ValidityComparisonAndConstructionFromValues) {
+  struct Case { uint32_t index; bool set; bool valid; };
+  // The terminator is an entry; one past the table is where an iteration
+  // ends, valid but no entry.
+  const Case cases[] = {{4, true, true}, {5, true, true}, {6, false, true}, {7, false, false},
+                        {StringEnumeration::c_uiInvalidIndex, false, false}};
+  for (const Case& c : cases) {
+    Gear gear;
+    gear.SetIndex(c.index);
+    EXPECT_EQ(gear.IsSet(), c.set) << c.index;
+    EXPECT_EQ(gear.CheckEnumIsValid(), c.valid) << c.index;
+  }
+
+  EXPECT_TRUE(Gear(1) <= Gear(2));
+  EXPECT_TRUE(Gear(2) <= Gear(2));
+  EXPECT_FALSE(Gear(3) <= Gear(2));
+  EXPECT_TRUE(Gear(3) >= Gear(2));
+  Gear none;
+  none.SetIndex(StringEnumeration::c_uiInvalidIndex);
+  EXPECT_TRUE(none >= Gear(4));  // no entry sorts after every entry
+
+  // A simple class stores the value as its position; a valued one looks it up.
+  Gear gear;
+  gear = 3;
+  EXPECT_STREQ(gear.GetName(), "Second");
+  EXPECT_EQ(Gear(9).GetIndex(), 9u);
+  EXPECT_STREQ(Code(40).GetName(), "Forty");
+  EXPECT_EQ(Code(40).GetValue(), 40);
+  const Code missing(15);
+  EXPECT_EQ(missing.GetIndex(), StringEnumeration::c_uiInvalidIndex);
+  EXPECT_FALSE(missing.IsSet());
+  EXPECT_EQ(missing.GetValue(), -1);
+  Code code;
+  code = 20;
+  EXPECT_EQ(code.GetIndex(), 1u);
+  code = 2;
+  EXPECT_EQ(code.GetIndex(), StringEnumeration::c_uiInvalidIndex);
+  // The base assignment looks values up whatever the kind.
+  Gear byValue;
+  static_cast<StringEnumeration&>(byValue) = 4;
+  EXPECT_STREQ(byValue.GetName(), "Third");
 }

@@ -128,7 +128,9 @@ TEST(Unicode, MapsCaseOfWholeStringsKeepingWhatCannotBeDecoded) {
   EXPECT_FALSE(U::ToLower(static_cast<UString*>(nullptr)));
 }
 
-TEST(Unicode, ReadsUTF8GlyphsLeniently) {
+// Every ill-formed sequence is refused, never turned into a code point:
+// overlong forms are the classic way of slipping a '/' or a NUL past a check.
+TEST(Unicode, ReadsOnlyWellFormedUTF8Glyphs) {
   struct Case {
     std::vector<unsigned char> bytes;
     bool ok;
@@ -137,26 +139,73 @@ TEST(Unicode, ReadsUTF8GlyphsLeniently) {
   };
   const Case cases[] = {
       {{0x41}, true, 0x41, 1},
+      {{0x7F}, true, 0x7F, 1},
+      {{0xC2, 0x80}, true, 0x80, 2},
       {{0xC3, 0xA9}, true, 0xE9, 2},
+      {{0xDF, 0xBF}, true, 0x7FF, 2},
+      {{0xE0, 0xA0, 0x80}, true, 0x800, 3},
       {{0xE2, 0x82, 0xAC}, true, 0x20AC, 3},
+      {{0xED, 0x9F, 0xBF}, true, 0xD7FF, 3},
+      {{0xEE, 0x80, 0x80}, true, 0xE000, 3},
+      {{0xEF, 0xBF, 0xBF}, true, 0xFFFF, 3},
+      {{0xF0, 0x90, 0x80, 0x80}, true, 0x10000, 4},
       {{0xF0, 0x9F, 0x98, 0x80}, true, 0x1F600, 4},
-      {{0xC0, 0x80}, true, 0, 2},                 // overlong, taken as written
-      {{0xED, 0xA0, 0x80}, true, 0xD800, 3},      // encoded surrogate
-      {{0xE0, 0x41, 0x42}, true, 0x0042, 3},      // following bytes are not checked
-      {{0x80}, false, 0, 0},                      // stray continuation byte
-      {{0xF5, 0x80, 0x80, 0x80}, false, 0, 0},    // lead byte beyond U+10FFFF
+      {{0xF4, 0x8F, 0xBF, 0xBF}, true, 0x10FFFF, 4},
+      // Overlong forms.
+      {{0xC0, 0xAF}, false, 0, 0},  // '/'
+      {{0xC0, 0x80}, false, 0, 0},  // NUL
+      {{0xC1, 0xBF}, false, 0, 0},
+      {{0xE0, 0x80, 0xAF}, false, 0, 0},
+      {{0xE0, 0x9F, 0xBF}, false, 0, 0},
+      {{0xF0, 0x80, 0x80, 0xAF}, false, 0, 0},
+      {{0xF0, 0x8F, 0xBF, 0xBF}, false, 0, 0},
+      // Encoded surrogates and values above U+10FFFF.
+      {{0xED, 0xA0, 0x80}, false, 0, 0},
+      {{0xED, 0xBF, 0xBF}, false, 0, 0},
+      {{0xF4, 0x90, 0x80, 0x80}, false, 0, 0},
+      {{0xF5, 0x80, 0x80, 0x80}, false, 0, 0},
+      {{0xF7, 0xBF, 0xBF, 0xBF}, false, 0, 0},
+      // Five- and six-byte forms of the old definition.
+      {{0xF8, 0x88, 0x80, 0x80, 0x80}, false, 0, 0},
+      {{0xFC, 0x84, 0x80, 0x80, 0x80, 0x80}, false, 0, 0},
+      {{0xFE}, false, 0, 0},
       {{0xFF}, false, 0, 0},
-      {{0xE2, 0x82}, false, 0, 0},                // runs past the end
+      // Following bytes that are not 10xxxxxx.
+      {{0xC3, 0x41}, false, 0, 0},
+      {{0xE0, 0x41, 0x42}, false, 0, 0},
+      {{0xE2, 0x82, 0x41}, false, 0, 0},
+      {{0xF0, 0x9F, 0x98, 0xC0}, false, 0, 0},
+      // Lone following bytes.
+      {{0x80}, false, 0, 0},
+      {{0xBF, 0x41}, false, 0, 0},
+      // Sequences cut by the end.
+      {{0xC3}, false, 0, 0},
+      {{0xE2, 0x82}, false, 0, 0},
+      {{0xF0, 0x9F, 0x98}, false, 0, 0},
       {{}, false, 0, 0},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
     const char* begin = reinterpret_cast<const char*>(c.bytes.data());
     const char* cursor = begin;
     uint32_t glyph = 0xDEAD;
-    EXPECT_EQ(U::ReadUTF8Glyph(glyph, cursor, begin + c.bytes.size()), c.ok) << c.bytes.size();
+    EXPECT_EQ(U::ReadUTF8Glyph(glyph, cursor, begin + c.bytes.size()), c.ok);
     EXPECT_EQ(cursor - begin, c.length);
     if (c.ok) {
       EXPECT_EQ(glyph, c.glyph);
+    }
+    // The conversions decode the same way: a refused sequence ends the text.
+    std::vector<unsigned char> framed = {'<'};
+    framed.insert(framed.end(), c.bytes.begin(), c.bytes.end());
+    framed.push_back('>');
+    const String text(reinterpret_cast<const char*>(framed.data()), framed.size());
+    UString utf32;
+    ASSERT_TRUE(U::UTF8ToUnicode(&text, &utf32));
+    EXPECT_EQ(Units(utf32), c.ok ? (V{'<', c.glyph, '>'}) : (c.bytes.empty() ? V{'<', '>'} : V{'<'}));
+    String upper = text;
+    ASSERT_TRUE(U::ToUpper(&upper));
+    if (!c.ok && !c.bytes.empty()) {
+      EXPECT_EQ(upper, text);  // what cannot be decoded is kept as it was
     }
   }
 
@@ -276,10 +325,10 @@ TEST(Unicode, ConvertsTheDecodablePrefixOfWholeStrings) {
   ASSERT_TRUE(U::UTF16ToUTF8(&wide, &back));
   EXPECT_EQ(back, original);
 
-  // A surrogate decoded from UTF-8 has no place in UTF-16 and is dropped.
+  // An encoded surrogate is ill-formed UTF-8: the conversion stops there.
   const String surrogate = Bytes({'x', 0xED, 0xA0, 0x80, 'y'});
   ASSERT_TRUE(U::UTF8ToUTF16(&surrogate, &wide));
-  EXPECT_EQ(Units(wide), (V{'x', 'y'}));
+  EXPECT_EQ(Units(wide), (V{'x'}));
 
   String untouched = "keep";
   EXPECT_FALSE(U::UTF16ToUTF8(nullptr, &untouched));

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -244,4 +248,62 @@ TEST(XmlNesting, CountsOnlyRealElements) {
       {"<a><b/><b/><b/><b/></a>", true},
   };
   for (const Case& c : cases) EXPECT_EQ(c.within, Arvenne::Core::IsXmlNestingWithin(c.text, 3)) << c.text;
+}
+
+namespace {
+
+// Bytes whose last one sits right before a page the process may not touch,
+// so a parser that reads past the end of its buffer faults at once.
+class GuardedBuffer {
+ public:
+  explicit GuardedBuffer(size_t size) : m_uiSize(size) {
+    m_uiPage = size_t(sysconf(_SC_PAGESIZE));
+    m_uiMapped = ((size + m_uiPage - 1) / m_uiPage + 1) * m_uiPage;
+    m_pMap = static_cast<char*>(mmap(nullptr, m_uiMapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    EXPECT_NE(m_pMap, MAP_FAILED);
+    EXPECT_EQ(0, mprotect(m_pMap + m_uiMapped - m_uiPage, m_uiPage, PROT_NONE));
+  }
+  ~GuardedBuffer() { munmap(m_pMap, m_uiMapped); }
+  char* Data() { return m_pMap + m_uiMapped - m_uiPage - m_uiSize; }
+
+ private:
+  size_t m_uiSize, m_uiPage = 0, m_uiMapped = 0;
+  char* m_pMap = nullptr;
+};
+
+// Texts that end in a UTF-8 lead byte, inside an attribute, text, a comment
+// or a declaration: TinyXML steps over the bytes the lead byte announces. The
+// library takes an unclosed comment or declaration at the end as complete.
+struct LeadByteEnding {
+  const char* pText;
+  bool bBroken;
+};
+const LeadByteEnding c_aLeadByteEndings[] = {
+    {"<?xml .><b f=\"\xF0", true}, {"<a>\xF0", true},        {"<a b='\xE2", true},
+    {"<a>t\xC3", true},             {"<a>\xF0\x9F", true},    {"\xEF\xBB\xBF<a>\xF0", true},
+    {"<!--\xF4", false},            {"<?x\xF0", false},
+};
+
+}  // namespace
+
+TEST(XmlParseBuffer, LeadByteAtTheEndStaysInsideTheBuffer) {
+  for (const LeadByteEnding& c : c_aLeadByteEndings) {
+    SCOPED_TRACE(c.pText);
+    const size_t length = std::strlen(c.pText);
+    GuardedBuffer guarded(Arvenne::Core::GetXmlParseBufferSize(length));
+    Arvenne::Core::FillXmlParseBuffer(guarded.Data(), c.pText, length);
+    TiXmlDocument document;
+    document.Parse(guarded.Data());
+    EXPECT_EQ(document.Error(), c.bBroken);
+  }
+}
+
+TEST_F(XmlTest, LeadByteAtTheEndIsAParseErrorInBothReaders) {
+  for (const LeadByteEnding& c : c_aLeadByteEndings) {
+    SCOPED_TRACE(c.pText);
+    XMLParser dom;
+    RapidXMLParser rapid;
+    EXPECT_EQ(dom.ReadFromString(c.pText) != 0, c.bBroken);
+    EXPECT_NE(0, rapid.ReadFromString(String(c.pText)));
+  }
 }

@@ -325,6 +325,75 @@ TEST_F(PackageTest, BrokenGuardsOrStreamsFailOnOpenOrRead) {
   }
 }
 
+// Damage to the stored bytes or to a size field of the table reads back as
+// an error, never as other bytes: a file read whole is always checked, a
+// streamed one while the streamed check is on.
+TEST_F(PackageTest, DamagedEntriesReadBackAsErrors) {
+  struct StreamedCheck {
+    explicit StreamedCheck(bool on) : bPrevious(QkgFile::GetStreamedCrcCheck()) { QkgFile::SetStreamedCrcCheck(on); }
+    ~StreamedCheck() { QkgFile::SetStreamedCrcCheck(bPrevious); }
+    bool bPrevious;
+  };
+  const Bytes bytes = Content(30001, 11);
+  const QkgCompression kinds[] = {QKG_STORED, QKG_ZLIB, QKG_LZ4};
+  enum Damage { FLIP_STORED_BYTE, SIZE_0, SIZE_1, SIZE_LESS_ONE, SIZE_MORE_ONE };
+  struct Case {
+    const char* what;
+    Damage damage;
+    bool bCompressedOnly;
+  };
+  const Case cases[] = {
+      {"a flipped stored byte", FLIP_STORED_BYTE, false},
+      {"size lowered to 0", SIZE_0, true},
+      {"size lowered to 1", SIZE_1, true},
+      {"size one short", SIZE_LESS_ONE, true},
+      {"size one more", SIZE_MORE_ONE, true},
+  };
+  for (const QkgCompression kind : kinds) {
+    PackageWriter writer;
+    ASSERT_EQ(writer.AddFile("A.BIN", bytes.data(), bytes.size(), kind), 0);
+    ASSERT_EQ(writer.WriteToHost(m_oFolder.Path("P.QKG")), 0);
+    const Bytes good = Package();
+    ASSERT_EQ(Parse(), 0);
+    const QkgLookupTableEntry entry = *m_xPlugin->GetLookupTableEntry(PhysicalPath("A.BIN"));
+    const size_t sizeAt = c_uiFirstEntry + 4 + 5 + 28;
+    for (const Case& c : cases) {
+      if (c.bCompressedOnly && kind == QKG_STORED) continue;
+      SCOPED_TRACE(testing::Message() << c.what << ", compression " << int(kind));
+      Bytes bad = good;
+      switch (c.damage) {
+        case FLIP_STORED_BYTE: bad[entry.m_uiOffset + 4 + entry.m_uiStoredSize / 2] ^= 0x10; break;
+        case SIZE_0: Put64(bad, sizeAt, 0); break;
+        case SIZE_1: Put64(bad, sizeAt, 1); break;
+        case SIZE_LESS_ONE: Put64(bad, sizeAt, bytes.size() - 1); break;
+        case SIZE_MORE_ONE: Put64(bad, sizeAt, bytes.size() + 1); break;
+      }
+      Store(bad);
+      ASSERT_EQ(Parse(), 0);
+      for (const bool streamedCheck : {false, true}) {
+        StreamedCheck check(streamedCheck);
+        LogCapture log;
+        StrongPtr<VirtualFile> whole;
+        int result = Open("A.BIN", whole);
+        if (result == 0) {
+          Bytes out(whole->GetSize());
+          result = whole->Read(out.data(), whole->GetSize(), nullptr);
+        }
+        EXPECT_EQ(result, 0x10000) << "read whole";
+        EXPECT_GE(log.Count("Damaged package entry A.BIN"), 1);
+
+        StrongPtr<VirtualFile> streamed;
+        if (Open("A.BIN", streamed) != 0) continue;  // refused at once: nothing to stream
+        ReadAll(*streamed, 1000, &result);
+        const bool sizeDamage = c.damage != FLIP_STORED_BYTE;
+        if (streamedCheck || sizeDamage) {
+          EXPECT_EQ(result, 0x10000) << "streamed";
+        }
+      }
+    }
+  }
+}
+
 TEST_F(PackageTest, WritingToAPackageIsRefused) {
   Build();
   ASSERT_EQ(Parse(), 0);

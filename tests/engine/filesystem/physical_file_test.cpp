@@ -1,10 +1,13 @@
 #include "engine/filesystem/physical_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "engine/filesystem/file_system_controller.h"
@@ -289,6 +292,35 @@ TEST(PhysicalFileSystem, FoldersListingsCopiesRenames) {
   const FileTime older{5, 1}, newer{2, 2};
   EXPECT_TRUE(PhysicalFileSystem::FileAOlderThanFileB(&older, &newer));
   EXPECT_FALSE(PhysicalFileSystem::FileAOlderThanFileB(&newer, &older));
+}
+
+// Links that loop back, a second link to one folder, a pipe and a broken
+// link: each regular file is listed once, the rest skipped with a warning,
+// and the walk ends.
+TEST(PhysicalFileSystem, ListingsSkipLinkLoopsAndWhatIsNotAFile) {
+  TempFolder folder;
+  folder.Put("top/one.txt", "1");
+  folder.Put("top/sub/two.txt", "2");
+  std::filesystem::create_directory_symlink(folder.Host("top"), folder.Host("top/sub/loop"));
+  std::filesystem::create_directory_symlink(folder.Host("top/sub"), folder.Host("top/again"));
+  std::filesystem::create_symlink(folder.Host("top/missing"), folder.Host("top/broken"));
+  std::filesystem::create_symlink(folder.Host("top/one.txt"), folder.Host("top/alias.txt"));
+  ASSERT_EQ(mkfifo(folder.Host("top/pipe").c_str(), 0600), 0);
+
+  LogCapture log;
+  std::vector<std::string> names;
+  for (const PhysicalPath& p : PhysicalFileSystem::GetFileList(folder.Path("top"), "*", true))
+    names.push_back(p.GetName().c_str());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"alias.txt", "one.txt", "two.txt"}));
+  EXPECT_EQ(log.Count("already listed"), 2);  // the loop, and the second way into sub
+  EXPECT_EQ(log.Count("not a file or a folder"), 1);
+  EXPECT_EQ(log.Count("leads nowhere"), 1);
+
+  EXPECT_EQ(PhysicalFileSystem::GetHostEntry(folder.Path("top/pipe")), PhysicalFileSystem::HOST_OTHER);
+  EXPECT_EQ(PhysicalFileSystem::GetHostEntry(folder.Path("top/alias.txt")), PhysicalFileSystem::HOST_FILE);
+  EXPECT_EQ(PhysicalFileSystem::GetHostEntry(folder.Path("top/again")), PhysicalFileSystem::HOST_FOLDER);
+  EXPECT_EQ(PhysicalFileSystem::GetHostEntry(folder.Path("top/broken")), PhysicalFileSystem::HOST_MISSING);
 }
 
 TEST(PhysicalFileSystem, FoldersOfAPathRootedWithoutADriveAreMadeWhereItPoints) {

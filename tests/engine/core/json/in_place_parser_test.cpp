@@ -95,8 +95,8 @@ TEST(JsonInPlace, NumbersAreCorrectlyRounded) {
   struct Case { const char* pText; double fValue; };
   const Case cases[] = {
       {"0", 0.0},          {"-0", -0.0},        {"0.1", 0.1},          {"0.3", 0.3},
-      {"1e23", 1e23},      {"1.", 1.0},         {"-.5", -0.5},         {"1e", 1.0},
-      {"1E+2", 100.0},     {"2.5e-3", 0.0025},  {"007", 7.0},          {"1e999", inf},
+      {"1e23", 1e23},      {"-.5", -0.5},       {"0e0", 0.0},
+      {"1E+2", 100.0},     {"2.5e-3", 0.0025},  {"1e999", inf},
       {"-1e999", -inf},    {"1e-999", 0.0},     {"0e99999999999", 0.0}, {"0.00001e-400", 0.0},
       {"4.9406564584124654e-324", 4.9406564584124654e-324},
       {"123456789012345678901234567890", 1.2345678901234568e29},
@@ -124,12 +124,9 @@ TEST(JsonInPlace, StringsAreDecodedInPlace) {
       {R"("\u0041\u00e9\u00E9")", "A\xC3\xA9\xC3\xA9"},
       {R"("\u20AC")", "\xE2\x82\xAC"},
       {"\"\xC3\xA9 as is\"", "\xC3\xA9 as is"},
-      // Surrogate pairs make one 4-byte character; lone halves become U+FFFD.
+      // A surrogate pair makes one 4-byte character.
       {R"("\ud83d\ude00!")", "\xF0\x9F\x98\x80!"},
-      {R"("\ud83d")", "\xEF\xBF\xBD"},
-      {R"("\ude00x")", "\xEF\xBF\xBDx"},
-      {R"("\ud83d\u0041")", "\xEF\xBF\xBD" "A"},
-      {R"("\ud83d\ud83d\ude00")", "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
+      {R"("\uDBFF\uDFFF")", "\xF4\x8F\xBF\xBF"},
   };
   for (const Case& c : cases) {
     Parsed p(std::string("[") + c.pText + ", 1]");
@@ -174,6 +171,20 @@ TEST(JsonInPlace, ErrorsGiveTheirCodeAndPosition) {
       {"[1x]", PE_BadNumber, 2},
       {"1.5.3", PE_BadNumber, 3},
       {"1e5x", PE_BadNumber, 3},
+      // Leading zeros, and a fraction or exponent without digits.
+      {"01", PE_BadNumber, 1},
+      {"[-01]", PE_BadNumber, 3},
+      {"007", PE_BadNumber, 1},
+      {"2.", PE_BadNumber, 2},
+      {"[0.e1]", PE_BadNumber, 3},
+      {"1e", PE_BadNumber, 2},
+      {"1.0e+", PE_BadNumber, 5},
+      {"[1E-]", PE_BadNumber, 4},
+      // A lone surrogate half has no UTF-8 form.
+      {R"("\ud83d")", PE_BadString, 3},
+      {R"(["\ude00x"])", PE_BadString, 4},
+      {R"("\ud83d\u0041")", PE_BadString, 3},
+      {R"("\ud83d\ud83d\ude00")", PE_BadString, 3},
       {"tru", PE_BadIdentifier, 3},
       {"[truex]", PE_BadIdentifier, 5},
       {"nul", PE_BadIdentifier, 3},

@@ -155,7 +155,8 @@ TEST_F(JsonParserTest, SyntaxErrorsAreLoggedWithTheirOffset) {
   } const cases[] = {
       {"{\"a\":}", "unexpected character at 5\n"},
       {"{\"a\":1", "breaking bad at 6\n"},
-      {"[1,2]]", nullptr},  // text after the value is not looked at
+      {"[1,2]]", "unexpected character at 5\n"},  // a document is one value
+      {"[1,2] \n\t", nullptr},                    // white space may follow it
       {"", "breaking bad at 0\n"},
   };
   for (const Case& c : cases) {

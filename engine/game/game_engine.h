@@ -1,0 +1,385 @@
+// The game engine: the root object of a running program. It creates every
+// manager of the engine in three phases (core, engine, game), stopping at the
+// first failure, and destroys them again in the reverse phases; it maps the
+// virtual drives, loads the engine and user settings and chooses the
+// language. It is itself the root base object, so the frame loop walks the
+// managers through it.
+//
+// The phases walk the fixed step lists of engine_steps.h: each manager's
+// subsystem registers the function that creates or destroys it, and the
+// engine registers its own steps the same way. The game derives from this
+// class and customises start-up and shutdown only by overriding the virtual
+// operations below; an override of a phase calls the engine's version.
+//
+// Exactly one engine exists at a time (GetInstance).
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/array.h"
+#include "engine/core/bitfield.h"
+#include "engine/core/events/deferred_event_listener.h"
+#include "engine/core/sorted_pair_vector.h"
+#include "engine/core/string.h"
+#include "engine/filesystem/mount_map.h"
+#include "engine/filesystem/path.h"
+#include "engine/game/base_object.h"
+#include "engine/game/engine_steps.h"
+#include "engine/game/game_enums.h"
+#include "engine/math/vector.h"
+#include "engine/module/core_module.h"
+#include "engine/renderer/graphics_enums.h"
+#include "engine/system/system_info.h"
+
+namespace Arvenne {
+
+class GenericStartupParameters;
+
+namespace Core {
+class HttpClientBase;
+class TaskManager;
+}  // namespace Core
+
+namespace Graphics {
+class GraphicsDescWIN;
+}
+
+namespace Input {
+class InputManager;
+}
+
+namespace GameServices {
+class IScriptEngine;
+class ClothManager;
+class RoadAndSplineSpawnerBuilder;
+class RuntimeMeshManager;
+}  // namespace GameServices
+
+namespace Game {
+
+class CameraManager;
+class EditorBase;
+class GameContext;
+class LoadingScreen;
+class PreloadScreen;
+class ProfileBase;
+class PublicManager;
+class Renderer;
+class Scene;
+class ServerManager;
+class SteamWrapper;
+class World;
+class WorldStreamer;
+
+// The engine's result when a step it runs itself fails.
+constexpr int c_iResultEngineFailed = 0x10000;
+
+class GameEngine : public BaseObject {
+ public:
+  // 1 while a level is loaded or none loads, 0 while one loads.
+  enum State : int32_t { E_STATE_LOADING = 0, E_STATE_READY = 1 };
+
+  // What the process entry tells the core phase.
+  struct CoreInitDesc {
+    // Set: the video device is created from it as it is.
+    Graphics::GraphicsDescWIN* pGraphicsDesc = nullptr;
+    // Set: the render window is created from them.
+    GenericStartupParameters* pStartupParameters = nullptr;
+    // Set: the root folder mounted first (relative to the storage device's
+    // folder, the working directory for the disks); "" is that folder.
+    const String* pDefaultDevice = nullptr;
+    Core::StorageDevice eStorageDevice = Core::E_DEFAULT;  // of the default device
+    // Set: the engine adopts this module instead of creating its own.
+    Core::CoreModule* pCoreModule = nullptr;
+    // Set: run in place of the engine settings file.
+    const char* pSettingsText = nullptr;
+    bool bEditor = false;
+  };
+
+  struct EngineInitDesc {
+    bool bEditor = false;
+  };
+
+  GameEngine();
+  ~GameEngine() override;
+  GameEngine(const GameEngine&) = delete;
+  GameEngine& operator=(const GameEngine&) = delete;
+
+  static GameEngine* GetInstance() { return s_pInstance; }
+
+  uint32_t SizeOf() const override { return sizeof(GameEngine); }
+
+  // ---- start-up and shutdown -----------------------------------------------
+  using BaseObject::Create;
+  // The whole start-up: the engine as the root base object "GameEngine",
+  // the three phases, then the local drives. The first failure is returned;
+  // what was created stays for Destroy.
+  virtual int Create(const CoreInitDesc& core, const EngineInitDesc& engine);
+  // The framework's start: root folder `device` (a copy is mounted) on
+  // `storage`, the window from `params`; editor from the host switches.
+  virtual int Create(GenericStartupParameters* params, const String& device, Core::StorageDevice storage);
+  // The whole shutdown: game, engine and core phases. Every step runs; the
+  // first failure is returned.
+  int Destroy() override;
+
+  virtual int CreateCoreManagers(const CoreInitDesc& desc);
+  virtual int DestroyCoreManagers();
+  virtual int CreateEngineManagers(const EngineInitDesc& desc);
+  virtual int DestroyEngineManagers();
+  virtual int CreateGameManagers();
+  virtual int DestroyGameManagers();
+
+  // Seeds the engine's random generator with 0 and publishes the engine's
+  // enumerations to scripts.
+  virtual int InitializeCore();
+  // Chooses the system and application language, the region and the button
+  // rule. Always 0.
+  virtual int InitializeLocale();
+  virtual int InitializeServerManager() { return 0; }
+  virtual bool EngineUserLoadCallback() { return true; }
+  virtual bool EngineUserLoadDoneCallback() { return true; }
+  virtual int CreateCoreModule(const Core::CoreModule::Desc& desc);
+  virtual int CreateCoreModule(const CoreInitDesc& desc);
+  virtual int ConfigureCoreModule(Core::CoreModule::Desc* desc);
+  virtual void SetCoreModule(Core::CoreModule* module) { m_pCoreModule = module; }
+  // Filled by the engine's debug-menu entries; nothing to add by default.
+  virtual void AddMenuDebugEntries() {}
+  virtual int CreateApplication();
+  virtual int CreateTextManager();
+  virtual int CreateSteamManager();
+
+  // ---- drives -------------------------------------------------------------
+  // Mounts the root folder (when given) and the core drives.
+  virtual int Mount(const String* root, Core::StorageDevice device, bool editor);
+  // Mounts "REGION:" and "VOICES:" for the chosen region and language.
+  virtual int MountLocals();
+  // Mounts the packages of the first install chunk when the settings ask.
+  int MountQkgs(bool editor);
+  virtual void initMountVars();
+  virtual void DefineMountVar(const String& name, const String& value);
+  // A name never defined is defined empty.
+  virtual String GetMountVar(const String& name);
+  const Core::MountVariables& GetMountVars() const { return m_MountVars; }
+
+  // ---- settings -------------------------------------------------------------
+  // Appends one settings statement of the command line, run once at start-up.
+  void AddCommandLine(const String& statement) { m_aCommandLineSettings.push_back(statement); }
+  const Array<String>& GetCommandLineSettings() const { return m_aCommandLineSettings; }
+  virtual int SaveUserSettings();
+  // The folder of the user's settings file, empty without a documents folder.
+  virtual Core::PhysicalPath GetUserSettingsPath() const;
+  void UpdateBudgetPreset() { m_bBudgetPresetUpdate = true; }
+  static void SwitchBudgetPresetActive();
+  bool IsUserSettingsLoaded() const { return m_bUserSettingsLoaded; }
+  bool IsBudgetPresetUpdateRequested() const { return m_bBudgetPresetUpdate; }
+
+  // ---- hooks a game fills ------------------------------------------------------
+  virtual void OnEvent(Core::EventChannelID channel, const Core::Event& event) {}
+  virtual int OnBeginLoad() { return 0; }
+  virtual void ClearAllShakes() {}
+  virtual void OnShift() {}
+  virtual void OnAltEnter() {}
+  virtual bool IsGameplayReadyForInvite() const { return true; }
+  virtual int LoadLocalization() { return 0; }
+  virtual void UseAdditionalLoadID(Core::Bitfield& loadIds) {}
+  virtual void RegisterAdditionnalComponents() {}
+  virtual void BindPathCamera() {}
+  virtual void GenerateDynaTime() {}
+  virtual void InitPrefixId() {}
+  virtual void InitSuffixId() {}
+  virtual void OnExit() {}
+  virtual void SetupPathTestContext() {}
+  virtual void Stop() {}
+  virtual void StopStreamProfiler() {}
+  virtual void TryStreamProfiler() {}
+  virtual float GetMusicVolume() const { return 1.0f; }
+  virtual float GetSoundVolume() const { return 1.0f; }
+  virtual float GetVoiceVolume() const { return 1.0f; }
+  virtual void SetMusicVolume(float volume) {}
+  virtual void SetSoundVolume(float volume) {}
+  virtual void SetVoiceVolume(float volume) {}
+  // Asks the store platform.
+  virtual bool IsUserConnected() const;
+  // The computer's name.
+  virtual String GetDefaultWin32Name() const;
+
+  // ---- accessors ------------------------------------------------------------
+  static void SetName(const String& name) { s_sGameName = name; }
+  static String GetName() { return s_sGameName; }
+  static void SetVersionName(const String& version) { s_sVersionName = version; }
+  static String GetVersionName() { return s_sVersionName; }
+
+  State GetMainState() const { return m_eMainState; }
+  void SetMainState(State state) { m_eMainState = state; }
+  Core::CoreModule* GetCoreModule() const { return m_pCoreModule; }
+  bool OwnsCoreModule() const { return m_bOwnsCoreModule; }
+  Input::InputManager* GetInputManager() const { return m_pInputManager; }
+  GameServices::IScriptEngine* GetScriptEngine() const { return m_pScriptEngine; }
+  Renderer* GetRenderer() const { return m_pRenderer; }
+  World* GetWorld() const { return m_pWorld; }
+  ProfileBase* GetProfile() const { return m_pProfile; }
+  ProfileBase* GetProfileBase() const { return m_pProfile; }
+  GameContext* GetGameContext() const { return m_pGameContext; }
+  CameraManager* GetCameraManager() const { return m_pCameraManager; }
+  PublicManager* GetPublicManager() const { return m_pPublicManager; }
+  GameServices::ClothManager* GetClothManager() const { return m_pClothManager; }
+  GameServices::RoadAndSplineSpawnerBuilder* GetRoadAndSplineBuilder() const { return m_pRoadAndSplineBuilder; }
+  GameServices::RuntimeMeshManager* GetRuntimeMeshManager() const { return m_pRuntimeMeshManager; }
+  Core::TaskManager* GetTaskManager() const { return m_pTaskManager; }
+  Core::HttpClientBase* GetHttpClient() const { return m_pHttpClient; }
+  ServerManager* GetServerManager() const { return m_pServerManager; }
+  ServerManager* GetLumoServerManager() const { return m_pLumoServerManager; }
+  SteamWrapper* GetPlatformWrapper() const { return m_pPlatformWrapper; }
+  LoadingScreen* GetLoadingScreen() const { return m_pLoadingScreen; }
+  PreloadScreen* GetPreloadScreen() const { return m_pPreloadScreen; }
+  Scene* GetMainScene() const { return m_pMainScene; }
+  Scene* GetHiddenScene() const { return m_pHiddenScene; }
+  WorldStreamer* GetWorldStreamer() const { return m_pWorldStreamer; }
+  BaseObject* GetTileNotifier() const { return m_pTileNotifier; }
+  EditorBase* GetAttachedEditor() const { return m_pAttachedEditor; }
+  void AttachEditor(EditorBase* editor) { m_pAttachedEditor = editor; }
+
+  LaunchMode GetLaunchMode() const { return m_eLaunchMode; }
+  void SetLaunchMode(const LaunchMode& mode) { m_eLaunchMode = mode; }
+  // An asset-batch generation run, or any launch mode but None.
+  bool IsBuilding() const { return m_bQacLogGen || m_eLaunchMode.GetIndex() != 0; }
+  bool UsePathCamera() const { return m_eLaunchMode.GetIndex() == 4; }
+  bool IsQacLogGen() const { return m_bQacLogGen; }
+  void SetQacLogGen(bool enable) { m_bQacLogGen = enable; }
+  bool IsEditorHost() const { return m_bEditorHost; }
+  void SetEditorHost(bool host) { m_bEditorHost = host; }
+  bool IsToolHost() const { return m_bToolHost; }
+  void SetToolHost(bool host) { m_bToolHost = host; }
+  void SetForceQkgs(bool force) { m_bForceQkgs = force; }
+  bool UsesGraphicsNULL() const { return m_bGraphicsNull; }
+  void SetGraphicsNULL(bool enable) { m_bGraphicsNull = enable; }
+  bool UsesAudioNULL() const { return m_bAudioNull; }
+  void SetAudioNULL(bool enable) { m_bAudioNull = enable; }
+  bool IsStreamingEnable() const { return m_bStreamingEnable; }
+  bool HasHeightmap() const { return m_bHasHeightmap; }
+  bool IsLoadAllProbeTimesets() const { return m_bLoadAllProbeTimesets; }
+  float GetUnitScale() const { return m_fUnitScale; }
+  int GetMode() const { return m_iMode; }
+  void SetMode(int mode) { m_iMode = mode; }
+  const SystemInfo::SystemLanguages& GetLanguage() const { return m_eLanguage; }
+  Graphics::ImGUITheme GetMenuDebugTheme() const { return m_eMenuDebugTheme; }
+  Core::StorageDevice GetStorageDevice() const { return m_eStorageDevice; }
+  const EngineInitDesc& GetEngineInitDesc() const { return m_oEngineInitDesc; }
+  // The core description while the core phase runs, for its steps; null
+  // otherwise.
+  const CoreInitDesc* GetCoreInitDesc() const { return m_pCoreInitDesc; }
+  // The editor flag of the core description of the start-up under way (or
+  // the last one).
+  bool IsEditorStart() const { return m_bEditorStart; }
+  float GetSplitDecimationFactor() const { return m_fSplitDecimationFactor; }
+  float GetPublicDecimationFactorSetting() const { return m_fPublicDecimationFactor; }
+  float GetSplitPublicDecimationFactor() const { return m_fSplitPublicDecimationFactor; }
+  float GetSplitGISLocalDecimationFactor() const { return m_fSplitGISLocalDecimationFactor; }
+  const Core::DeferredEventListener<GameEngine>& GetListener() const { return m_oListener; }
+
+  // Removes the trailing children of that stack level, the last first, and
+  // stops at the first child of another level. Always 0.
+  virtual int DestroyBaseObjectStack(StackLevel level);
+
+  // ---- locale tables ------------------------------------------------------------
+  // The identifier of a POSIX locale name ("fr_CA", "fr_CA.UTF-8") in the
+  // engine's table of supported locales; 0 for a locale it does not list.
+  static uint32_t LocaleIdFromPosixName(const char* name);
+  // The identifier of the process's locale (LC_ALL, LC_MESSAGES, LANG).
+  static uint32_t GetSystemDefaultLocaleId();
+  // The language of a listed locale identifier; false for any other.
+  static bool LanguageFromLocaleId(uint32_t localeId, SystemInfo::SystemLanguages& language);
+  // The language of a store platform's language name ("french"), compared
+  // exactly; false for any other.
+  static bool LanguageFromPlatformName(const char* name, SystemInfo::SystemLanguages& language);
+
+  // The engine's own steps, registered by name with the step lists.
+  struct Steps;
+
+ protected:
+  // Reads the engine settings (the given text, else the shipped file), then
+  // the user's file and the command-line statements, into the console
+  // variables. 0, or 0x10000 when no engine settings could be read.
+  int LoadSettings(const char* settingsText, bool editor);
+  virtual SystemInfo::SystemLanguages GetSubstituteLanguage(const SystemInfo::SystemLanguages& language) {
+    return language;
+  }
+  virtual Core::VirtualPath GetMountMapPath() const;
+  virtual String GetAppPath() const { return String(); }
+  // Whether the local drives follow the editor's layout: the game context's
+  // editor flag, or the core description's until a game context exists.
+  virtual bool IsEditorContext() const { return m_bEditorStart; }
+
+  friend struct Steps;
+
+  static inline GameEngine* s_pInstance = nullptr;
+  static inline String s_sGameName;
+  static inline String s_sVersionName;
+
+  State m_eMainState = E_STATE_READY;
+  World* m_pWorld = nullptr;
+  ProfileBase* m_pProfile = nullptr;
+  Core::CoreModule* m_pCoreModule = nullptr;
+  float m_fLevelStartTime = 0.0f;
+  Math::Vector3 m_vShiftBoundary{0.0f, 0.0f, 0.0f};
+  Math::Vector3 m_vShiftReferencePoint{0.0f, 0.0f, 0.0f};
+  Input::InputManager* m_pInputManager = nullptr;
+  GameServices::IScriptEngine* m_pScriptEngine = nullptr;
+  Renderer* m_pRenderer = nullptr;
+  Core::MountVariables m_MountVars;
+  Core::StorageDevice m_eStorageDevice = Core::E_DEFAULT;
+  Array<String> m_aCommandLineSettings;
+  bool m_bOwnsCoreModule = false;
+  EditorBase* m_pAttachedEditor = nullptr;
+  bool m_bEditorHost = false;
+  bool m_bQacLogGen = false;
+  LaunchMode m_eLaunchMode;
+  bool m_bLoadAllProbeTimesets = false;
+  bool m_bForceQkgs = false;
+  bool m_bToolHost = false;
+  bool m_bUserSettingsLoaded = false;
+  EngineInitDesc m_oEngineInitDesc;
+  Scene* m_pMainScene = nullptr;
+  Scene* m_pHiddenScene = nullptr;
+  LoadingScreen* m_pLoadingScreen = nullptr;
+  PreloadScreen* m_pPreloadScreen = nullptr;
+  float m_fSplitDecimationFactor = 0.7f;
+  float m_fPublicDecimationFactor = 1.0f;
+  float m_fSplitPublicDecimationFactor = 0.3f;
+  float m_fSplitGISLocalDecimationFactor = 0.5f;
+  bool m_bBudgetPresetUpdate = false;
+  Core::DeferredEventListener<GameEngine> m_oListener;
+  Core::HttpClientBase* m_pHttpClient = nullptr;
+  ServerManager* m_pServerManager = nullptr;
+  ServerManager* m_pLumoServerManager = nullptr;
+  SteamWrapper* m_pPlatformWrapper = nullptr;
+  GameContext* m_pGameContext = nullptr;
+  CameraManager* m_pCameraManager = nullptr;
+  PublicManager* m_pPublicManager = nullptr;
+  GameServices::ClothManager* m_pClothManager = nullptr;
+  GameServices::RoadAndSplineSpawnerBuilder* m_pRoadAndSplineBuilder = nullptr;
+  GameServices::RuntimeMeshManager* m_pRuntimeMeshManager = nullptr;
+  Core::TaskManager* m_pTaskManager = nullptr;
+  BaseObject* m_pTileNotifier = nullptr;
+  bool m_bGraphicsNull = false;
+  bool m_bAudioNull = false;
+  bool m_bStreamingEnable = false;
+  int m_iMode = -1;
+  WorldStreamer* m_pWorldStreamer = nullptr;
+  bool m_bHasHeightmap = false;
+  float m_fUnitScale = 1.0f;
+  SystemInfo::SystemLanguages m_eLanguage;
+  Graphics::ImGUITheme m_eMenuDebugTheme;
+
+ private:
+  const CoreInitDesc* m_pCoreInitDesc = nullptr;
+  bool m_bEditorStart = false;
+};
+
+// Creates every missing folder of a host path, from the root down; existing
+// folders are left alone. False (logged) when the path is empty, too long for
+// the system, or a folder cannot be made.
+bool MakeDirectoryRecursive(const Core::PhysicalPath& path);
+
+}  // namespace Game
+}  // namespace Arvenne
