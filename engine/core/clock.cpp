@@ -144,6 +144,15 @@ void Clock::FrameTick(float minimumFrameTime, float maximumFrameTime) {
   // A clock that is not created has no time to wait for: without this the
   // limiter would spin forever on a delta that never grows.
   if (GetCurrentTick(current) != c_iResultOk) return;
+  if (m_uiFixedFrameTime != 0) {
+    DeltaTickCompute(m_xDeltaTicks, m_bHasLastTick ? m_xLastTick : current, current);
+    m_fRealLastDeltaTime = TickToSecond(m_xDeltaTicks);
+    m_fLastDeltaTime = static_cast<float>(m_uiFixedFrameTime) * 0.001f;
+    m_iLastFrameRate = static_cast<int>(1.0f / m_fLastDeltaTime + 0.5f);
+    m_xLastTick = current;
+    m_bHasLastTick = true;
+    return;
+  }
   if (!m_bHasLastTick) {
     m_xLastTick = current;
     m_bHasLastTick = true;

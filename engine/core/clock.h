@@ -81,6 +81,12 @@ class Clock {
   float GetCurrentClock() const;
   // Measures the next frame from now (after loading and other long pauses).
   void InvalidateLastTick();
+  // Fixed step: from the next FrameTick on, every frame lasts exactly that
+  // many milliseconds whatever it took, and the cap neither sleeps nor spins,
+  // so headless and replayed runs repeat exactly. The real delta still
+  // measures the frame. 0 returns to measured frames.
+  void SetFixedFrameTime(uint32_t milliseconds) { m_uiFixedFrameTime = milliseconds; }
+  uint32_t GetFixedFrameTime() const { return m_uiFixedFrameTime; }
 
   float GetLastDeltaTime() const { return m_fLastDeltaTime; }
   float GetRealLastDeltaTime() const { return m_fRealLastDeltaTime; }
@@ -100,6 +106,7 @@ class Clock {
   float m_fLastDeltaTime = 1.0f / 30.0f;
   float m_fRealLastDeltaTime = 1.0f / 30.0f;
   int m_iLastFrameRate = 30;
+  uint32_t m_uiFixedFrameTime = 0;
 
   const ClockSource& m_xSource;
 };

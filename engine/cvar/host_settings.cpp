@@ -20,12 +20,15 @@ constexpr const char* c_szSwitchKey = "Arvenne.HostSettingsSwitch";
 // helpers it needs are taken before any settings text can rebind them. The
 // settings' globals live in `values`, never in the sandbox itself, so that
 // assigning a name again (a whole table replaced) passes through __newindex
-// and reaches the host as well. Missing fields become tables only while a
-// settings text runs: the host's readers, which share these tables, must
-// still find a missing table missing.
+// and reaches the host as well. Every table a settings text builds is
+// adopted (given the metatable that makes missing fields tables), so a later
+// dotted assignment may go deeper than the table's constructor did. Missing
+// fields become tables only while a settings text runs: the host's readers,
+// which share these tables, must still find a missing table missing.
 constexpr const char* c_szPrologue =
     "local hostGlobals = ...\n"
-    "local rawget, rawset, setmetatable = rawget, rawset, setmetatable\n"
+    "local rawget, rawset, setmetatable, getmetatable, next, type =\n"
+    "  rawget, rawset, setmetatable, getmetatable, next, type\n"
     "local values, published, active = {}, {}, false\n"
     "local function publish(key, value)\n"
     "  if rawget(hostGlobals, key) == nil or published[key] then\n"
@@ -34,11 +37,20 @@ constexpr const char* c_szPrologue =
     "  end\n"
     "end\n"
     "local vivify = {}\n"
+    "local function adopt(value)\n"
+    "  if type(value) ~= 'table' or getmetatable(value) ~= nil then return end\n"
+    "  setmetatable(value, vivify)\n"
+    "  for _, field in next, value do adopt(field) end\n"
+    "end\n"
     "vivify.__index = function(t, key)\n"
     "  if not active then return nil end\n"
     "  local v = setmetatable({}, vivify)\n"
     "  rawset(t, key, v)\n"
     "  return v\n"
+    "end\n"
+    "vivify.__newindex = function(t, key, value)\n"
+    "  rawset(t, key, value)\n"
+    "  adopt(value)\n"
     "end\n"
     "setmetatable(_G, {\n"
     "  __index = function(t, key)\n"
@@ -51,6 +63,7 @@ constexpr const char* c_szPrologue =
     "    return v\n"
     "  end,\n"
     "  __newindex = function(t, key, value)\n"
+    "    adopt(value)\n"
     "    rawset(values, key, value)\n"
     "    publish(key, value)\n"
     "  end,\n"

@@ -9,6 +9,7 @@
 #include "engine/core/result.h"
 #include "engine/core/string_functions.h"
 #include "engine/filesystem/file_system_controller.h"
+#include "engine/game/game_context.h"
 #include "engine/game/steam_wrapper.h"
 #include "engine/lua/lua_script.h"
 #include "engine/locale/locale_manager.h"
@@ -68,7 +69,8 @@ int GameEngine::Create(const CoreInitDesc& core, const EngineInitDesc& engine) {
   if (const int result = CreateGameManagers(); result != c_iResultOk) return result;
   if (const int result = MountLocals(); result != c_iResultOk) return result;
 
-  if (!m_bLoadAllProbeTimesets) {
+  // An editor never loads every probe time set (its context cleared it).
+  if (!m_bLoadAllProbeTimesets && !IsEditorContext()) {
     if (Core::LuaScript* script = Core::LuaScript::GetInstance(); script && script->OpenMultiTable("Engine.Renderer")) {
       script->GetBoolean("LoadAllProbeTimesets", m_bLoadAllProbeTimesets);
       script->CloseTable();
@@ -220,6 +222,12 @@ int GameEngine::CreateSteamManager() {
   delete m_pPlatformWrapper;
   m_pPlatformWrapper = QV_NEW(Memory::OT_SteamWrapper) SteamWrapper();
   return c_iResultOk;
+}
+
+GameContext* GameEngine::CreateGameContext() { return QV_NEW(Memory::OT_GameProject) GameContext(); }
+
+bool GameEngine::IsEditorContext() const {
+  return m_pGameContext != nullptr ? m_pGameContext->IsEditor() : m_bEditorStart;
 }
 
 bool GameEngine::IsUserConnected() const {

@@ -147,6 +147,8 @@ class GameEngine : public BaseObject {
   virtual int CreateApplication();
   virtual int CreateTextManager();
   virtual int CreateSteamManager();
+  // Makes the frame's context; the framework returns its own kind.
+  virtual GameContext* CreateGameContext();
 
   // ---- drives -------------------------------------------------------------
   // Mounts the root folder (when given) and the core drives.
@@ -258,6 +260,7 @@ class GameEngine : public BaseObject {
   bool IsStreamingEnable() const { return m_bStreamingEnable; }
   bool HasHeightmap() const { return m_bHasHeightmap; }
   bool IsLoadAllProbeTimesets() const { return m_bLoadAllProbeTimesets; }
+  void SetLoadAllProbeTimesets(bool load) { m_bLoadAllProbeTimesets = load; }
   float GetUnitScale() const { return m_fUnitScale; }
   int GetMode() const { return m_iMode; }
   void SetMode(int mode) { m_iMode = mode; }
@@ -308,7 +311,7 @@ class GameEngine : public BaseObject {
   virtual String GetAppPath() const { return String(); }
   // Whether the local drives follow the editor's layout: the game context's
   // editor flag, or the core description's until a game context exists.
-  virtual bool IsEditorContext() const { return m_bEditorStart; }
+  virtual bool IsEditorContext() const;
 
   friend struct Steps;
 

@@ -13,6 +13,7 @@
 #include "engine/devtools/deferred_callback.h"
 #include "engine/devtools/frame_value_logger.h"
 #include "engine/filesystem/path.h"
+#include "engine/game/game_context.h"
 #include "engine/game/game_engine.h"
 #include "engine/game/steam_wrapper.h"
 #include "engine/locale/locale_manager.h"
@@ -212,6 +213,19 @@ struct GameEngine::Steps {
   }
 
   // ---- game phase ---------------------------------------------------------------------
+  static int CreateGameContext(GameEngine& engine) {
+    if (engine.m_pGameContext != nullptr) return c_iResultOk;
+    GameContext* context = engine.CreateGameContext();
+    if (context == nullptr) return c_iResultEngineFailed;
+    // Kept even when its Create fails: the destroy phase deletes it.
+    engine.m_pGameContext = context;
+    GameContext::Desc desc;
+    desc.bEditor = engine.m_oEngineInitDesc.bEditor;
+    desc.pGameEngine = &engine;
+    desc.pInputManager = engine.GetInputManager();
+    return context->Create(&desc);
+  }
+
   static int NotifyGameManagers(GameEngine& engine) {
     if (engine.m_pPlatformWrapper != nullptr) engine.m_pPlatformWrapper->OnGameManagersCreated();
     return c_iResultOk;
@@ -274,6 +288,16 @@ struct GameEngine::Steps {
     const int result = engine.DestroyBaseObjectStack(E_STACK_LEVEL_GAME);
     ForgetReleasedChildren(engine);
     return result;
+  }
+
+  static int DeleteGameContext(GameEngine& engine) {
+    delete engine.m_pGameContext;
+    engine.m_pGameContext = nullptr;
+    engine.m_pPublicManager = nullptr;
+    engine.m_pClothManager = nullptr;
+    engine.m_pRoadAndSplineBuilder = nullptr;
+    engine.m_pRuntimeMeshManager = nullptr;
+    return c_iResultOk;
   }
 
   static int DestroyHttpClient(GameEngine& engine) {
@@ -371,6 +395,7 @@ QV_STARTUP_FUNCTION(RegisterGameEngineSteps) {
       {"CreateTextManager", &S::CreateTextManager},
       {"InitSuffixId", &S::InitSuffixId},
       {"InitPrefixId", &S::InitPrefixId},
+      {"CreateGameContext", &S::CreateGameContext},
       {"SteamWrapper::NotifyGameManagers", &S::NotifyGameManagers},
       {"CreateHttpClient", &S::CreateHttpClient},
       {"InitializeServerManager", &S::InitializeServerManager},
@@ -378,6 +403,7 @@ QV_STARTUP_FUNCTION(RegisterGameEngineSteps) {
       {"CreateTileNotifier", &S::CreateTileNotifier},
       {"DeleteTaskManager", &S::DeleteTaskManager},
       {"DestroyBaseObjectStack(Game)", &S::DestroyGameObjects},
+      {"DeleteGameContext", &S::DeleteGameContext},
       {"DestroyHttpClient", &S::DestroyHttpClient},
       {"LocaleManager::DestroyInstance", &S::DestroyLocaleManager},
       {"DeleteSteamWrapper", &S::DeleteSteamWrapper},

@@ -288,3 +288,29 @@ TEST_F(ClockTest, PointerFormsForwardToTheClockAndRefuseNull) {
   EXPECT_EQ(m_xClock.SecondToPreciseTick(static_cast<TickInfo*>(nullptr), 1.0f), c_iResultFail);
   EXPECT_EQ(m_xClock.PreciseTickToSecond(static_cast<const TickInfo*>(nullptr)), 0.0f);
 }
+
+TEST_F(ClockTest, FixedFrameTimeReportsTheStepWithoutWaiting) {
+  ASSERT_EQ(m_xClock.Create(), c_iResultOk);
+  m_xClock.SetFixedFrameTime(5);
+  EXPECT_EQ(m_xClock.GetFixedFrameTime(), 5u);
+  // Short, long and first frames alike last one step; the cap is ignored.
+  m_xTime.m_uiStepPerRead = 0;
+  const uint32_t lengths[] = {0, 1, 50, 3000};
+  m_xClock.FrameTick(1.0f / 60, 0.0f);
+  EXPECT_FLOAT_EQ(m_xClock.GetLastDeltaTime(), 0.005f);
+  EXPECT_EQ(m_xClock.GetLastFps(), 200);
+  for (uint32_t length : lengths) {
+    m_xTime.m_uiMs += length;
+    m_xClock.FrameTick(1.0f / 60, 1.0f / 20);
+    SCOPED_TRACE(length);
+    EXPECT_FLOAT_EQ(m_xClock.GetLastDeltaTime(), 0.005f);
+    // The real delta still measures the frame, and nothing was slept.
+    EXPECT_FLOAT_EQ(m_xClock.GetRealLastDeltaTime(), 0.001f * float(length));
+    EXPECT_EQ(m_xTime.m_uiSlept, 0u);
+  }
+  // Back to measured frames.
+  m_xClock.SetFixedFrameTime(0);
+  m_xTime.m_uiMs += 40;
+  m_xClock.FrameTick(0.0f, 0.0f);
+  EXPECT_FLOAT_EQ(m_xClock.GetLastDeltaTime(), 0.040f);
+}

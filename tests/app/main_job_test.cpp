@@ -1,0 +1,75 @@
+// The game's main job, run as a process on the sample data: it starts the
+// engine, stops it and exits 0, leaving its log in the working folder and
+// nothing in the data.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::set<std::string> FilesUnder(const fs::path& folder) {
+  std::set<std::string> files;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+    files.insert(fs::relative(entry.path(), folder).string());
+  return files;
+}
+
+class MainJobTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    m_oBase = fs::temp_directory_path() / ("arvenne_main_job_" + std::to_string(getpid()));
+    fs::remove_all(m_oBase);
+    fs::create_directories(m_oBase / "work");
+    fs::create_directories(m_oBase / "documents");
+  }
+  void TearDown() override { fs::remove_all(m_oBase); }
+
+  // Runs the game in the working folder with the arguments; its exit code.
+  int Run(const std::string& arguments) {
+    const std::string command = "cd '" + (m_oBase / "work").string() + "' && XDG_DATA_HOME='" +
+                                (m_oBase / "documents").string() + "' '" ARVENNE_HYL_PATH "' " + arguments +
+                                " 2> '" + (m_oBase / "stderr.txt").string() + "'";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  fs::path m_oBase;
+};
+
+}  // namespace
+
+TEST_F(MainJobTest, StartsAndStopsOnTheSampleDataWithoutWritingIntoIt) {
+  const std::set<std::string> before = FilesUnder(ARVENNE_DATA_DIR);
+  ASSERT_EQ(Run("-root '" ARVENNE_DATA_DIR "' -windowed"), 0) << Read(m_oBase / "stderr.txt");
+  const std::string log = Read(m_oBase / "work" / "HYL9.log");
+  EXPECT_NE(log.find(" --- HYL9 Start ---"), std::string::npos);
+  EXPECT_NE(log.find("Game scripts loaded, display 1280x720"), std::string::npos);
+  EXPECT_NE(log.find("HYL9 started"), std::string::npos);
+  EXPECT_NE(log.find("GameEngine:: Destroying core module"), std::string::npos);
+  EXPECT_EQ(log.find(": error :"), std::string::npos) << log;
+  // The log goes to standard error as well.
+  EXPECT_NE(Read(m_oBase / "stderr.txt").find(" --- HYL9 Start ---"), std::string::npos);
+  EXPECT_EQ(FilesUnder(ARVENNE_DATA_DIR), before);
+}
+
+TEST_F(MainJobTest, AFailedStartEndsWithANonZeroCode) {
+  EXPECT_NE(Run("-root '" + (m_oBase / "nowhere").string() + "'"), 0);
+  EXPECT_NE(Read(m_oBase / "stderr.txt").find("start-up failed"), std::string::npos);
+  EXPECT_NE(Run("-unknown"), 0);
+}
