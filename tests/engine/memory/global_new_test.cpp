@@ -52,6 +52,7 @@ TEST(GlobalNew, EveryFormReportsRefusalThroughTheEngineAllocator) {
 }
 
 #pragma GCC diagnostic ignored "-Wfree-nonheap-object"  // the point of the next test
+#pragma GCC diagnostic ignored "-Wuse-after-free"       // the same static block, freed by every form
 
 TEST(GlobalDelete, EveryFormReleasesThroughTheEngineAllocator) {
   void* empty = const_cast<void*>(GetEmptyBlock());

@@ -250,7 +250,9 @@ TEST(StartupCVars, SameNameInSeveralFoldersAndSharedFolders) {
                          "Engine.Renderer.SSR.Enable", "Engine.Renderer.Bloom.Enable"};
   for (const char* a : paths)
     for (const char* b : paths)
-      if (a != b) EXPECT_NE(CVarManager::FindCVar(a), CVarManager::FindCVar(b));
+      if (a != b) {
+        EXPECT_NE(CVarManager::FindCVar(a), CVarManager::FindCVar(b));
+      }
   // The bug reporter's variables, by reference or by text, share one folder.
   ICVar* folder = CVarManager::FindCVar("Engine.BugReporter");
   ASSERT_NE(folder, nullptr);
@@ -325,7 +327,9 @@ TEST(StartupCVars, ValuesFromCodeAreClampedAndConstantsRefused) {
     if (auto* f = dynamic_cast<CVar<float>*>(node)) value = f->Get();
     EXPECT_EQ(value, c.expected);
     const std::string logged = log.Take();
-    if (c.warning != nullptr) EXPECT_NE(logged.find(c.warning), std::string::npos) << logged;
+    if (c.warning != nullptr) {
+      EXPECT_NE(logged.find(c.warning), std::string::npos) << logged;
+    }
   }
 }
 
