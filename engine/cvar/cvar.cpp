@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/lua/lua_script.h"
+
 namespace Arvenne::Core {
 
 // ---- ICVar -----------------------------------------------------------------------
@@ -112,7 +114,7 @@ String ICVar::GetFlagsAsString() const {
 void ICVar::LoadValue() {
   if (!HasFlag(E_CVAR_FLAG_LATE_SETTING)) return;
   for (const bool user : {false, true}) {
-    CVarSettingsState* state = CVarManager::GetSettingsState(user);
+    LuaScript* state = CVarManager::GetSettingsState(user);
     if (state == nullptr) continue;
     const bool previous = CVarManager::s_bLoadingConfig;
     CVarManager::s_bLoadingConfig = true;
@@ -153,9 +155,9 @@ void CVarFolder::CleanUp() {
   if (IsUnused()) delete this;
 }
 
-bool CVarFolder::LoadFromState(CVarSettingsState& state, bool user) {
+bool CVarFolder::LoadFromState(LuaScript& state, bool user) {
   if (!IsSerializable(user)) return false;
-  if (!state.OpenTable(GetName(), true)) return false;
+  if (!state.CreateTable(GetName(), true)) return false;
   // A child may be deleted by a listener while loading: walk a copy.
   const Array<ICVar*> children(m_aChildren.begin(), m_aChildren.end());
   for (ICVar* child : children) child->LoadFromState(state, user);
@@ -163,9 +165,9 @@ bool CVarFolder::LoadFromState(CVarSettingsState& state, bool user) {
   return false;
 }
 
-bool CVarFolder::WriteToState(CVarSettingsState& state, bool user) const {
+bool CVarFolder::WriteToState(LuaScript& state, bool user) const {
   if (!IsSerializable(user)) return true;
-  if (!state.CreateTable(GetName())) return false;
+  if (!state.CreateTable(GetName(), true)) return false;
   for (const ICVar* child : m_aChildren) child->WriteToState(state, user);
   state.CloseTable();
   return true;
@@ -237,6 +239,15 @@ double FloatToSettingNumber(float value) {
   }
   return std::strtod(text, nullptr);
 }
+
+bool ReadSetting(LuaScript& state, const char* name, bool& value) { return state.GetBoolean(name, value); }
+bool ReadSetting(LuaScript& state, const char* name, double& value) { return state.GetNumber(name, value); }
+bool ReadSetting(LuaScript& state, const char* name, String& value) { return state.GetStringVar(name, value); }
+void WriteSetting(LuaScript& state, const char* name, bool value) { state.SetBoolean(name, value); }
+void WriteSetting(LuaScript& state, const char* name, double value) { state.SetNumber(name, value); }
+void WriteSetting(LuaScript& state, const char* name, const String& value) { state.SetString(name, value); }
+bool OpenSettingTable(LuaScript& state, const char* name) { return state.OpenTable(name, false); }
+void CloseSettingTable(LuaScript& state) { state.CloseTable(); }
 
 }  // namespace Detail
 

@@ -30,11 +30,15 @@
 #include "engine/core/string_enumeration.h"
 #include "engine/core/string_functions.h"
 #include "engine/cvar/cvar_manager.h"
-#include "engine/cvar/settings_state.h"
 #include "engine/core/value_text.h"
 #include "engine/filesystem/virtual_file.h"
 
 namespace Arvenne::Core {
+
+// Settings are read from and written to a settings host's tables (the host's
+// own typed reads and writes, reached through the functions of Detail below,
+// so that this header does not pull in the Lua headers).
+class LuaScript;
 
 enum ECVarFlag : uint32_t {
   E_CVAR_FLAG_SETTING = 0x01,
@@ -74,13 +78,13 @@ class ICVar {
   virtual ECVarType GetType() const = 0;
   virtual bool SetStringValue(const String& text) = 0;
   virtual String GetStringValue() const = 0;
-  virtual bool LoadFromState(CVarSettingsState& state, bool user) = 0;
-  virtual bool WriteToState(CVarSettingsState& state, bool user) const = 0;
+  virtual bool LoadFromState(LuaScript& state, bool user) = 0;
+  virtual bool WriteToState(LuaScript& state, bool user) const = 0;
   virtual void Write(VirtualFile& file) const {}
   virtual void Read(VirtualFile& file) {}
   virtual void UpdateValue(uint16_t split, bool notify) {}
-  virtual void SetSettingFromLua(CVarSettingsState* state, bool notify) {}
-  virtual bool IsSettingSameAsLua(CVarSettingsState* state) { return false; }
+  virtual void SetSettingFromLua(LuaScript* state, bool notify) {}
+  virtual bool IsSettingSameAsLua(LuaScript* state) { return false; }
   virtual int GetTypeSize() const { return 0; }
   virtual bool IsDebugEnable() const { return false; }
   virtual void SetDebugEnable(bool enable) {}
@@ -140,8 +144,8 @@ class CVarFolder : public ICVar {
   bool IsSerializable(bool user) const override;
   bool SetStringValue(const String&) override { return false; }
   String GetStringValue() const override { return String(); }
-  bool LoadFromState(CVarSettingsState& state, bool user) override;
-  bool WriteToState(CVarSettingsState& state, bool user) const override;
+  bool LoadFromState(LuaScript& state, bool user) override;
+  bool WriteToState(LuaScript& state, bool user) const override;
 
   int GetRefCount() const { return m_iRefCount; }
   void AddRef() { ++m_iRefCount; }
@@ -170,6 +174,16 @@ bool NumberToInt(double number, int& out);
 bool NumberToUInt(double number, unsigned int& out);
 // A float's shortest decimal text, as a double: 0.1f becomes 0.1.
 double FloatToSettingNumber(float value);
+// The host's typed reads and writes of a field of its current table, and its
+// table stack.
+bool ReadSetting(LuaScript& state, const char* name, bool& value);
+bool ReadSetting(LuaScript& state, const char* name, double& value);
+bool ReadSetting(LuaScript& state, const char* name, String& value);
+void WriteSetting(LuaScript& state, const char* name, bool value);
+void WriteSetting(LuaScript& state, const char* name, double value);
+void WriteSetting(LuaScript& state, const char* name, const String& value);
+bool OpenSettingTable(LuaScript& state, const char* name);
+void CloseSettingTable(LuaScript& state);
 }  // namespace Detail
 
 template <class T>
@@ -179,8 +193,8 @@ template <>
 struct CVarTraits<bool> {
   static bool Less(bool a, bool b) { return uint8_t(a) < uint8_t(b); }
   static bool Lower(bool a, bool b) { return a && b; }
-  static bool ReadLua(const CVarSettingsState& s, const char* n, bool& v) { return s.ReadBool(n, v); }
-  static void WriteLua(CVarSettingsState& s, const char* n, bool v) { s.WriteBool(n, v); }
+  static bool ReadLua(LuaScript& s, const char* n, bool& v) { return Detail::ReadSetting(s, n, v); }
+  static void WriteLua(LuaScript& s, const char* n, bool v) { Detail::WriteSetting(s, n, v); }
   static bool Parse(const String& t, bool& v) { return DeserializeBool(v, t); }
   static String Format(bool v) { String t; SerializeBool(v, t); return t; }
   static bool Max() { return MaxValue<bool>(); }
@@ -192,11 +206,11 @@ template <>
 struct CVarTraits<int> {
   static bool Less(int a, int b) { return a < b; }
   static int Lower(int a, int b) { return b < a ? b : a; }
-  static bool ReadLua(const CVarSettingsState& s, const char* n, int& v) {
+  static bool ReadLua(LuaScript& s, const char* n, int& v) {
     double d = 0.0;
-    return s.ReadNumber(n, d) && Detail::NumberToInt(d, v);
+    return Detail::ReadSetting(s, n, d) && Detail::NumberToInt(d, v);
   }
-  static void WriteLua(CVarSettingsState& s, const char* n, int v) { s.WriteNumber(n, v); }
+  static void WriteLua(LuaScript& s, const char* n, int v) { Detail::WriteSetting(s, n, double(v)); }
   static bool Parse(const String& t, int& v) { return DeserializeInt32(v, t); }
   static String Format(int v) { String t; SerializeInt32(v, t); return t; }
   static int Max() { return MaxValue<int>(); }
@@ -208,11 +222,11 @@ template <>
 struct CVarTraits<unsigned int> {
   static bool Less(unsigned a, unsigned b) { return a < b; }
   static unsigned Lower(unsigned a, unsigned b) { return b < a ? b : a; }
-  static bool ReadLua(const CVarSettingsState& s, const char* n, unsigned& v) {
+  static bool ReadLua(LuaScript& s, const char* n, unsigned& v) {
     double d = 0.0;
-    return s.ReadNumber(n, d) && Detail::NumberToUInt(d, v);
+    return Detail::ReadSetting(s, n, d) && Detail::NumberToUInt(d, v);
   }
-  static void WriteLua(CVarSettingsState& s, const char* n, unsigned v) { s.WriteNumber(n, v); }
+  static void WriteLua(LuaScript& s, const char* n, unsigned v) { Detail::WriteSetting(s, n, double(v)); }
   static bool Parse(const String& t, unsigned& v) { return DeserializeUInt32(v, t); }
   static String Format(unsigned v) { String t; SerializeUInt32(v, t); return t; }
   static unsigned Max() { return MaxValue<unsigned int>(); }
@@ -225,14 +239,14 @@ struct CVarTraits<float> {
   // "Below" and "above" are written so that a NaN passes unchanged.
   static bool Less(float a, float b) { return b > a; }
   static float Lower(float a, float b) { return b < a ? b : a; }
-  static bool ReadLua(const CVarSettingsState& s, const char* n, float& v) {
+  static bool ReadLua(LuaScript& s, const char* n, float& v) {
     double d = 0.0;
-    if (!s.ReadNumber(n, d)) return false;
+    if (!Detail::ReadSetting(s, n, d)) return false;
     v = static_cast<float>(d);
     return true;
   }
-  static void WriteLua(CVarSettingsState& s, const char* n, float v) {
-    s.WriteNumber(n, Detail::FloatToSettingNumber(v));
+  static void WriteLua(LuaScript& s, const char* n, float v) {
+    Detail::WriteSetting(s, n, Detail::FloatToSettingNumber(v));
   }
   static bool Parse(const String& t, float& v) { return DeserializeFloat(v, t); }
   static String Format(float v) { String t; SerializeFloat(v, t); return t; }
@@ -245,8 +259,8 @@ template <>
 struct CVarTraits<String> {
   static bool Less(const String& a, const String& b) { return StrCmp(a.c_str(), b.c_str()) < 0; }
   static String Lower(const String& a, const String& b) { return Less(b, a) ? b : a; }
-  static bool ReadLua(const CVarSettingsState& s, const char* n, String& v) { return s.ReadString(n, v); }
-  static void WriteLua(CVarSettingsState& s, const char* n, const String& v) { s.WriteString(n, v); }
+  static bool ReadLua(LuaScript& s, const char* n, String& v) { return Detail::ReadSetting(s, n, v); }
+  static void WriteLua(LuaScript& s, const char* n, const String& v) { Detail::WriteSetting(s, n, v); }
   static bool Parse(const String& t, String& v) { return DeserializeString8(v, t); }
   static String Format(const String& v) { return v; }
   static String Max() { return MaxValue<String>(); }
@@ -260,15 +274,15 @@ template <class E>
 struct CVarEnumTraits {
   static bool Less(const E& a, const E& b) { return a.GetIndex() < b.GetIndex(); }
   static E Lower(const E& a, const E& b) { return Less(b, a) ? b : a; }
-  static bool ReadLua(const CVarSettingsState& s, const char* n, E& v) {
+  static bool ReadLua(LuaScript& s, const char* n, E& v) {
     String name;
-    if (!s.ReadString(n, name)) return false;
+    if (!Detail::ReadSetting(s, n, name)) return false;
     E found = v;
     if (!found.SetValue(name.c_str())) return false;
     v = found;
     return true;
   }
-  static void WriteLua(CVarSettingsState& s, const char* n, const E& v) { s.WriteString(n, v.c_str()); }
+  static void WriteLua(LuaScript& s, const char* n, const E& v) { Detail::WriteSetting(s, n, String(v.c_str())); }
   static bool Parse(const String& t, E& v) { return v.SetValue(t.c_str()); }
   static String Format(const E& v) { return v.c_str(); }
   static String Display(const E& v) { return v.c_str(); }
@@ -415,20 +429,21 @@ class CVar : public ICVar {
     if (changed) OnChange();
   }
 
-  bool LoadFromState(CVarSettingsState& state, bool user) override {
+  bool LoadFromState(LuaScript& state, bool user) override {
     if (!IsSerializable(user)) return true;
     // The generic values, then the platform's over them.
     auto readLevel = [&] {
       ReadClamped(state, m_xSetting);
-      if (state.OpenTable("Split")) {
+      if (Detail::OpenSettingTable(state, "Split")) {
         if (ReadClamped(state, m_xSettingSplit)) m_bHasSplitSetting = true;
-        state.CloseTable();
+        Detail::CloseSettingTable(state);
       }
     };
     readLevel();
-    if (state.OpenTable(CVarManager::c_szPlatformTable) || state.OpenTable(CVarManager::c_szPlatformFamilyTable)) {
+    if (Detail::OpenSettingTable(state, CVarManager::c_szPlatformTable) ||
+        Detail::OpenSettingTable(state, CVarManager::c_szPlatformFamilyTable)) {
       readLevel();
-      state.CloseTable();
+      Detail::CloseSettingTable(state);
     }
     if (!m_bHasSplitSetting) m_xSettingSplit = m_xSetting;
     m_xDebug = m_xSetting;
@@ -438,12 +453,12 @@ class CVar : public ICVar {
     return true;
   }
 
-  bool WriteToState(CVarSettingsState& state, bool user) const override {
+  bool WriteToState(LuaScript& state, bool user) const override {
     if (IsSerializable(user)) Traits::WriteLua(state, GetName(), m_xSetting);
     return true;
   }
 
-  void SetSettingFromLua(CVarSettingsState* state, bool notify) override {
+  void SetSettingFromLua(LuaScript* state, bool notify) override {
     T value = Traits::Zero();
     if (state == nullptr || !Traits::ReadLua(*state, GetName(), value)) value = Traits::Zero();
     CheckAndSetValue(value, m_xSetting);
@@ -451,7 +466,7 @@ class CVar : public ICVar {
     UpdateValue(1, notify);
   }
 
-  bool IsSettingSameAsLua(CVarSettingsState* state) override {
+  bool IsSettingSameAsLua(LuaScript* state) override {
     T value = Traits::Zero();
     if (state == nullptr || !Traits::ReadLua(*state, GetName(), value)) value = Traits::Zero();
     return Same(value, m_xSetting);
@@ -503,7 +518,7 @@ class CVar : public ICVar {
 
   // Reads this variable's field of the current table into `destination`,
   // within the bounds; true when the field was there with the right type.
-  bool ReadClamped(CVarSettingsState& state, T& destination) {
+  bool ReadClamped(LuaScript& state, T& destination) {
     T value = destination;
     if (!Traits::ReadLua(state, GetName(), value)) return false;
     destination = Clamped(value);

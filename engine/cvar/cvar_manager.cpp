@@ -14,6 +14,7 @@
 #include "engine/filesystem/physical_file_system.h"
 #include "engine/filesystem/virtual_file.h"
 #include "engine/lua/lua_object.h"
+#include "engine/lua/lua_script.h"
 
 namespace Arvenne::Core {
 
@@ -72,12 +73,14 @@ Array<CVarRefBase*>& CVarManager::GetDeferredCVarRefInit() {
 int CVarManager::InitManager(const String& settings, const String& userSettings) {
   DestroyManager();
   int result = 0;
-  s_pSettingsLua = QV_NEW(Memory::OT_CoreLib) CVarSettingsState();
-  if (s_pSettingsLua->Create() != 0 || s_pSettingsLua->RunTrusted(settings, "=engine settings") != 0)
+  s_pSettingsLua = QV_NEW(Memory::OT_CoreLib) LuaScript(LuaScript::E_ENV_SETTINGS);
+  if (s_pSettingsLua->Create() != 0 ||
+      s_pSettingsLua->DoSettingsString(settings, "engine settings", LuaScript::E_SETTINGS_GAME_DATA) != 0)
     result = 0x10000;
   if (!userSettings.empty()) {
-    s_pUserSettingsLua = QV_NEW(Memory::OT_CoreLib) CVarSettingsState();
-    if (s_pUserSettingsLua->Create() != 0 || s_pUserSettingsLua->RunUser(userSettings) != 0)
+    s_pUserSettingsLua = QV_NEW(Memory::OT_CoreLib) LuaScript(LuaScript::E_ENV_SETTINGS);
+    if (s_pUserSettingsLua->Create() != 0 ||
+        s_pUserSettingsLua->DoSettingsString(userSettings, "user settings", LuaScript::E_SETTINGS_USER) != 0)
       result = 0x10000;
   }
   s_bInitialized = true;
@@ -150,7 +153,7 @@ ICVar* CVarManager::FindCVarInArray(ICVar* parent, Array<ICVar*>& list, const St
   }
 }
 
-void CVarManager::LoadAll(CVarSettingsState& state, bool user) {
+void CVarManager::LoadAll(LuaScript& state, bool user) {
   const bool previous = s_bLoadingConfig;
   s_bLoadingConfig = true;
   const Array<ICVar*> roots(GetGlobals());
@@ -159,9 +162,10 @@ void CVarManager::LoadAll(CVarSettingsState& state, bool user) {
 }
 
 int CVarManager::LoadFromString(const String& text, bool user) {
-  CVarSettingsState state;
+  LuaScript state(LuaScript::E_ENV_SETTINGS);
   if (state.Create() != 0) return 0x10000;
-  const int result = user ? state.RunUser(text) : state.RunTrusted(text, "=settings text");
+  const int result = state.DoSettingsString(text, user ? "user settings text" : "settings text",
+                                            user ? LuaScript::E_SETTINGS_USER : LuaScript::E_SETTINGS_GAME_DATA);
   if (result != 0) return 0x10000;
   LoadAll(state, user);
   return 0;
@@ -186,9 +190,9 @@ int CVarManager::LoadFromFile(const PhysicalPath& path, bool user) {
 }
 
 int CVarManager::SaveToString(String& out, bool user) {
-  CVarSettingsState state;
+  LuaScript state(LuaScript::E_ENV_SETTINGS);
   if (state.Create() != 0) return 0x10000;
-  if (state.CreateTable("CVars")) {
+  if (state.CreateTable("CVars", true)) {
     for (ICVar* root : GetGlobals()) root->WriteToState(state, user);
     state.CloseTable();
   }

@@ -21,7 +21,7 @@ namespace Arvenne::Core {
 
 class ICVar;
 class CVarRefBase;
-class CVarSettingsState;
+class LuaScript;
 class VirtualPath;
 class PhysicalPath;
 
@@ -72,7 +72,7 @@ class CVarManager {
   static bool IsInitialized() { return s_bInitialized; }
   static bool IsLoadingConfig() { return s_bLoadingConfig; }
   static bool IsSplitEnabled() { return s_bSplitEnabled; }
-  static CVarSettingsState* GetSettingsState(bool user) { return user ? s_pUserSettingsLua : s_pSettingsLua; }
+  static LuaScript* GetSettingsState(bool user) { return user ? s_pUserSettingsLua : s_pSettingsLua; }
 
   // The text of a number in a settings file: "%g" when that gives the value
   // back exactly, else as many digits as it takes.
@@ -84,8 +84,8 @@ class CVarManager {
   static inline bool s_bInitialized = false;
   static inline bool s_bLoadingConfig = false;
   static inline bool s_bSplitEnabled = false;
-  static inline CVarSettingsState* s_pSettingsLua = nullptr;
-  static inline CVarSettingsState* s_pUserSettingsLua = nullptr;
+  static inline LuaScript* s_pSettingsLua = nullptr;
+  static inline LuaScript* s_pUserSettingsLua = nullptr;
 
  protected:
   friend class ICVar;
@@ -98,7 +98,7 @@ class CVarManager {
   static bool UpdateCVarSearch(const char* text, ICVar* node);
   static Array<CVarRefBase*>& GetDeferredCVarRefInit();
   // Loads every root node from the state, with the loading flag set.
-  static void LoadAll(CVarSettingsState& state, bool user);
+  static void LoadAll(LuaScript& state, bool user);
 };
 
 }  // namespace Arvenne::Core

@@ -7,7 +7,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/string_functions.h"
-#include "engine/cvar/settings_state.h"
+#include "engine/lua/lua_script.h"
 #include "engine/filesystem/file_system_controller.h"
 #include "engine/filesystem/virtual_file.h"
 
@@ -32,7 +32,7 @@ float s_fTimeSinceLastCommand = 0.0f;
 Command s_eLastCommand = E_COMMAND_NONE;
 char s_szSearchString[256] = {};
 // The state the saved entries read from, once the settings file has run.
-CVarSettingsState* s_pSavedValues = nullptr;
+LuaScript* s_pSavedValues = nullptr;
 
 // Takes an entry out of the used part of the list.
 void ReleaseFromList(Value* value) {
@@ -73,7 +73,7 @@ bool ReadLuaValue(Value* value) {
       return false;
   }
   const String key = "MenuDebugSettings." + value->GetPath() + "." + value->m_sName;
-  CVarSettingsState& state = *s_pSavedValues;
+  LuaScript& state = *s_pSavedValues;
   int opened = 0;
   uint64_t start = 0;
   bool found = false;
@@ -90,26 +90,26 @@ bool ReadLuaValue(Value* value) {
     double number = 0.0;
     switch (value->m_eType) {
       case E_TYPE_BOOL:
-        found = state.ReadBool(segment.c_str(), *static_cast<bool*>(value->m_pData));
+        found = state.GetBoolean(segment.c_str(), *static_cast<bool*>(value->m_pData));
         break;
       case E_TYPE_COMBO:
       case E_TYPE_INT:
-        if ((found = state.ReadNumber(segment.c_str(), number) && !std::isnan(number)))
+        if ((found = state.GetNumber(segment.c_str(), number) && !std::isnan(number)))
           *static_cast<int*>(value->m_pData) =
               number <= INT_MIN ? INT_MIN : number >= INT_MAX ? INT_MAX : int(number);
         break;
       case E_TYPE_INT64:
-        if ((found = state.ReadNumber(segment.c_str(), number) && !std::isnan(number)))
+        if ((found = state.GetNumber(segment.c_str(), number) && !std::isnan(number)))
           *static_cast<int64_t*>(value->m_pData) = number <= -9.2233720368547758e18   ? INT64_MIN
                                                    : number >= 9.2233720368547758e18 ? INT64_MAX
                                                                                       : int64_t(number);
         break;
       case E_TYPE_FLOAT:
-        if ((found = state.ReadNumber(segment.c_str(), number))) *static_cast<float*>(value->m_pData) = float(number);
+        if ((found = state.GetNumber(segment.c_str(), number))) *static_cast<float*>(value->m_pData) = float(number);
         break;
       case E_TYPE_STRING_ENUM: {
         String name;
-        if ((found = state.ReadString(segment.c_str(), name)))
+        if ((found = state.GetStringVar(segment.c_str(), name)))
           static_cast<StringEnumeration*>(value->m_pData)->SetValue(name.c_str());
         break;
       }
@@ -473,8 +473,8 @@ bool IsUsingImGui() { return s_bUsingImGui; }
 
 void InitSavedValuesFromString(const String& text) {
   delete s_pSavedValues;
-  s_pSavedValues = QV_NEW(Memory::OT_Debug) CVarSettingsState();
-  if (s_pSavedValues->Create() != 0 || s_pSavedValues->RunTrusted(text, "=" "MenuDebug.cfg") != 0) {
+  s_pSavedValues = QV_NEW(Memory::OT_Debug) LuaScript(LuaScript::E_ENV_SETTINGS);
+  if (s_pSavedValues->Create() != 0 || s_pSavedValues->DoSettingsString(text, "MenuDebug.cfg", LuaScript::E_SETTINGS_USER) != 0) {
     QV_LOG_INFO(LOG_GAME, "MenuDebug::InitSavedValues", "%s not found, menu debug will keep default values",
                 c_szSettingsFile);
   }

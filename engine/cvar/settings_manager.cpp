@@ -4,7 +4,7 @@
 #include "engine/core/string_functions.h"
 #include "engine/cvar/cvar.h"
 #include "engine/cvar/cvar_manager.h"
-#include "engine/cvar/settings_state.h"
+#include "engine/lua/lua_script.h"
 #include "engine/filesystem/file_system_controller.h"
 #include "engine/filesystem/memory_buffer.h"
 #include "engine/filesystem/memory_file.h"
@@ -18,6 +18,10 @@ namespace Arvenne::Core {
 namespace {
 
 constexpr int c_iResultDamagedSave = 0x10001;
+
+// Opens the level of a preset list when there is one: the end of a list is
+// no error worth a warning.
+bool OpenLevel(LuaScript& lua, int level) { return lua.GetCurrentTable()[level].IsTable() && lua.OpenTable(level); }
 
 String& CurrentPlatform() {
   static String s_sPlatform(CVarManager::c_szPlatformTable);
@@ -123,19 +127,19 @@ void ISetting::CallSettingCallbacks() {
   for (const StrongPtr<SettingCallback>& callback : callbacks) callback->Call(*this);
 }
 
-void ISetting::SetSetting(CVarSettingsState* lua) {
+void ISetting::SetSetting(LuaScript* lua) {
   if (lua == nullptr) return;
   const char* name = m_sName.c_str();
   switch (m_eType) {
     case E_BOOL: {
       bool value = false;
-      lua->ReadBool(name, value);
+      lua->GetBoolean(name, value);
       m_xCurrent = SettingValue::Bool(value);
       break;
     }
     case E_FLOAT: {
       double value = 0.0;
-      lua->ReadNumber(name, value);
+      lua->GetNumber(name, value);
       m_xCurrent = SettingValue::Float(float(value));
       break;
     }
@@ -144,7 +148,7 @@ void ISetting::SetSetting(CVarSettingsState* lua) {
     case E_INT: {
       double number = 0.0;
       int value = 0;
-      if (lua->ReadNumber(name, number)) Detail::NumberToInt(number, value);
+      if (lua->GetNumber(name, number)) Detail::NumberToInt(number, value);
       m_xCurrent = SettingValue::Int(value);
       break;
     }
@@ -153,32 +157,32 @@ void ISetting::SetSetting(CVarSettingsState* lua) {
   }
 }
 
-void ISetting::SetMetaInfo(CVarSettingsState& lua) {
+void ISetting::SetMetaInfo(LuaScript& lua) {
   String text;
-  if (lua.ReadString("LocaName", text)) m_iNameLocaId = FindLocaId(text);
+  if (lua.GetStringVar("LocaName", text)) m_iNameLocaId = FindLocaId(text);
   if (m_iNameLocaId == -1)
     QV_LOG_WARNING(LOG_COMMON, "ISetting::SetMetaInfo", "Localisation not found for identifier %s", text.c_str());
   String tip;
-  if (lua.ReadString("LocaTip", tip)) m_iTipLocaId = FindLocaId(tip);
+  if (lua.GetStringVar("LocaTip", tip)) m_iTipLocaId = FindLocaId(tip);
   double message = 0.0;
   int flags = 0;
-  if (lua.ReadNumber("Message", message) && Detail::NumberToInt(message, flags)) m_iMessageFlags = flags;
+  if (lua.GetNumber("Message", message) && Detail::NumberToInt(message, flags)) m_iMessageFlags = flags;
   bool flag = false;
-  m_bRealTimeApply = lua.ReadBool("RealTimeApply", flag) && flag;
+  m_bRealTimeApply = lua.GetBoolean("RealTimeApply", flag) && flag;
   flag = false;
-  m_bRebuild = lua.ReadBool("Rebuild", flag) && flag;
+  m_bRebuild = lua.GetBoolean("Rebuild", flag) && flag;
 }
 
 // ---- bool, integer and float settings ----------------------------------------------
 
-SettingValueBase::SettingValueBase(const char* name, Type type, CVarSettingsState& lua) : ISetting(name, type) {
+SettingValueBase::SettingValueBase(const char* name, Type type, LuaScript& lua) : ISetting(name, type) {
   String path;
   LuaPlus::LuaObject list;
   if (lua.OpenTable("MetaInfo")) {
     SetMetaInfo(lua);
-    lua.ReadString("Path", path);
+    lua.GetStringVar("Path", path);
     String form;
-    m_bPercentage = type != E_BOOL && lua.ReadString("Form", form) && form == "Percentage";
+    m_bPercentage = type != E_BOOL && lua.GetStringVar("Form", form) && form == "Percentage";
     lua.CloseTable();
   }
   list = lua.GetCurrentTable()["CVar"];
@@ -232,15 +236,15 @@ bool SettingValueBase::HasValueChanged() const {
   }
 }
 
-bool SettingValueBase::IsSettingSameAsLua(CVarSettingsState* lua) const {
+bool SettingValueBase::IsSettingSameAsLua(LuaScript* lua) const {
   if (lua == nullptr) return false;
   if (m_eType == E_BOOL) {
     bool value = false;
-    lua->ReadBool(m_sName.c_str(), value);
+    lua->GetBoolean(m_sName.c_str(), value);
     return value == m_xCurrent.b;
   }
   double number = 0.0;
-  const bool found = lua->ReadNumber(m_sName.c_str(), number);
+  const bool found = lua->GetNumber(m_sName.c_str(), number);
   if (m_eType == E_FLOAT) return float(number) == m_xCurrent.f;
   int value = 0;
   if (found) Detail::NumberToInt(number, value);
@@ -322,12 +326,12 @@ const float* SettingFloat::GetMax() const { return m_aCVars.empty() ? nullptr : 
 
 // ---- presets --------------------------------------------------------------------------
 
-SettingPreset::SettingPreset(const char* name, CVarSettingsState& lua, const String& categoryTable)
+SettingPreset::SettingPreset(const char* name, LuaScript& lua, const String& categoryTable)
     : ISetting(name, E_PRESET), m_pLua(&lua), m_sCategoryTable(categoryTable) {
   String path;
   if (lua.OpenTable("MetaInfo")) {
     SetMetaInfo(lua);
-    lua.ReadString("Path", path);
+    lua.GetStringVar("Path", path);
     ReadLocaList(lua.GetCurrentTable()["LocaPreset"], m_aLocaPresets);
     lua.CloseTable();
   }
@@ -355,7 +359,7 @@ String SettingPreset::PresetPath() const {
 void SettingPreset::AutoSetValue() {
   m_xCurrent = SettingValue::Int(int(m_aLocaPresets.size()));
   if (!m_pLua->OpenMultiTable(PresetPath().c_str())) return;
-  for (int level = 1; m_pLua->OpenTable(level); ++level) {
+  for (int level = 1; OpenLevel(*m_pLua, level); ++level) {
     bool same = true;
     for (ICVar* variable : m_aCVars) same = same && variable->IsSettingSameAsLua(m_pLua);
     m_pLua->CloseTable();
@@ -369,7 +373,7 @@ void SettingPreset::AutoSetValue() {
 
 void SettingPreset::SetValue(SettingValue value) {
   if (value.i >= 0 && value.i < 0x7fffffff && m_pLua->OpenMultiTable(PresetPath().c_str())) {
-    if (m_pLua->OpenTable(value.i + 1)) {
+    if (OpenLevel(*m_pLua, value.i + 1)) {
       for (ICVar* variable : m_aCVars) variable->SetSettingFromLua(m_pLua, false);
       m_pLua->CloseTable();
     }
@@ -378,11 +382,11 @@ void SettingPreset::SetValue(SettingValue value) {
   CallCVarCallbacks();
 }
 
-bool SettingPreset::IsSettingSameAsLua(CVarSettingsState* lua) const {
+bool SettingPreset::IsSettingSameAsLua(LuaScript* lua) const {
   if (lua == nullptr) return false;
   double number = 0.0;
   int value = 0;
-  if (lua->ReadNumber(m_sName.c_str(), number)) Detail::NumberToInt(number, value);
+  if (lua->GetNumber(m_sName.c_str(), number)) Detail::NumberToInt(number, value);
   return value == m_xCurrent.i;
 }
 
@@ -435,7 +439,7 @@ int SettingPreset::ReadSave(VirtualFile& file) {
 
 // ---- the global preset ---------------------------------------------------------------
 
-Preset::Preset(CVarSettingsState& lua, const String& categoryTable, const Array<ISetting*>& settings)
+Preset::Preset(LuaScript& lua, const String& categoryTable, const Array<ISetting*>& settings)
     : ISetting("GlobalPreset", E_GLOBAL_PRESET), m_pLua(&lua), m_sCategoryTable(categoryTable) {
   if (lua.OpenTable("MetaInfo")) {
     SetMetaInfo(lua);
@@ -460,7 +464,7 @@ void Preset::AutoSetValue() {
   }
   m_xCurrent = SettingValue::Int(int(m_aLocaPresets.size()));
   if (!m_pLua->OpenMultiTable(Sprintf("%s.GlobalPreset.Preset", m_sCategoryTable.c_str()).c_str())) return;
-  for (int level = 1; m_pLua->OpenTable(level); ++level) {
+  for (int level = 1; OpenLevel(*m_pLua, level); ++level) {
     bool same = true;
     for (ISetting* child : m_aChildren) same = same && child->IsSettingSameAsLua(m_pLua);
     m_pLua->CloseTable();
@@ -476,7 +480,7 @@ void Preset::SetSetting(SettingValue value) {
   m_xCurrent = value;
   if (value.i < 0 || value.i == 0x7fffffff) return;
   if (!m_pLua->OpenMultiTable(Sprintf("%s.GlobalPreset.Preset", m_sCategoryTable.c_str()).c_str())) return;
-  if (m_pLua->OpenTable(value.i + 1)) {
+  if (OpenLevel(*m_pLua, value.i + 1)) {
     for (ISetting* child : m_aChildren) child->SetSetting(m_pLua);
     m_pLua->CloseTable();
   }
@@ -665,10 +669,10 @@ Settings::~Settings() {
 }
 
 int Settings::Parse(const String& text) {
-  m_pLua = QV_NEW(Memory::OT_CoreLib) CVarSettingsState();
+  m_pLua = QV_NEW(Memory::OT_CoreLib) LuaScript(LuaScript::E_ENV_SETTINGS);
   if (m_pLua->Create() != 0) return 0x10000;
   const String chunk = Sprintf("%s%s.cfg", SettingsManager::c_szOptionFolder, m_sName.c_str());
-  if (m_pLua->RunTrusted(text, chunk.c_str()) != 0) return 0x10000;
+  if (m_pLua->DoSettingsString(text, chunk.c_str(), LuaScript::E_SETTINGS_GAME_DATA) != 0) return 0x10000;
   const String categoryTable = Sprintf("%sSettings", m_sName.c_str());
   const LuaPlus::LuaObject table = m_pLua->GetGlobal(categoryTable.c_str());
   if (!table.IsTable()) return 0x10000;
@@ -706,7 +710,7 @@ ISetting* Settings::CreateSetting(const char* name, const String& categoryTable)
   String type;
   bool shown = true;
   if (m_pLua->OpenTable("MetaInfo")) {
-    m_pLua->ReadString("Type", type);
+    m_pLua->GetStringVar("Type", type);
     const LuaPlus::LuaObject platforms = m_pLua->GetCurrentTable()["Platform"];
     if (platforms.IsTable()) {
       shown = false;

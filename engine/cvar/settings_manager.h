@@ -25,7 +25,7 @@ namespace Arvenne::Core {
 class VirtualFile;
 class PhysicalPath;
 class ICVar;
-class CVarSettingsState;
+class LuaScript;
 struct CVarInfo;
 
 union SettingValue {
@@ -71,7 +71,7 @@ class ISetting {
   virtual int WriteSave(VirtualFile& file) const = 0;
   virtual int ReadSave(VirtualFile& file) = 0;
   // The field named after the setting in the open table equals the current value.
-  virtual bool IsSettingSameAsLua(CVarSettingsState* lua) const { return false; }
+  virtual bool IsSettingSameAsLua(LuaScript* lua) const { return false; }
   virtual bool HasValueChanged() const { return false; }
   // Pushes the value into the driven variables.
   virtual void SetValue(SettingValue value) {}
@@ -86,9 +86,9 @@ class ISetting {
   void CallSettingCallbacks();
   // Reads the field named after the setting from the open table into the
   // current value; nothing is pushed or notified.
-  void SetSetting(CVarSettingsState* lua);
+  void SetSetting(LuaScript* lua);
   // Reads the "MetaInfo" fields from the open table of the state.
-  void SetMetaInfo(CVarSettingsState& lua);
+  void SetMetaInfo(LuaScript& lua);
 
   const String& GetName() const { return m_sName; }
   Type GetType() const { return m_eType; }
@@ -121,7 +121,7 @@ class SettingValueBase : public ISetting {
   unsigned GetChunkSizeByte() const override;
   int WriteSave(VirtualFile& file) const override;
   int ReadSave(VirtualFile& file) override;
-  bool IsSettingSameAsLua(CVarSettingsState* lua) const override;
+  bool IsSettingSameAsLua(LuaScript* lua) const override;
   bool HasValueChanged() const override;
   void SetValue(SettingValue value) override;
   const Array<ICVar*>& GetCVars() const { return m_aCVars; }
@@ -129,7 +129,7 @@ class SettingValueBase : public ISetting {
 
  protected:
   // Reads "MetaInfo" and the "CVar" list from the open setting entry.
-  SettingValueBase(const char* name, Type type, CVarSettingsState& lua);
+  SettingValueBase(const char* name, Type type, LuaScript& lua);
   // The first driven variable's settings value.
   SettingValue ReadFirst() const;
 
@@ -139,12 +139,12 @@ class SettingValueBase : public ISetting {
 
 class SettingBool : public SettingValueBase {
  public:
-  SettingBool(const char* name, CVarSettingsState& lua) : SettingValueBase(name, E_BOOL, lua) {}
+  SettingBool(const char* name, LuaScript& lua) : SettingValueBase(name, E_BOOL, lua) {}
 };
 
 class SettingInt : public SettingValueBase {
  public:
-  SettingInt(const char* name, CVarSettingsState& lua) : SettingValueBase(name, E_INT, lua) {}
+  SettingInt(const char* name, LuaScript& lua) : SettingValueBase(name, E_INT, lua) {}
   // The first variable's limits; null without variable or limit.
   const int* GetMin() const;
   const int* GetMax() const;
@@ -152,7 +152,7 @@ class SettingInt : public SettingValueBase {
 
 class SettingFloat : public SettingValueBase {
  public:
-  SettingFloat(const char* name, CVarSettingsState& lua) : SettingValueBase(name, E_FLOAT, lua) {}
+  SettingFloat(const char* name, LuaScript& lua) : SettingValueBase(name, E_FLOAT, lua) {}
   const float* GetMin() const;
   const float* GetMax() const;
 };
@@ -161,12 +161,12 @@ class SettingFloat : public SettingValueBase {
 // value is the level's index, or the count of named levels for a custom mix.
 class SettingPreset : public ISetting {
  public:
-  SettingPreset(const char* name, CVarSettingsState& lua, const String& categoryTable);
+  SettingPreset(const char* name, LuaScript& lua, const String& categoryTable);
 
   unsigned GetChunkSizeByte() const override;
   int WriteSave(VirtualFile& file) const override;
   int ReadSave(VirtualFile& file) override;
-  bool IsSettingSameAsLua(CVarSettingsState* lua) const override;
+  bool IsSettingSameAsLua(LuaScript* lua) const override;
   bool HasValueChanged() const override { return m_xCurrent.i != m_xApplied.i; }
   void SetValue(SettingValue value) override;
   void AutoSetValue();
@@ -176,7 +176,7 @@ class SettingPreset : public ISetting {
  private:
   String PresetPath() const;
 
-  CVarSettingsState* m_pLua;
+  LuaScript* m_pLua;
   Array<int> m_aLocaPresets;
   Array<ICVar*> m_aCVars;
   String m_sCategoryTable;
@@ -185,7 +185,7 @@ class SettingPreset : public ISetting {
 // A category's global preset: each level gives a value to the other settings.
 class Preset : public ISetting {
  public:
-  Preset(CVarSettingsState& lua, const String& categoryTable, const Array<ISetting*>& settings);
+  Preset(LuaScript& lua, const String& categoryTable, const Array<ISetting*>& settings);
 
   void SetSetting(SettingValue value) override;
   unsigned GetChunkSizeByte() const override;
@@ -195,7 +195,7 @@ class Preset : public ISetting {
   const Array<ISetting*>& GetChildren() const { return m_aChildren; }
 
  private:
-  CVarSettingsState* m_pLua;
+  LuaScript* m_pLua;
   Array<int> m_aLocaPresets;
   Array<ISetting*> m_aChildren;
   String m_sCategoryTable;
@@ -319,7 +319,7 @@ class Settings {
   const String& GetName() const { return m_sName; }
   const Array<ISetting*>& GetSettings() const { return m_aSettings; }
   Preset* GetGlobalPreset() const { return m_pGlobalPreset; }
-  CVarSettingsState* GetLua() const { return m_pLua; }
+  LuaScript* GetLua() const { return m_pLua; }
 
  private:
   ISetting* CreateSetting(const char* name, const String& categoryTable);
@@ -327,7 +327,7 @@ class Settings {
   Array<ISetting*> m_aSettings;
   String m_sName;
   Preset* m_pGlobalPreset = nullptr;
-  CVarSettingsState* m_pLua = nullptr;
+  LuaScript* m_pLua = nullptr;
 };
 
 class SettingsManager {

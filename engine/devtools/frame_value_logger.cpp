@@ -69,7 +69,15 @@ FrameValueLogger::~FrameValueLogger() {
   for (LogData* log : m_oLogs) delete log;
 }
 
+// Makes the reports folder under "Runtime:/". Only while logging is on: the
+// runtime folder is the game's data, which a run that logs nothing leaves
+// untouched (it may be read-only).
 int FrameValueLogger::Create() {
+  if (!s_bActivateFrameValueLogger) return 0;
+  return MakeReportsFolder();
+}
+
+int FrameValueLogger::MakeReportsFolder() {
   String folder;
   if (!GetRuntimeFolder(folder)) return 0;
   folder.append("/Reports");
@@ -111,6 +119,8 @@ int FrameValueLogger::CreateLog(LogData& log, const LogDesc& desc, const CMUnitT
 int FrameValueLogger::StartLog(LogData& log) {
   if (!s_bActivateFrameValueLogger) return 0;
   if (!HasFlag(log, E_CLOUD)) {
+    // Logging may have been switched on after Create.
+    MakeReportsFolder();
     const String name = GetLogfileName(log);
     String host;
     log.m_pFile = nullptr;

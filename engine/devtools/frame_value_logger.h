@@ -61,6 +61,7 @@ class FrameValueLogger {
   static bool IsNull() { return s_pSingletonInstance == nullptr; }
 
   int Create();
+  int MakeReportsFolder();
   int AddLog(const LogDesc& desc, const CMUnitTestDesc* run);
   void Manage();
   void RequireStop() { m_bStopRequested = true; }

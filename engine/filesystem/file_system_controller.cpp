@@ -126,9 +126,7 @@ int FileSystemController::Destroy() {
 
 PathProxy FileSystemController::MountTarget(const Path& path, StorageDevice device) {
   if (path.IsVirtualPath()) return PathProxy(path);
-  PhysicalPath target(path.AsString());
-  if (!target.IsAbsolute()) target = PhysicalPath::Combine(GetStorageDeviceName(device), target);
-  return PathProxy(PhysicalPath::Flatten(target));
+  return PathProxy(PhysicalPath::Flatten(PhysicalFileSystem::MakeAbsolute(PhysicalPath(path.AsString()), device)));
 }
 
 bool FileSystemController::IsTargetMounted(const Path& target) {
@@ -252,9 +250,7 @@ FileSystemController::AliasEntry* FileSystemController::FindAlias(const String& 
 namespace {
 
 PhysicalPath AliasFolder(const PhysicalPath& folder) {
-  PhysicalPath absolute = folder;
-  if (!absolute.IsAbsolute()) absolute = PhysicalPath::Combine(FileSystemController::GetStorageDeviceName(E_DEFAULT), folder);
-  return PhysicalPath::Flatten(absolute);
+  return PhysicalPath::Flatten(PhysicalFileSystem::MakeAbsolute(folder, E_DEFAULT));
 }
 
 }  // namespace

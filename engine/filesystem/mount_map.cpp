@@ -1,6 +1,7 @@
 #include "engine/filesystem/mount_map.h"
 
 #include "engine/core/log.h"
+#include "engine/filesystem/physical_file_system.h"
 
 namespace Arvenne::Core {
 
@@ -55,11 +56,7 @@ int GetRuntimeRoot(FileSystemController* controller, StorageDevice device, Physi
   if (controller == nullptr) return c_iResultNothingToMount;
   const PathProxy runtime = controller->GetRealPath(VirtualPath("Runtime:/"));
   if (runtime.IsNull() || runtime->empty()) return c_iResultNothingToMount;
-  root = PhysicalPath(runtime->AsString());
-  if (root.IsAbsolute()) return 0;
-  PhysicalPath joined = FileSystemController::GetStorageDeviceName(device);
-  if (joined.Join(root.AsString()) != 0) return 0x10000;
-  root = joined;
+  root = PhysicalFileSystem::MakeAbsolute(PhysicalPath(runtime->AsString()), device);
   return 0;
 }
 

@@ -298,10 +298,7 @@ int PathPluginQkg::Parse(const Path& path, StorageDevice device) {
 bool PathPluginQkg::Equals(const Path& path) const { return !m_oPath.IsNull() && *m_oPath.Get() == path; }
 
 PhysicalPath PathPluginQkg::GetAbsolutePath(const PhysicalPath& path) const {
-  if (path.IsAbsolute()) return path;
-  PhysicalPath absolute = FileSystemController::GetStorageDeviceName(m_eStorageDevice);
-  if (absolute.empty() || absolute.Join(path.AsString()) != 0) return path;
-  return absolute;
+  return PhysicalFileSystem::MakeAbsolute(path, m_eStorageDevice);
 }
 
 PhysicalPath PathPluginQkg::GetRelativePath(const PhysicalPath& path) const {

@@ -208,9 +208,11 @@ bool PhysicalFileSystem::FileAOlderThanFileB(const FileTime* a, const FileTime* 
   return a->uiLowDateTime < b->uiLowDateTime;
 }
 
-PhysicalPath PhysicalFileSystem::MakeAbsolute(const PhysicalPath& path) {
+PhysicalPath PhysicalFileSystem::MakeAbsolute(const PhysicalPath& path) { return MakeAbsolute(path, E_DEFAULT); }
+
+PhysicalPath PhysicalFileSystem::MakeAbsolute(const PhysicalPath& path, StorageDevice storage) {
   if (path.IsAbsolute()) return path;
-  const PhysicalPath device = FileSystemController::GetStorageDeviceName(E_DEFAULT);
+  const PhysicalPath device = FileSystemController::GetStorageDeviceName(storage);
   if (path.AsString().starts_with('\\')) return PhysicalPath(device.GetDrive() + path.AsString().substr(1));
   return PhysicalPath::Combine(device, path);
 }

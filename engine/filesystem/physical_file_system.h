@@ -14,6 +14,8 @@
 
 namespace Arvenne::Core {
 
+enum StorageDevice : int;  // file_system_controller.h
+
 class VirtualFile;
 class MemoryBuffer;
 
@@ -53,9 +55,11 @@ class PhysicalFileSystem {
   static bool IsRegularFile(const PhysicalPath& path);
   static bool GetWin32FileInfo(FileAttributeData* data, const PhysicalPath& path);
   static bool FileAOlderThanFileB(const FileTime* a, const FileTime* b);
-  // A relative path is taken against the default storage device's folder; a
-  // path rooted without a drive is taken on the default device's drive.
-  static PhysicalPath MakeAbsolute(const PhysicalPath& path);
+  // A relative path is taken against the storage device's folder; a path
+  // rooted without a drive ("/home/user/data", "\\data") is taken on that
+  // device's drive. The one rule by which every host path is made absolute.
+  static PhysicalPath MakeAbsolute(const PhysicalPath& path, StorageDevice device);
+  static PhysicalPath MakeAbsolute(const PhysicalPath& path);  // on the default device
   static PhysicalPath GetExecutablePath();
   static PhysicalPath GetExecutableDirectory() { return GetExecutablePath().GetParent(); }
   // With `recursive`, the missing ancestors are made first.

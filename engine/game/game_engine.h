@@ -262,6 +262,8 @@ class GameEngine : public BaseObject {
   bool IsLoadAllProbeTimesets() const { return m_bLoadAllProbeTimesets; }
   void SetLoadAllProbeTimesets(bool load) { m_bLoadAllProbeTimesets = load; }
   float GetUnitScale() const { return m_fUnitScale; }
+  // Read from the engine settings at start-up; hosts and tests without them set it here.
+  void SetUnitScale(float scale) { m_fUnitScale = scale; }
   int GetMode() const { return m_iMode; }
   void SetMode(int mode) { m_iMode = mode; }
   const SystemInfo::SystemLanguages& GetLanguage() const { return m_eLanguage; }

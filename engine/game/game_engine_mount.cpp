@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/core/result.h"
 #include "engine/filesystem/file_system_controller.h"
+#include "engine/filesystem/physical_file_system.h"
 #include "engine/filesystem/mount_map.h"
 #include "engine/game/game_engine.h"
 #include "engine/lua/lua_script.h"
@@ -53,10 +54,8 @@ int GameEngine::Mount(const String* root, Core::StorageDevice device, bool edito
   if (root != nullptr) {
     // A relative root is taken from the device's folder, as the controller
     // takes it when mounting; the alias names the same folder.
-    Core::PhysicalPath folder(*root);
-    if (!folder.IsAbsolute())
-      folder = Core::PhysicalPath::Combine(Core::FileSystemController::GetStorageDeviceName(device), folder);
-    folder = Core::PhysicalPath::Flatten(folder);
+    const Core::PhysicalPath folder =
+        Core::PhysicalPath::Flatten(Core::PhysicalFileSystem::MakeAbsolute(Core::PhysicalPath(*root), device));
     const int mounted = controller->Mount(folder, device);
     if (mounted != c_iResultOk && mounted != Core::c_iResultAlreadyMounted) {
       QV_LOG_ERROR(Core::LOG_COMMON, c_szMount, "Cannot mount the root folder %s", folder.c_str());

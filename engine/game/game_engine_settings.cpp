@@ -13,7 +13,6 @@
 #include "engine/core/log.h"
 #include "engine/core/result.h"
 #include "engine/cvar/cvar_manager.h"
-#include "engine/cvar/host_settings.h"
 #include "engine/filesystem/file_system_controller.h"
 #include "engine/filesystem/host_path.h"
 #include "engine/filesystem/memory_buffer.h"
@@ -100,7 +99,7 @@ int GameEngine::LoadSettings(const char* settingsText, bool editor) {
   } else if (const int result = ReadEngineSettings(engineText); result != c_iResultOk) {
     return result;
   }
-  if (script != nullptr) Core::HostSettings::RunTrusted(*script, engineText, "@COMMON:/SETTINGS/SETTINGS.cfg");
+  if (script != nullptr) script->DoSettingsString(engineText, "COMMON:/SETTINGS/SETTINGS.cfg", Core::LuaScript::E_SETTINGS_GAME_DATA);
 
   String userText;
   if (!Core::Budget::IsBudgetPresetActive() && !editor) {

@@ -9,7 +9,6 @@
 #include "engine/core/thread_config.h"
 #include "engine/core/value_tracker.h"
 #include "engine/cvar/cvar_manager.h"
-#include "engine/cvar/host_settings.h"
 #include "engine/devtools/deferred_callback.h"
 #include "engine/devtools/frame_value_logger.h"
 #include "engine/filesystem/path.h"
@@ -129,7 +128,7 @@ struct GameEngine::Steps {
   static int RunCommandLineSettings(GameEngine& engine) {
     Core::LuaScript* script = Core::LuaScript::GetInstance();
     for (const String& statement : engine.m_aCommandLineSettings) {
-      if (script == nullptr || Core::HostSettings::RunFiltered(*script, statement, "=command line") != 0)
+      if (script == nullptr || script->DoSettingsString(statement, "command line", Core::LuaScript::E_SETTINGS_USER) != 0)
         QV_LOG_ERROR(Core::LOG_COMMON, c_szCreateCoreManagers, "Invalid command line setting : %s",
                      statement.c_str());
     }

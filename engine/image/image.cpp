@@ -250,7 +250,7 @@ int Image::LoadDds(const Core::StrongPtr<Core::VirtualFile>& file, int face) {
   } else {
     return c_iResultImageFormat;
   }
-  if (width > c_uiMaxFileDimension || height > c_uiMaxFileDimension) {
+  if (!Codec::IsSizeAllowed(width, height)) {
     QV_LOG_ERROR(Core::LOG_GRAPHICS, "Image::LoadDds", "%s: %u by %u pixels refused", file->GetFilePath().c_str(),
                  width, height);
     return c_iResultFail;
@@ -335,6 +335,11 @@ int Image::LoadTga(const Core::StrongPtr<Core::VirtualFile>& file) {
   if (const int result = ReadRest(file.Get(), data); result != 0) return result;
   const bool rle = (imageType & 8) != 0;
   const uint64_t pixels = uint64_t(width) * height;
+  if (pixels > 0 && !Codec::IsSizeAllowed(width, height)) {
+    QV_LOG_ERROR(Core::LOG_GRAPHICS, "Image::LoadTga", "%s: %u by %u pixels refused", file->GetFilePath().c_str(),
+                 width, height);
+    return c_iResultFail;
+  }
   // A run packet of two bytes or more gives at most 128 pixels.
   const uint64_t most = rle ? uint64_t(data.size()) * 128 : uint64_t(data.size()) / pixelBytes;
   if (pixels > most) {
@@ -404,7 +409,10 @@ int Image::LoadJpeg(const Core::StrongPtr<Core::VirtualFile>& file) {
   Codec::ByteArray data;
   if (const int result = ReadRest(file.Get(), data); result != 0) return result;
   uint32_t width = 0, height = 0;
-  uint8_t* pixels = Codec::DecodeRgba(data.data(), uint32_t(data.size()), c_uiMaxFileDimension, &width, &height);
+  // JPEG, and PNG as the decoder reads it too; a format without a signature
+  // is never guessed from the bytes of a ".JPG" file.
+  uint8_t* pixels =
+      Codec::DecodeRgba(data.data(), uint32_t(data.size()), Codec::CODED_JPEG | Codec::CODED_PNG, &width, &height);
   if (pixels == nullptr) {
     QV_LOG_ERROR(Core::LOG_GRAPHICS, "Image::LoadJpeg", "Cannot decode %s", file->GetFilePath().c_str());
     return c_iResultFail;

@@ -16,6 +16,7 @@
 #include "engine/core/reference.h"
 #include "engine/core/result.h"
 #include "engine/core/string.h"
+#include "engine/image/image_codec.h"
 #include "engine/image/image_format.h"
 
 namespace Arvenne::Core {
@@ -30,8 +31,9 @@ class Image : public Core::Reference {
  public:
   enum SampleMode : int { SAMPLE_CLAMP = 0, SAMPLE_WRAP = 1 };
   enum AlphaType : int { ALPHA_NONE = 0, ALPHA_ONE_BIT = 1, ALPHA_FULL = 2 };
-  // Images read from files are refused beyond this many pixels a side.
-  static constexpr uint32_t c_uiMaxFileDimension = 16384;
+  // Images read from files are refused beyond this many pixels a side (and
+  // beyond Codec::c_uiMaxPixels in all, see Codec::IsSizeAllowed).
+  static constexpr uint32_t c_uiMaxFileDimension = Codec::c_uiMaxSide;
 
   Image() = default;
   ~Image() override;

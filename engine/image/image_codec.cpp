@@ -22,15 +22,83 @@ void AppendToArray(void* context, void* data, int size) {
 
 }  // namespace
 
-uint8_t* DecodeRgba(const uint8_t* data, uint32_t length, uint32_t maxDimension, uint32_t* width,
-                    uint32_t* height) {
+bool IsSizeAllowed(uint64_t width, uint64_t height) {
+  return width > 0 && height > 0 && width <= c_uiMaxSide && height <= c_uiMaxSide && width * height <= c_uiMaxPixels;
+}
+
+uint32_t IdentifyCodedFormat(const uint8_t* data, uint32_t length) {
+  static constexpr uint8_t c_aPng[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  if (data == nullptr) return 0;
+  if (length >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return CODED_JPEG;
+  if (length >= sizeof(c_aPng) && std::memcmp(data, c_aPng, sizeof(c_aPng)) == 0) return CODED_PNG;
+  if (length >= 2 && data[0] == 'B' && data[1] == 'M') return CODED_BMP;
+  return 0;
+}
+
+namespace {
+
+
+// Whether `length` bytes of the format can hold a picture of that size. The
+// bounds are the formats' own: deflate expands a byte into at most 1032, a
+// baseline or progressive JPEG spends at least a bit on each 8 by 8 block of
+// its first scan (4096 pixels a byte leaves a wide margin), and the BMP
+// formats the decoder reads store their pixels uncompressed.
+bool DataCanHold(uint32_t format, const uint8_t* data, uint32_t length, uint64_t width, uint64_t height) {
+  switch (format) {
+    case CODED_PNG: {
+      if (length < 33) return false;
+      static constexpr uint8_t c_aChannels[] = {1, 0, 3, 1, 2, 0, 4};
+      const uint32_t depth = data[24], type = data[25];
+      const uint64_t channels = type < sizeof(c_aChannels) ? c_aChannels[type] : 0;
+      if (channels == 0 || depth == 0) return false;
+      const uint64_t rowBytes = 1 + (width * channels * depth + 7) / 8;
+      return rowBytes * height <= uint64_t(length) * 1032;
+    }
+    case CODED_JPEG: return width * height <= uint64_t(length) * 4096;
+    case CODED_BMP: {
+      if (length < 30) return false;
+      const uint64_t bits = uint64_t(data[28]) | uint64_t(data[29]) << 8;
+      const uint64_t rowBytes = (width * bits + 31) / 32 * 4;
+      return bits > 0 && rowBytes * height <= length;
+    }
+    default: return false;
+  }
+}
+
+const char* FormatName(uint32_t format) {
+  switch (format) {
+    case CODED_JPEG: return "JPEG";
+    case CODED_PNG: return "PNG";
+    case CODED_BMP: return "BMP";
+    default: return "unknown";
+  }
+}
+
+}  // namespace
+
+uint8_t* DecodeRgba(const uint8_t* data, uint32_t length, uint32_t formats, uint32_t* width, uint32_t* height) {
   if (data == nullptr || length == 0 || !FitsInt(length)) return nullptr;
+  const uint32_t format = IdentifyCodedFormat(data, length);
+  if ((format & formats) == 0) {
+    QV_LOG_ERROR(Core::LOG_GRAPHICS, "Codec::DecodeRgba", "Image data of format %s refused here",
+                 FormatName(format));
+    return nullptr;
+  }
   int w = 0, h = 0, components = 0;
-  // The size is known from the header alone: refuse giant pictures before
-  // anything is allocated for them.
-  if (!stbi_info_from_memory(data, int(length), &w, &h, &components)) return nullptr;
-  if (w <= 0 || h <= 0 || uint32_t(w) > maxDimension || uint32_t(h) > maxDimension) {
+  // The size is known from the header alone: refuse giant pictures, and
+  // pictures larger than their data, before anything is allocated for them.
+  if (!stbi_info_from_memory(data, int(length), &w, &h, &components)) {
+    QV_LOG_ERROR(Core::LOG_GRAPHICS, "Codec::DecodeRgba", "Unreadable %s header: %s", FormatName(format),
+                 stbi_failure_reason());
+    return nullptr;
+  }
+  if (w <= 0 || h <= 0 || !IsSizeAllowed(uint64_t(w), uint64_t(h))) {
     QV_LOG_ERROR(Core::LOG_GRAPHICS, "Codec::DecodeRgba", "Image of %d by %d pixels refused", w, h);
+    return nullptr;
+  }
+  if (!DataCanHold(format, data, length, uint64_t(w), uint64_t(h))) {
+    QV_LOG_ERROR(Core::LOG_GRAPHICS, "Codec::DecodeRgba", "%s image of %d by %d pixels refused: %u bytes cannot hold it",
+                 FormatName(format), w, h, length);
     return nullptr;
   }
   uint8_t* pixels = stbi_load_from_memory(data, int(length), &w, &h, &components, 4);
@@ -52,7 +120,7 @@ bool IsExr(const uint8_t* data, uint32_t length) {
          data[3] == 0x01 && data[4] == 2 && (data[5] & 0x1A) == 0;
 }
 
-bool DecodeExr(const uint8_t* data, uint32_t length, uint32_t maxDimension, ExrPixels& out) {
+bool DecodeExr(const uint8_t* data, uint32_t length, ExrPixels& out) {
   if (!IsExr(data, length) || !FitsInt(length)) return false;
   EXRVersion version;
   if (ParseEXRVersionFromMemory(&version, data, length) != TINYEXR_SUCCESS) return false;
@@ -83,7 +151,7 @@ bool DecodeExr(const uint8_t* data, uint32_t length, uint32_t maxDimension, ExrP
   const int64_t w = int64_t(header.data_window.max_x) - header.data_window.min_x + 1;
   const int64_t h = int64_t(header.data_window.max_y) - header.data_window.min_y + 1;
   // The interleaved result is indexed by int.
-  if (ok && (w <= 0 || h <= 0 || w > maxDimension || h > maxDimension || w * h * 16 > 0x7FFFFFFF)) {
+  if (ok && (w <= 0 || h <= 0 || !IsSizeAllowed(uint64_t(w), uint64_t(h)) || w * h * 16 > 0x7FFFFFFF)) {
     QV_LOG_ERROR(Core::LOG_GRAPHICS, "Codec::DecodeExr", "EXR image of %lld by %lld pixels refused", (long long)w,
                  (long long)h);
     ok = false;

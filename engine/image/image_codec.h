@@ -11,11 +11,29 @@ namespace Arvenne::Graphics::Codec {
 
 using ByteArray = Array<uint8_t, 0, Memory::OT_ImageLib>;
 
-// Decodes any format stb_image reads into red, green, blue, alpha bytes,
-// rows top first. Null (and a logged reason) when the data is not such an
-// image or is larger than `maxDimension` on a side. Release with FreePixels.
-uint8_t* DecodeRgba(const uint8_t* data, uint32_t length, uint32_t maxDimension, uint32_t* width,
-                    uint32_t* height);
+// Pictures read from files or downloads are refused beyond this many pixels
+// on a side and in all: a header of a few bytes can claim any size, and the
+// decoder would allocate it before finding the data missing.
+constexpr uint32_t c_uiMaxSide = 16384;
+constexpr uint64_t c_uiMaxPixels = uint64_t(1) << 26;  // 256 MB as RGBA
+// The one size rule of every reader of pictures.
+bool IsSizeAllowed(uint64_t width, uint64_t height);
+
+// The compressed formats the decoder is asked for, each known by its
+// signature. A format without one (TGA) is never guessed from the bytes.
+enum CodedFormat : uint32_t {
+  CODED_JPEG = 1,
+  CODED_PNG = 2,
+  CODED_BMP = 4,
+};
+// The format whose signature the bytes start with, or 0.
+uint32_t IdentifyCodedFormat(const uint8_t* data, uint32_t length);
+
+// Decodes an image of one of the `formats` (CodedFormat bits) into red,
+// green, blue, alpha bytes, rows top first. Null (and a logged reason) when
+// the data is of another format, its size is not allowed, or its declared
+// size is more than its data can hold. Release with FreePixels.
+uint8_t* DecodeRgba(const uint8_t* data, uint32_t length, uint32_t formats, uint32_t* width, uint32_t* height);
 void FreePixels(uint8_t* pixels);
 
 // A scanline OpenEXR image of 3 or 4 channels "R", "G", "B" (and "A"), all
@@ -28,7 +46,8 @@ struct ExrPixels {
   ByteArray aData;
 };
 bool IsExr(const uint8_t* data, uint32_t length);
-bool DecodeExr(const uint8_t* data, uint32_t length, uint32_t maxDimension, ExrPixels& out);
+// Sizes follow IsSizeAllowed.
+bool DecodeExr(const uint8_t* data, uint32_t length, ExrPixels& out);
 
 // Encoders over tightly packed rows; `components` 1 to 4. False when the
 // encoder fails.

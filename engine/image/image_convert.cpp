@@ -162,8 +162,16 @@ int ImageConvert::RawImageToTexture(Core::StrongPtr<Texture2D>& texture, const c
 
 int ImageConvert::ImageFileDataToTexture(Core::StrongPtr<Texture2D>& texture, const char* name, const uint8_t* data,
                                          uint32_t length) {
-  uint32_t width = 0, height = 0;
-  if (uint8_t* pixels = Codec::DecodeRgba(data, length, Image::c_uiMaxFileDimension, &width, &height)) {
+  // OpenEXR, or one of the common formats the decoder knows by signature.
+  if (!Codec::IsExr(data, length)) {
+    uint32_t width = 0, height = 0;
+    uint8_t* pixels = Codec::DecodeRgba(data, length, Codec::CODED_JPEG | Codec::CODED_PNG | Codec::CODED_BMP,
+                                        &width, &height);
+    if (pixels == nullptr) {
+      QV_LOG_ERROR(Core::LOG_GRAPHICS, "ImageConvert::ImageFileDataToTexture", "%s: not a decodable image",
+                   name ? name : "");
+      return c_iResultFail;
+    }
     const int result = RawImageToTexture(texture, name, pixels, width, height);
     Codec::FreePixels(pixels);
     return result;
@@ -171,7 +179,7 @@ int ImageConvert::ImageFileDataToTexture(Core::StrongPtr<Texture2D>& texture, co
   // Success means a texture was made by this call, not that the caller's
   // pointer already held one.
   Codec::ExrPixels exr;
-  if (!Codec::DecodeExr(data, length, Image::c_uiMaxFileDimension, exr)) {
+  if (!Codec::DecodeExr(data, length, exr)) {
     QV_LOG_ERROR(Core::LOG_GRAPHICS, "ImageConvert::ImageFileDataToTexture", "%s: not a decodable image",
                  name ? name : "");
     return c_iResultFail;

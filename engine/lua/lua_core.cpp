@@ -3,6 +3,7 @@
 // live in lua_wide.cpp and lua_loader.cpp.
 #include "engine/lua/lua_core.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -35,7 +36,15 @@ char s_cStateDataKey;
 
 void* AllocAdapter(void* ud, void* block, size_t oldSize, size_t newSize) {
   auto* data = static_cast<LuaPlus::detail::StateData*>(ud);
-  return data->pfnAlloc(data->pUser, block, oldSize, newSize, "", 0);
+  // Lua gives the old size of every block it passes (0 for none), so the
+  // count is exact. Growth past the limit fails, which Lua reports as a
+  // memory error of the running chunk; shrinking never fails.
+  const size_t held = data->uiMemoryUsed - (block ? oldSize : 0);
+  if (data->uiMemoryLimit != 0 && newSize > oldSize && newSize > data->uiMemoryLimit - std::min(held, data->uiMemoryLimit))
+    return nullptr;
+  void* result = data->pfnAlloc(data->pUser, block, oldSize, newSize, "", 0);
+  if (result != nullptr || newSize == 0) data->uiMemoryUsed = held + newSize;
+  return result;
 }
 
 struct RunnerCall {
@@ -101,6 +110,15 @@ lua_State* lua_newstatedefault() {
     return nullptr;
   }
   return L;
+}
+
+void lua_setmemorylimit(lua_State* L, size_t bytes) {
+  if (LuaPlus::detail::StateData* data = LuaPlus::detail::GetStateData(L)) data->uiMemoryLimit = bytes;
+}
+
+size_t lua_getmemoryused(lua_State* L) {
+  const LuaPlus::detail::StateData* data = LuaPlus::detail::GetStateData(L);
+  return data ? data->uiMemoryUsed : 0;
 }
 
 namespace LuaPlus::detail {

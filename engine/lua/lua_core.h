@@ -36,6 +36,12 @@ void lua_getdefaultallocfunction(lua_DefaultAllocFunction* fn, void** userPointe
 // state cannot be allocated. Close it with LuaPlus::LuaState::Destroy, which
 // also frees the engine's bookkeeping of the state.
 lua_State* lua_newstatedefault();
+// The most memory a state made by lua_newstatedefault may hold (0: no limit).
+// An allocation past it fails, which the running chunk sees as a memory
+// error. The bytes the state holds now (lua_getmemoryused) count from its
+// creation.
+void lua_setmemorylimit(lua_State* L, size_t bytes);
+size_t lua_getmemoryused(lua_State* L);
 
 // --- Wide strings ---------------------------------------------------------
 

@@ -16,6 +16,7 @@
 #include "engine/lua/lua_state.h"
 #include "engine/lua/lua_state_data.h"
 #include "engine/lua/script_debugger.h"
+#include "engine/lua/settings_filter.h"
 #include "engine/memory/memory.h"
 
 namespace Arvenne::Core {
@@ -238,6 +239,7 @@ int LuaScript::Create() {
   lua_State* L = m_pLuaState;
 
   const bool game = m_eEnvironment == E_ENV_GAME_SCRIPTS;
+  m_bSettingsPrologueRan = false;
   const lua_CFunction openers[] = {luaopen_base, luaopen_math, luaopen_table, luaopen_wstring,
                                    luaopen_string, luaopen_debug};
   const int openerCount = game ? 6 : 5;  // settings hosts get no debug library
@@ -273,7 +275,11 @@ int LuaScript::Create() {
   lua_pushcfunction(L, Traceback);
   m_iErrorFuncIndex = lua_gettop(L);
 
-  if (!game) return 0;
+  if (!game) {
+    // Set once the libraries are in: the limit is on what settings add.
+    lua_setmemorylimit(L, lua_getmemoryused(L) + c_uiSettingsMemoryLimit);
+    return 0;
+  }
   for (const char* chunk : {c_pPreludeDoFile, c_pPreludeDoPhysicalFile, c_pPreludeNamespaces,
                             c_pPreludePhysicalNamespaces}) {
     const int result = DoString(chunk);
@@ -516,6 +522,218 @@ int LuaScript::DoPath(const VirtualPath& folder, bool subFolders) {
   for (const VirtualPath& path : paths)
     if (DoFile(path, nullptr) != 0) return c_iFail;
   return 0;
+}
+
+// ---- settings texts ----------------------------------------------------------------------
+
+const char* const LuaScript::c_szSettingsPrologue =
+    "setmetatable(_G, {\n\t__index = function(t, key)\n\t\tif nil == rawget(t,key) then\n"
+    "\t\t\trawset(t,key, {})\n\t\t\tsetmetatable(rawget(t,key), getmetatable(t))\n\t\tend\n"
+    "\t\treturn rawget(t,key)\n\tend\n})\n";
+
+namespace {
+
+constexpr const char* c_szBudgetMessage = "the settings chunk ran out of its instruction budget";
+
+// The count hook of settings chunks: called once, when the budget is spent.
+void SpendBudget(lua_State* L, lua_Debug*) {
+  if (LuaPlus::detail::StateData* data = LuaPlus::detail::GetStateData(L)) data->bBudgetSpent = true;
+  lua_sethook(L, nullptr, 0, 0);
+  luaL_error(L, "%s", c_szBudgetMessage);
+}
+
+// Argument: the prologue's chunk. Its environment holds the globals (as
+// "_G") and the four base functions it calls, taken once, so the function it
+// installs never looks them up among the globals again.
+int BindPrologue(lua_State* L, void*) {
+  lua_createtable(L, 0, 5);
+  lua_pushvalue(L, LUA_GLOBALSINDEX);
+  lua_setfield(L, -2, "_G");
+  for (const char* name : {"rawget", "rawset", "setmetatable", "getmetatable"}) {
+    lua_getfield(L, LUA_GLOBALSINDEX, name);
+    if (!lua_isfunction(L, -1)) return luaL_error(L, "the settings prologue needs %s", name);
+    lua_setfield(L, -2, name);
+  }
+  lua_setfenv(L, 1);
+  lua_call(L, 0, 0);
+  return 0;
+}
+
+// The settings environment of a game host, kept in the registry. Settings
+// texts must not run with the host's full libraries, yet the host's readers
+// (and the game's scripts) must find what they set among the host's globals.
+// So they run in a sandbox of their own whose globals live in `values`; every
+// global a text defines is also made a global of the host, unless the host
+// already uses that name for itself (a library, a function, a table of its
+// own). Every table a settings text builds is adopted (given the metatable
+// that makes missing fields tables), so a later dotted assignment may go
+// deeper than the table's constructor did. Missing fields become tables only
+// while a settings text runs: the host's readers, which share these tables,
+// must still find a missing table missing. The helpers are taken before any
+// settings text can rebind them.
+constexpr const char* c_szGameHostEnvironmentKey = "Arvenne.SettingsEnvironment";
+constexpr const char* c_szGameHostSwitchKey = "Arvenne.SettingsEnvironmentSwitch";
+constexpr const char* c_szGameHostPrologue =
+    "local hostGlobals = ...\n"
+    "local rawget, rawset, setmetatable, getmetatable, next, type =\n"
+    "  rawget, rawset, setmetatable, getmetatable, next, type\n"
+    "local values, published, active = {}, {}, false\n"
+    "local function publish(key, value)\n"
+    "  if rawget(hostGlobals, key) == nil or published[key] then\n"
+    "    rawset(hostGlobals, key, value)\n"
+    "    published[key] = true\n"
+    "  end\n"
+    "end\n"
+    "local vivify = {}\n"
+    "local function adopt(value)\n"
+    "  if type(value) ~= 'table' or getmetatable(value) ~= nil then return end\n"
+    "  setmetatable(value, vivify)\n"
+    "  for _, field in next, value do adopt(field) end\n"
+    "end\n"
+    "vivify.__index = function(t, key)\n"
+    "  if not active then return nil end\n"
+    "  local v = setmetatable({}, vivify)\n"
+    "  rawset(t, key, v)\n"
+    "  return v\n"
+    "end\n"
+    "vivify.__newindex = function(t, key, value)\n"
+    "  rawset(t, key, value)\n"
+    "  adopt(value)\n"
+    "end\n"
+    "setmetatable(_G, {\n"
+    "  __index = function(t, key)\n"
+    "    local v = rawget(values, key)\n"
+    "    if v == nil and active then\n"
+    "      v = setmetatable({}, vivify)\n"
+    "      rawset(values, key, v)\n"
+    "      publish(key, v)\n"
+    "    end\n"
+    "    return v\n"
+    "  end,\n"
+    "  __newindex = function(t, key, value)\n"
+    "    adopt(value)\n"
+    "    rawset(values, key, value)\n"
+    "    publish(key, value)\n"
+    "  end,\n"
+    "})\n"
+    "return function(on) active = on end\n";
+
+// Pushes the game host's settings environment, made on first use.
+int PushGameHostEnvironment(lua_State* L, void*) {
+  lua_getfield(L, LUA_REGISTRYINDEX, c_szGameHostEnvironmentKey);
+  if (lua_istable(L, -1)) return 1;
+  lua_pop(L, 1);
+  luaL_pushsandbox(L);
+  if (luaL_loadbuffer(L, c_szGameHostPrologue, std::strlen(c_szGameHostPrologue), "=settings environment") != 0)
+    return lua_error(L);
+  lua_pushvalue(L, -2);
+  lua_setfenv(L, -2);
+  lua_pushvalue(L, LUA_GLOBALSINDEX);
+  lua_call(L, 1, 1);
+  lua_setfield(L, LUA_REGISTRYINDEX, c_szGameHostSwitchKey);
+  lua_pushvalue(L, -1);
+  lua_setfield(L, LUA_REGISTRYINDEX, c_szGameHostEnvironmentKey);
+  return 1;
+}
+
+// Turns the making of missing tables in the game host's environment on or off.
+void SetGameHostEnvironmentActive(lua_State* L, bool active) {
+  lua_getfield(L, LUA_REGISTRYINDEX, c_szGameHostSwitchKey);
+  if (!lua_isfunction(L, -1)) {
+    lua_pop(L, 1);
+    return;
+  }
+  lua_pushboolean(L, active);
+  if (lua_pcall(L, 1, 0, 0) != 0) lua_pop(L, 1);
+}
+
+}  // namespace
+
+int LuaScript::RunSettingsPrologue() {
+  if (m_bSettingsPrologueRan) return 0;
+  lua_State* L = m_pLuaState;
+  const int top = lua_gettop(L);
+  const int status = luaL_loadbuffer(L, c_szSettingsPrologue, std::strlen(c_szSettingsPrologue), "=settings prologue");
+  CheckError(status);
+  if (status == 0) CheckError(LuaPlus::detail::ProtectedCall(L, "LuaScript::RunSettingsPrologue", 1, 0, BindPrologue, nullptr));
+  lua_settop(L, top);
+  m_bSettingsPrologueRan = m_iLastErrorCode == 0;
+  return m_bSettingsPrologueRan ? 0 : c_iFail;
+}
+
+LuaScript::ChunkEnd LuaScript::RunSettingsChunk(const char* text, size_t length, const char* chunkName,
+                                                bool constantStoresOnly) {
+  lua_State* L = m_pLuaState;
+  LuaPlus::detail::StateData* data = LuaPlus::detail::GetStateData(L);
+  const int top = lua_gettop(L);
+  int status = luaL_loadchunk(L, text, length, chunkName, false);
+  CheckError(status);
+  if (status != 0) {
+    lua_settop(L, top);
+    return status == LUA_ERRMEM ? CHUNK_STOPPED : CHUNK_FAILED;
+  }
+  String why;
+  if (constantStoresOnly && !SettingsFilter::IsConstantStoreChunk(L, &why)) {
+    QV_LOG_ERROR(LOG_SCRIPT, "LuaScript::DoSettingsString", "%s refused: %s", chunkName + (*chunkName == '=' ? 1 : 0),
+                 why.c_str());
+    lua_settop(L, top);
+    return CHUNK_FAILED;
+  }
+  const bool gameHost = m_eEnvironment == E_ENV_GAME_SCRIPTS;
+  if (gameHost) {
+    if (LuaPlus::detail::ProtectedCall(L, "LuaScript::DoSettingsString", 0, 1, PushGameHostEnvironment, nullptr) != 0) {
+      lua_settop(L, top);
+      return CHUNK_FAILED;
+    }
+    lua_setfenv(L, -2);
+    SetGameHostEnvironmentActive(L, true);
+  }
+  if (data) data->bBudgetSpent = false;
+  lua_sethook(L, SpendBudget, LUA_MASKCOUNT, c_iSettingsInstructionBudget);
+  status = lua_pcall(L, 0, 0, GetErrorFuncIndex());
+  lua_sethook(L, nullptr, 0, 0);
+  if (gameHost) SetGameHostEnvironmentActive(L, false);
+  CheckError(status);
+  lua_settop(L, top);
+  const bool stopped = status == LUA_ERRMEM || status == LUA_ERRERR || (data && data->bBudgetSpent);
+  if (data) data->bBudgetSpent = false;
+  if (stopped) {
+    // What the stopped chunk built is garbage now: give it back.
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    return CHUNK_STOPPED;
+  }
+  return status == 0 ? CHUNK_RAN : CHUNK_FAILED;
+}
+
+int LuaScript::DoSettingsString(const String& text, const char* name, SettingsSource source) {
+  if (!m_pLuaState) return c_iFail;
+  if (!name) name = "settings";
+  if (m_eEnvironment == E_ENV_SETTINGS && RunSettingsPrologue() != 0) return c_iFail;
+  const String chunkName = String("=") + name;
+  if (source == E_SETTINGS_GAME_DATA) {
+    const ChunkEnd end = RunSettingsChunk(text.data(), text.size(), chunkName.c_str(), false);
+    if (end == CHUNK_STOPPED)
+      QV_LOG_ERROR(LOG_SCRIPT, "LuaScript::DoSettingsString",
+                   "%s was stopped past its instruction or memory limit: its remaining lines are refused", name);
+    else if (end == CHUNK_FAILED)
+      QV_LOG_ERROR(LOG_SCRIPT, "LuaScript::DoSettingsString", "Settings text %s failed", name);
+    return end == CHUNK_RAN ? 0 : c_iFail;
+  }
+  Array<SettingsStatement> statements;
+  int result = SettingsFilter::Filter(text, statements) == 0 ? 0 : c_iFail;
+  for (const SettingsStatement& statement : statements) {
+    const String lineName = Sprintf("=%s line %d", name, statement.iLine);
+    const ChunkEnd end = RunSettingsChunk(statement.sText.data(), statement.sText.size(), lineName.c_str(), true);
+    if (end == CHUNK_RAN) continue;
+    result = c_iFail;
+    if (end == CHUNK_STOPPED) {
+      QV_LOG_ERROR(LOG_SCRIPT, "LuaScript::DoSettingsString",
+                   "%s was stopped at line %d past its instruction or memory limit: its remaining lines are refused",
+                   name, statement.iLine);
+      break;
+    }
+  }
+  return result;
 }
 
 // ---- file loaders --------------------------------------------------------------------------

@@ -9,7 +9,19 @@
 // debug, the file loaders and the namespace functions. Settings hosts (the
 // default) run the user's and the engine's settings texts: their globals are
 // a sandbox without debug, file loaders, environments or precompiled chunks,
-// so a settings file can only compute and assign values.
+// so a settings file can only compute and assign values; their state may hold
+// at most c_uiSettingsMemoryLimit bytes, and they read their tables raw (the
+// settings prologue makes every missing field a new table, and a read must
+// not change the settings).
+//
+// Settings texts run through DoSettingsString, on any host: every chunk stops
+// after an instruction budget, and a text from the user goes through
+// SettingsFilter and runs one accepted statement at a time, each only when
+// its compiled code stores constants and nothing else. On a game host they
+// never run with the host's libraries: they run in a sandbox environment the
+// host keeps for them, and each global they define becomes a global of the
+// host too (unless the host already uses the name for itself), so that the
+// engine's configuration readers find it.
 //
 // The current table of every table operation is the globals when no table is
 // open, otherwise the value on top of the Lua stack: callers keep the stack
@@ -30,6 +42,7 @@
 
 namespace LuaPlus {
 class LuaState;
+class LuaObject;
 }
 
 namespace Arvenne::Core {
@@ -126,6 +139,30 @@ class LuaScript {
   // Records a run status and logs it when it is a failure (message popped).
   void CheckError(int status);
 
+  // ---- settings texts ------------------------------------------------------------
+  // Where a settings text comes from: the game's own data (run as one chunk),
+  // or the user (the user settings file, command-line setting lines).
+  enum SettingsSource : int {
+    E_SETTINGS_GAME_DATA = 0,
+    E_SETTINGS_USER = 1,
+  };
+  // Every settings chunk stops after this many Lua instructions, and a
+  // settings host's state holds at most this much: a text that reaches
+  // either limit is stopped there and its remaining lines are refused.
+  static constexpr int c_iSettingsInstructionBudget = 10000000;
+  static constexpr size_t c_uiSettingsMemoryLimit = size_t(32) << 20;
+  // The text run before the first settings text of a settings host: a
+  // missing field of the globals, or of a table made through it, reads as a
+  // new empty table of the same kind, so that deep dotted assignments need
+  // no declarations. It runs with the base functions it calls bound apart
+  // from the globals, so a settings line that assigns "rawget" or
+  // "setmetatable" changes nothing for the lines after it.
+  static const char* const c_szSettingsPrologue;
+  // Runs a settings text (`name` names it in messages). 0, or 0x10000 when
+  // it failed, was stopped or had statements refused; each is logged, and
+  // what ran before stays in the tables.
+  int DoSettingsString(const String& text, const char* name, SettingsSource source);
+
   // ---- the table stack ---------------------------------------------------------
   bool OpenTable(const char* name, bool fallbackToGlobals = false);
   bool OpenTable(int index);
@@ -183,6 +220,18 @@ class LuaScript {
   // The sub-table names GetPlatformBoolean looks for ("PC" and "PC" here).
   static void SetPlatformTableNames(const char* platform, const char* family);
 
+  // ---- typed writes ----------------------------------------------------------------
+  // Store a value in a field of the current table (the globals when no table
+  // is open); false when there is no state or a metamethod failed.
+  bool SetBoolean(const char* name, bool value);
+  bool SetNumber(const char* name, double value);
+  bool SetString(const char* name, const String& value);
+
+  // Handles on the current table (the globals when no table is open) and on
+  // a global, for walking lists and tables in code.
+  LuaPlus::LuaObject GetCurrentTable() const;
+  LuaPlus::LuaObject GetGlobal(const char* name) const;
+
   // ---- libraries (namespaces shared by reference count) -----------------------------
   int AddLibRef(const String& name, const VirtualPath& path);
   int LoadLib(const VirtualPath& path, const String& name);
@@ -225,6 +274,13 @@ class LuaScript {
   // goes through CheckError.
   bool RunText(const char* text);
   int RunSandboxedFile(const VirtualPath& path, const char* nameSpace);
+  // Runs the settings prologue once per state.
+  int RunSettingsPrologue();
+  // How one settings chunk ended.
+  enum ChunkEnd { CHUNK_RAN, CHUNK_FAILED, CHUNK_STOPPED };
+  // Compiles and runs one settings chunk within the budget; with
+  // `constantStoresOnly`, runs it only when its code stores constants.
+  ChunkEnd RunSettingsChunk(const char* text, size_t length, const char* chunkName, bool constantStoresOnly);
   int RunStatement(const char* function, const char* first, const char* second);
 
   int64_t m_iScriptMemory = 0;
@@ -241,6 +297,7 @@ class LuaScript {
   LuaPlus::LuaState* m_pLuaPlusState = nullptr;
   unsigned m_uiOpenedTableCount = 0;
   int m_iErrorFuncIndex = 0;
+  bool m_bSettingsPrologueRan = false;
 
   static LuaScript* s_pGlobalInstance;
 };

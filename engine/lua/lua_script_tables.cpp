@@ -6,6 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/string_functions.h"
+#include "engine/lua/lua_object.h"
 #include "engine/lua/lua_script.h"
 
 namespace Arvenne::Core {
@@ -67,6 +68,13 @@ void LuaScript::PushField(int tableIndex, const char* name) {
     lua_pushnil(L);
     return;
   }
+  if (m_eEnvironment == E_ENV_SETTINGS) {
+    // Raw: the settings prologue answers every missing field with a new
+    // table, and reading a setting must not change the settings.
+    lua_pushstring(L, name);
+    lua_rawget(L, tableIndex);
+    return;
+  }
   lua_pushvalue(L, tableIndex);
   FieldAccess access{name};
   if (LuaPlus::detail::ProtectedCall(L, "LuaScript::GetField", 1, 1, GetFieldProtected, &access) != 0)
@@ -80,10 +88,48 @@ bool LuaScript::SetField(int tableIndex, const char* name) {
     lua_pop(L, 1);
     return false;
   }
+  if (m_eEnvironment == E_ENV_SETTINGS) {
+    lua_pushstring(L, name);
+    lua_insert(L, -2);
+    lua_rawset(L, tableIndex);
+    return true;
+  }
   lua_pushvalue(L, tableIndex);
   lua_insert(L, -2);
   FieldAccess access{name};
   return LuaPlus::detail::ProtectedCall(L, "LuaScript::SetField", 2, 0, SetFieldProtected, &access) == 0;
+}
+
+bool LuaScript::SetBoolean(const char* name, bool value) {
+  if (!m_pLuaState || !name || !lua_checkstack(m_pLuaState, 4)) return false;
+  // The current table is the top of the stack until the value goes on it.
+  const int table = m_uiOpenedTableCount == 0 ? LUA_GLOBALSINDEX : lua_gettop(m_pLuaState);
+  lua_pushboolean(m_pLuaState, value);
+  return SetField(table, name);
+}
+
+bool LuaScript::SetNumber(const char* name, double value) {
+  if (!m_pLuaState || !name || !lua_checkstack(m_pLuaState, 4)) return false;
+  const int table = m_uiOpenedTableCount == 0 ? LUA_GLOBALSINDEX : lua_gettop(m_pLuaState);
+  lua_pushnumber(m_pLuaState, value);
+  return SetField(table, name);
+}
+
+bool LuaScript::SetString(const char* name, const String& value) {
+  if (!m_pLuaState || !name || !lua_checkstack(m_pLuaState, 4)) return false;
+  const int table = m_uiOpenedTableCount == 0 ? LUA_GLOBALSINDEX : lua_gettop(m_pLuaState);
+  lua_pushlstring(m_pLuaState, value.data(), value.size());
+  return SetField(table, name);
+}
+
+LuaPlus::LuaObject LuaScript::GetCurrentTable() const {
+  if (!m_pLuaPlusState) return LuaPlus::LuaObject();
+  return LuaPlus::LuaObject(m_pLuaPlusState, CurrentTableIndex());
+}
+
+LuaPlus::LuaObject LuaScript::GetGlobal(const char* name) const {
+  if (!m_pLuaPlusState || !name) return LuaPlus::LuaObject();
+  return LuaPlus::LuaObject(m_pLuaPlusState, LUA_GLOBALSINDEX).RawGetByName(name);
 }
 
 // ---- opening and closing ------------------------------------------------------------------

@@ -17,6 +17,9 @@ struct StateData {
   lua_State* pMain = nullptr;
   LuaObject* pFirstHandle = nullptr;  // intrusive list of bound handles
   int iRunnerRef = LUA_NOREF;         // registry slot of the protected-call runner
+  size_t uiMemoryUsed = 0;            // bytes the state holds
+  size_t uiMemoryLimit = 0;           // the most it may hold; 0 for no limit
+  bool bBudgetSpent = false;          // the instruction budget of the last run ran out
 };
 
 // Null for states made some other way.

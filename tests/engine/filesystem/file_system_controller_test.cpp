@@ -99,6 +99,19 @@ TEST_F(ControllerTest, MountCodes) {
   EXPECT_EQ(m_pController->UnMount(m_oFolder.Path("A"), E_DEFAULT), 0x10016);
 }
 
+// A host folder named the way this system names folders, "/tmp/...", is
+// rooted: mounting and aliasing it take it as it is, not under the working
+// directory.
+TEST_F(ControllerTest, FoldersGivenAsPlainPosixPathsMountAndAlias) {
+  m_oFolder.Put("POSIX/SUB/X.TXT", "posix");
+  const PhysicalPath folder(m_oFolder.Host("POSIX").c_str());  // no conversion: "/tmp/..."
+  ASSERT_FALSE(folder.IsAbsolute());
+  EXPECT_EQ(m_pController->Mount(folder, E_DEFAULT), 0);
+  EXPECT_EQ(m_pController->AddAlias(VirtualPath("POSIX:/"), folder), 0);
+  EXPECT_EQ(Read("POSIX:/SUB/X.TXT"), "posix");
+  EXPECT_EQ(m_pController->UnMount(folder, E_DEFAULT), 0);
+}
+
 TEST_F(ControllerTest, UnresolvedPathsFailAndLog) {
   MountFolder("DATA:/", "A");
   LogCapture log;

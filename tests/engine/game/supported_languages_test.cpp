@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/result.h"
-#include "engine/cvar/host_settings.h"
 #include "engine/lua/lua_script.h"
 
 using namespace Arvenne;
@@ -18,7 +17,7 @@ class SupportedLanguagesTest : public testing::Test {
   void SetUp() override { ASSERT_EQ(Core::LuaScript::CreateGlobalInstance(), c_iResultOk); }
   void TearDown() override { Core::LuaScript::DestroyGlobalInstance(); }
   void Settings(const char* text) {
-    ASSERT_EQ(Core::HostSettings::RunTrusted(*Core::LuaScript::GetInstance(), text, "=settings"), c_iResultOk);
+    ASSERT_EQ(Core::LuaScript::GetInstance()->DoSettingsString(text, "settings", Core::LuaScript::E_SETTINGS_GAME_DATA), c_iResultOk);
   }
 };
 

@@ -349,3 +349,92 @@ TEST(ImageConvert, DamagedPicturesFailCleanly) {
   StrongPtr<Texture2D> texture;
   EXPECT_EQ(ImageConvert::ImageFileDataToTexture(texture, "null", nullptr, 100), 0x10000);
 }
+
+namespace {
+
+// Headers that claim far more pixels than their bytes hold, or more than
+// any picture read from a file may have.
+Bytes PngHeader(uint32_t width, uint32_t height, uint8_t depth, uint8_t colorType, size_t padding) {
+  Bytes b = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  for (uint32_t v : {width, height}) Append(b, {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
+  Append(b, {depth, colorType, 0, 0, 0, 0, 0, 0, 0});  // compression, filter, interlace, CRC
+  b.resize(b.size() + padding, 0);
+  return b;
+}
+
+Bytes JpegHeader(uint16_t width, uint16_t height, size_t padding) {
+  Bytes b = {0xFF, 0xD8, 0xFF, 0xC0, 0, 11, 8, uint8_t(height >> 8), uint8_t(height), uint8_t(width >> 8),
+             uint8_t(width), 1, 1, 0x11, 0};
+  b.resize(b.size() + padding, 0);
+  return b;
+}
+
+Bytes BmpHeader(int32_t width, int32_t height, uint16_t bits, size_t padding) {
+  Bytes b(54, 0);
+  b[0] = 'B';
+  b[1] = 'M';
+  b[10] = 54;
+  b[14] = 40;
+  std::memcpy(&b[18], &width, 4);
+  std::memcpy(&b[22], &height, 4);
+  b[26] = 1;
+  std::memcpy(&b[28], &bits, 2);
+  b.resize(b.size() + padding, 0);
+  return b;
+}
+
+}  // namespace
+
+TEST(ImageConvert, HeadersClaimingMorePixelsThanAllowedOrHeldAreRefused) {
+  Bytes tga = TgaHeader(2, 15934, 15934, 32, 0x20);
+  tga.resize(24, 0);
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"a TGA header, which has no signature", tga, "format unknown refused"},
+      {"PNG beyond the pixel limit", PngHeader(16384, 16384, 8, 6, 64), "16384 by 16384 pixels refused"},
+      {"PNG beyond a side", PngHeader(20000, 10, 8, 6, 64), "20000 by 10 pixels refused"},
+      {"PNG larger than its data", PngHeader(8000, 8000, 8, 6, 64), "cannot hold it"},
+      {"JPEG larger than its data", JpegHeader(8000, 8000, 64), "cannot hold it"},
+      {"JPEG beyond the pixel limit", JpegHeader(16000, 16000, 1 << 17), "16000 by 16000 pixels refused"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LogCapture log;
+    StrongPtr<Texture2D> texture;
+    EXPECT_EQ(ImageConvert::ImageFileDataToTexture(texture, "bomb", c.bytes.data(), uint32_t(c.bytes.size())),
+              0x10000);
+    EXPECT_FALSE(texture);
+    StrongPtr<Image> image(new Image);
+    EXPECT_EQ(image->LoadJpeg(FileOf(c.bytes, "QV_Memory:/BOMB.JPG")), 0x10000);
+    EXPECT_EQ(image->GetDataSize(), 0u);
+    EXPECT_NE(log.Take().find(c.logged), std::string::npos);
+  }
+}
+
+TEST(ImageConvert, EachEntryPointDecodesTheFormatsItNames) {
+  StrongPtr<Image> image(new Image);
+  ImageDesc desc;
+  desc.uiWidth = 6;
+  desc.uiHeight = 4;
+  ASSERT_EQ(image->Create(desc, true), 0);
+  const Bytes png = Encode(image, ImageConvert::FILE_PNG);
+  const Bytes jpeg = Encode(image, ImageConvert::FILE_JPEG);
+  const Bytes bmp = BmpHeader(6, 4, 24, 4 * 20);
+  LogCapture log;
+  for (const Bytes* bytes : {&png, &jpeg, &bmp}) {
+    StrongPtr<Texture2D> texture;
+    EXPECT_EQ(ImageConvert::ImageFileDataToTexture(texture, "picture", bytes->data(), uint32_t(bytes->size())), 0);
+    StrongPtr<Image> loaded(new Image);
+    EXPECT_EQ(loaded->LoadJpeg(FileOf(*bytes, "QV_Memory:/P.JPG")), bytes == &bmp ? 0x10000 : 0);
+  }
+  // A BMP whose rows are not all there.
+  const Bytes shortBmp = BmpHeader(600, 400, 24, 100);
+  StrongPtr<Texture2D> texture;
+  EXPECT_EQ(ImageConvert::ImageFileDataToTexture(texture, "short", shortBmp.data(), uint32_t(shortBmp.size())),
+            0x10000);
+  EXPECT_NE(log.Take().find("cannot hold it"), std::string::npos);
+}

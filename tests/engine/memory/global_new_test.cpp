@@ -51,9 +51,16 @@ TEST(GlobalNew, EveryFormReportsRefusalThroughTheEngineAllocator) {
   }
 }
 
-#pragma GCC diagnostic ignored "-Wfree-nonheap-object"  // the point of the next test
-#pragma GCC diagnostic ignored "-Wuse-after-free"       // the same static block, freed by every form
+// The point of the next test: the engine's shared empty block is "freed"
+// through every form, again and again, which must do nothing.
+#pragma GCC diagnostic ignored "-Wfree-nonheap-object"
+#pragma GCC diagnostic ignored "-Wuse-after-free"
 
+// Releasing the shared empty block again and again is the point here.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+#endif
 TEST(GlobalDelete, EveryFormReleasesThroughTheEngineAllocator) {
   void* empty = const_cast<void*>(GetEmptyBlock());
   const std::align_val_t a{16};
@@ -75,3 +82,6 @@ TEST(GlobalDelete, EveryFormReleasesThroughTheEngineAllocator) {
   ::operator delete[](empty, c_xTag);
   SUCCEED();  // reaching here is the result: free() of a static block aborts
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif

@@ -1,5 +1,5 @@
-#include "engine/cvar/host_settings.h"
-
+// Settings texts on the global (game) host: they run in the host's settings
+// environment and what they set becomes the host's.
 #include <gtest/gtest.h>
 
 #include "engine/core/result.h"
@@ -11,7 +11,7 @@ using namespace Arvenne::Core;
 
 namespace {
 
-class HostSettingsTest : public testing::Test {
+class GameHostSettingsTest : public testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(LuaScript::CreateGlobalInstance(), c_iResultOk); }
   void TearDown() override { LuaScript::DestroyGlobalInstance(); }
@@ -30,9 +30,9 @@ class HostSettingsTest : public testing::Test {
 
 }  // namespace
 
-TEST_F(HostSettingsTest, SettingsTablesBecomeTablesOfTheHost) {
-  EXPECT_EQ(HostSettings::RunTrusted(Host(), "Engine = { Device = { Width = 1280 } }\nEngine.Device.PC.Height = 720\n",
-                                     "=settings"),
+TEST_F(GameHostSettingsTest, SettingsTablesBecomeTablesOfTheHost) {
+  EXPECT_EQ(Host().DoSettingsString("Engine = { Device = { Width = 1280 } }\nEngine.Device.PC.Height = 720\n",
+                                    "settings", LuaScript::E_SETTINGS_GAME_DATA),
             c_iResultOk);
   EXPECT_EQ(Number("Engine.Device", "Width"), 1280.0);
   // A deep assignment needs no declarations.
@@ -43,7 +43,9 @@ TEST_F(HostSettingsTest, SettingsTablesBecomeTablesOfTheHost) {
 
   // A later text sees the earlier texts' globals, and replacing a table
   // reaches the host too.
-  EXPECT_EQ(HostSettings::RunTrusted(Host(), "Engine = { Scale = Engine.Device.Width * 2 }", "=second"), c_iResultOk);
+  EXPECT_EQ(Host().DoSettingsString("Engine = { Scale = Engine.Device.Width * 2 }", "second",
+                                    LuaScript::E_SETTINGS_GAME_DATA),
+            c_iResultOk);
   EXPECT_EQ(Number("Engine", "Scale"), 2562.0);
   EXPECT_EQ(Number("Engine.Device", "Width"), -1.0);
 
@@ -52,45 +54,45 @@ TEST_F(HostSettingsTest, SettingsTablesBecomeTablesOfTheHost) {
   EXPECT_EQ(Host().GetOpenedTableCount(), 0u);
 }
 
-TEST_F(HostSettingsTest, SettingsRunWithoutTheHostsLibrariesAndNeverReplaceItsNames) {
+TEST_F(GameHostSettingsTest, SettingsRunWithoutTheHostsLibrariesAndNeverReplaceItsNames) {
   LogCapture log;
-  EXPECT_EQ(HostSettings::RunTrusted(Host(), "Escape = os.getenv('HOME')", "=os"), 0x10000);
-  EXPECT_EQ(HostSettings::RunTrusted(Host(), "Escape = io.open('/tmp/x', 'w')", "=io"), 0x10000);
+  EXPECT_EQ(Host().DoSettingsString("Escape = os.getenv('HOME')", "os", LuaScript::E_SETTINGS_GAME_DATA), 0x10000);
+  EXPECT_EQ(Host().DoSettingsString("Escape = io.open('/tmp/x', 'w')", "io", LuaScript::E_SETTINGS_GAME_DATA), 0x10000);
   EXPECT_EQ(log.Errors().size(), 4u);  // each failure and each script named
   EXPECT_EQ(Host().GetType("Escape"), LuaScript::E_VAR_NIL);
   // The host's file loader is out of reach: the name reads as a new table.
-  EXPECT_EQ(HostSettings::RunTrusted(Host(), "Kind = type(dofile)", "=dofile"), c_iResultOk);
+  EXPECT_EQ(Host().DoSettingsString("Kind = type(dofile)", "dofile", LuaScript::E_SETTINGS_GAME_DATA), c_iResultOk);
   String kind;
   EXPECT_TRUE(Host().GetStringVar("Kind", kind));
   EXPECT_EQ(kind, "table");
   EXPECT_EQ(Host().GetType("dofile"), LuaScript::E_VAR_FUNCTION);
 
-  EXPECT_EQ(HostSettings::RunTrusted(Host(), "print = 5\nstring = {}\nmath.pi = 3\nTaken = 1", "=names"),
+  EXPECT_EQ(Host().DoSettingsString("print = 5\nstring = {}\nmath.pi = 3\nTaken = 1", "names", LuaScript::E_SETTINGS_GAME_DATA),
             c_iResultOk);
   EXPECT_EQ(Host().GetType("print"), LuaScript::E_VAR_FUNCTION);
   EXPECT_EQ(Host().DoString("assert(type(string.format) == 'function' and math.pi > 3.1)"), c_iResultOk);
   EXPECT_EQ(Host().GetType("Taken"), LuaScript::E_VAR_NUMBER);
   // A text that fails to compile runs nothing.
-  EXPECT_EQ(HostSettings::RunTrusted(Host(), "Broken = 1 +", "=broken"), 0x10000);
+  EXPECT_EQ(Host().DoSettingsString("Broken = 1 +", "broken", LuaScript::E_SETTINGS_GAME_DATA), 0x10000);
   EXPECT_EQ(Host().GetType("Broken"), LuaScript::E_VAR_NIL);
   // A precompiled chunk is never taken.
-  EXPECT_EQ(HostSettings::RunTrusted(Host(), String("\x1bLua\x51", 5), "=binary"), 0x10000);
+  EXPECT_EQ(Host().DoSettingsString(String("\x1bLua\x51", 5), "binary", LuaScript::E_SETTINGS_GAME_DATA), 0x10000);
 }
 
-TEST_F(HostSettingsTest, FilteredLinesOnlyAssignValues) {
-  EXPECT_EQ(HostSettings::RunTrusted(Host(), "Engine = { Device = { PC = { Fullscreen = 1 } } }", "=settings"),
+TEST_F(GameHostSettingsTest, FilteredLinesOnlyAssignValues) {
+  EXPECT_EQ(Host().DoSettingsString("Engine = { Device = { PC = { Fullscreen = 1 } } }", "settings", LuaScript::E_SETTINGS_GAME_DATA),
             c_iResultOk);
   LogCapture log;
-  EXPECT_EQ(HostSettings::RunFiltered(Host(), "Engine.Device.PC.Fullscreen = 0;", "=command line"), c_iResultOk);
+  EXPECT_EQ(Host().DoSettingsString("Engine.Device.PC.Fullscreen = 0;", "command line", LuaScript::E_SETTINGS_USER), c_iResultOk);
   EXPECT_EQ(Number("Engine.Device.PC", "Fullscreen"), 0.0);
   // Calls and expressions are refused, whatever they would do.
   for (const char* line : {"os.exit(1)", "Engine.Device = print", "A = setmetatable({}, nil)"}) {
-    EXPECT_EQ(HostSettings::RunFiltered(Host(), line, "=command line"), 0x10000) << line;
+    EXPECT_EQ(Host().DoSettingsString(line, "command line", LuaScript::E_SETTINGS_USER), 0x10000) << line;
   }
   EXPECT_EQ(Number("Engine.Device.PC", "Fullscreen"), 0.0);
   EXPECT_EQ(Host().GetType("A"), LuaScript::E_VAR_NIL);
   // Deeper than the settings' own tables went.
-  EXPECT_EQ(HostSettings::RunFiltered(Host(), "Engine.Device.Split.Mode = \"VERTICAL\";", "=command line"),
+  EXPECT_EQ(Host().DoSettingsString("Engine.Device.Split.Mode = \"VERTICAL\";", "command line", LuaScript::E_SETTINGS_USER),
             c_iResultOk);
   String mode;
   ASSERT_TRUE(Host().OpenMultiTable("Engine.Device.Split"));
@@ -98,7 +100,7 @@ TEST_F(HostSettingsTest, FilteredLinesOnlyAssignValues) {
   Host().CloseTable();
   EXPECT_EQ(mode, "VERTICAL");
   // Names the environment needs cannot be taken away from it.
-  EXPECT_EQ(HostSettings::RunFiltered(Host(), "rawget = 1\nsetmetatable = 2\nNew.Deep.Value = 3\n", "=lines"),
+  EXPECT_EQ(Host().DoSettingsString("rawget = 1\nsetmetatable = 2\nNew.Deep.Value = 3\n", "lines", LuaScript::E_SETTINGS_USER),
             c_iResultOk);
   EXPECT_EQ(Number("New.Deep", "Value"), 3.0);
 }
