@@ -184,6 +184,10 @@ class GenericResourceManager : public IResourceManager {
   int GetResource(TypedHolderPtr& holder, const String& path) const {
     return GetNormalizedResource(holder, IResourceLoader::NormalizeResourceID(path));
   }
+  HolderPtr MakeHolder(const String& name, Resource* resource) const override {
+    T* typed = dynamic_cast<T*>(resource);
+    return typed != nullptr ? HolderPtr(Holder::New(name, StrongPtr<T>(typed))) : HolderPtr();
+  }
   using IResourceManager::GetNormalizedResource;
   int GetNormalizedResource(TypedHolderPtr& holder, const String& id) const {
     holder = FindHolder(id);
