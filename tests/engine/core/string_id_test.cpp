@@ -6,6 +6,7 @@
 #include <cstring>
 #include <cstdio>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <unordered_set>
@@ -91,6 +92,32 @@ TEST(StringId, LongTextsOfNeighbouringLengthsStayDistinct) {
     EXPECT_EQ(StringId(texts[i].c_str()), ids[i]);
     for (size_t j = 0; j < i; ++j) EXPECT_NE(ids[i], ids[j]);
   }
+}
+
+// Texts of every short length, and texts alike but for one byte at any place,
+// each intern to one entry of their own, found again on every later interning.
+TEST(StringId, TextsAlikeButForOneByteStayDistinct) {
+  std::vector<std::string> texts;
+  for (size_t length = 1; length <= 70; ++length) {
+    std::string base;
+    for (size_t i = 0; i < length; ++i) base += char('a' + (i * 7) % 26);
+    texts.push_back("Alike." + base);
+    for (size_t at = 0; at < base.size(); ++at) {
+      std::string variant = "Alike." + base;
+      variant[6 + at] = char(variant[6 + at] ^ 0x20);
+      texts.push_back(variant);
+    }
+  }
+  std::vector<StringId> ids;
+  for (const std::string& text : texts) ids.emplace_back(text.c_str());
+  std::set<const char*> distinct;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    ASSERT_STREQ(ids[i].c_str(), texts[i].c_str());
+    ASSERT_EQ(StringId(texts[i].c_str()), ids[i]) << texts[i];
+    ASSERT_EQ(StringId(texts[i].c_str(), StringId::ST_Static), ids[i]) << texts[i];
+    distinct.insert(ids[i].c_str());
+  }
+  EXPECT_EQ(distinct.size(), texts.size());
 }
 
 TEST(StringId, EmptyIdentifiers) {
