@@ -9,6 +9,12 @@ namespace Arvenne::Core {
 
 InfoTrackingLink* g_pInfoTrackingLink = nullptr;
 
+// No logger at first: a line reaches nobody unless the hook or the link takes it.
+LogLineFilter g_xLogLineFilter = {
+    {c_uiNoLogLevel, c_uiNoLogLevel, c_uiNoLogLevel, c_uiNoLogLevel, c_uiNoLogLevel, c_uiNoLogLevel,
+     c_uiNoLogLevel, c_uiNoLogLevel},
+    nullptr};
+
 namespace {
 
 void VFormat(char* buffer, unsigned size, const char* format, va_list args) {
@@ -28,6 +34,7 @@ void FormatLogMessage(char* buffer, unsigned size, const char* format, ...) {
 
 void LogFormattedMessage(uint16_t level, uint16_t category, const char* file, const char* function,
                          int line, const char* format, ...) {
+  if (!IsLogLineTaken(level, category)) return;
   // Read once: another thread may clear the hook at shutdown.
   LogCallback callback = UserLogCallback;
   if (callback == nullptr) return;
