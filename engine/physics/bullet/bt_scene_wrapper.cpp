@@ -365,6 +365,8 @@ Engine* BtSceneWrapper::GetEngine() const { return m_xEngine.Get(); }
 
 btDiscreteDynamicsWorld* BtSceneWrapper::GetWorld() const { return m_pWorld != nullptr ? &m_pWorld->world : nullptr; }
 
+btDbvtBroadphase* BtSceneWrapper::GetBroadphase() const { return m_pWorld != nullptr ? &m_pWorld->broadphase : nullptr; }
+
 BtSceneWrapper* BtSceneWrapper::FromObject(const btCollisionObject* object) {
   const BtActorWrapper* actor = ActorOf(object);
   return actor != nullptr ? actor->GetBtScene() : nullptr;

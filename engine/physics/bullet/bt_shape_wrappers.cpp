@@ -238,10 +238,16 @@ Math::AxisBox BtShapeWrapper::GetWorldBounds() const {
 
 bool BtShapeWrapper::RaycastShape(const Math::Ray& ray, RaycastHit& hit) const {
   const BtActorWrapper* actor = GetBtActor();
-  if (actor == nullptr || !ray.origin.IsValid() || !ray.direction.IsValid() || !(ray.length >= 0.0f)) return false;
+  if (actor == nullptr) return false;
   Quaternion actorRotation;
   Vector3 actorPosition;
   actor->GetPose(actorRotation, actorPosition);
+  return RaycastShape(ray, hit, nullptr, actorRotation, actorPosition);
+}
+
+bool BtShapeWrapper::RaycastShape(const Math::Ray& ray, RaycastHit& hit, const BtQueryFilter* filter,
+                                  const Quaternion& actorRotation, const Vector3& actorPosition) const {
+  if (!ray.origin.IsValid() || !ray.direction.IsValid() || !(ray.length >= 0.0f)) return false;
   const Quaternion rotation = actorRotation * m_qRotation;
   const Vector3 position = Math::VectorTransform(actorRotation, m_vPosition) + actorPosition;
   const Quaternion inverse = rotation.GetConjugate();
@@ -253,16 +259,25 @@ bool BtShapeWrapper::RaycastShape(const Math::Ray& ray, RaycastHit& hit) const {
   float distance = 0.0f;
   Vector3 normal(0.0f, 0.0f, 0.0f);
   uint32_t face = 0;
-  if (!RaycastLocal(origin, direction, ray.length, distance, normal, face)) return false;
+  const bool found = filter != nullptr
+                         ? RaycastLocalFiltered(origin, direction, ray.length, distance, normal, face, *filter)
+                         : RaycastLocal(origin, direction, ray.length, distance, normal, face);
+  if (!found) return false;
   hit.m_pActor = GetActor();
   hit.m_pShape = const_cast<BtShapeWrapper*>(this);
   hit.m_fDistance = distance;
-  hit.m_vPosition = ray.origin + ray.direction.GetNormalized() * distance;
+  hit.m_vPosition = ray.origin + ray.direction * (distance / ray.direction.Length());
   hit.m_vNormal = Math::VectorTransform(rotation, normal);
   hit.m_uiFaceIndex = face;
   hit.m_uiGroup = GetFilterData().word0;
   hit.m_uiMaterialMask = GetFaceMask(face);
   return true;
+}
+
+bool BtQueryFilter::PassesFace(const BtShapeWrapper& shape, uint32_t face) const {
+  if (bAnyMaterial) return true;
+  const Material* material = shape.GetOwnFaceMaterial(face);
+  return material == nullptr || (material->GetMask() & uiMaterialMask) != 0;
 }
 
 // ---- box ---------------------------------------------------------------------------------
@@ -741,6 +756,11 @@ Material* BtHeightFieldShapeWrapper::GetFaceMaterial(uint32_t face) const {
   return material != nullptr ? material : GetMaterial();
 }
 
+Material* BtHeightFieldShapeWrapper::GetOwnFaceMaterial(uint32_t face) const {
+  const uint32_t index = GetTriangleMaterialIndex(face);
+  return index < static_cast<uint32_t>(m_aMaterials.size()) ? m_aMaterials[static_cast<int>(index)].Get() : nullptr;
+}
+
 uint32_t BtHeightFieldShapeWrapper::GetFaceMask(uint32_t face) const {
   const uint32_t index = GetTriangleMaterialIndex(face);
   if (index < static_cast<uint32_t>(m_aMaterials.size()) && m_aMaterials[static_cast<int>(index)])
@@ -771,6 +791,18 @@ bool RayTriangle(const Vector3& origin, const Vector3& direction, const Vector3 
 
 bool BtHeightFieldShapeWrapper::RaycastLocal(const Vector3& origin, const Vector3& direction, float maxDistance,
                                              float& distance, Vector3& normal, uint32_t& face) const {
+  return WalkRay(origin, direction, maxDistance, distance, normal, face, nullptr);
+}
+
+bool BtHeightFieldShapeWrapper::RaycastLocalFiltered(const Vector3& origin, const Vector3& direction,
+                                                     float maxDistance, float& distance, Vector3& normal,
+                                                     uint32_t& face, const BtQueryFilter& filter) const {
+  return WalkRay(origin, direction, maxDistance, distance, normal, face, &filter);
+}
+
+bool BtHeightFieldShapeWrapper::WalkRay(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                        float& distance, Vector3& normal, uint32_t& face,
+                                        const BtQueryFilter* filter) const {
   // Clip the ray to the field's box, then walk the cells it crosses in order:
   // the first cell with a hit holds the nearest one.
   const float length = static_cast<float>(m_uiRows - 1) * m_fRowScale;
@@ -814,6 +846,7 @@ bool BtHeightFieldShapeWrapper::RaycastLocal(const Vector3& origin, const Vector
       const uint32_t candidate = (static_cast<uint32_t>(row) * m_uiColumns + static_cast<uint32_t>(column)) * 2 + k;
       float t;
       if (!GetTriangle(candidate, corners) || !RayTriangle(origin, direction, corners, t) || t > best) continue;
+      if (filter != nullptr && !filter->PassesFace(*this, candidate)) continue;
       best = t;
       found = true;
       face = candidate;
