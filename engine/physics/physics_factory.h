@@ -4,15 +4,25 @@
 // simulator.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/intrusive.h"
+#include "engine/math/vector.h"
 
 namespace Arvenne::Physics {
 
 class Actor;
 class ActorGroup;
+class ConvexMesh;
 class Engine;
+class Joint;
+class JointDesc;
 class Material;
+class MemoryOutputStream;
 class Scene;
+class TriangleMesh;
+struct ConvexMeshDesc;
+struct TriangleMeshDesc;
 struct ActorDesc;
 struct ActorGroupDesc;
 struct EngineDesc;
@@ -38,6 +48,23 @@ class PhysicsFactory {
   static ActorGroup* CreateActorGroup(const ActorGroupDesc& desc);
   // Makes the material into `material` and returns its Create.
   static int CreateMaterial(const MaterialDesc& desc, Core::StrongPtr<Material>& material);
+
+  // By the description's type: 1 revolute, 2 spherical, 6 six degrees of
+  // freedom; other types 0x10000. Returns the joint's Create; on success the
+  // joint goes into `joint` (its actors' maps hold it alive).
+  static int CreateJoint(const JointDesc& desc, Joint*& joint);
+
+  // Collision meshes, from cooked bytes or from points (see physics_mesh.h);
+  // the mesh goes into `mesh` when its Create succeeds, whose result is
+  // returned.
+  static int CreateConvexMesh(ConvexMeshDesc& desc, Core::StrongPtr<ConvexMesh>& mesh);
+  static int CreateTriangleMesh(TriangleMeshDesc& desc, Core::StrongPtr<TriangleMesh>& mesh);
+  // Cooking alone, for tools: the bytes a mesh would be made from. The same
+  // input gives the same bytes here and in the meshes made at run time.
+  static int CookConvexMesh(const Math::Vector3* points, uint32_t count, MemoryOutputStream& out);
+  // Null indices: consecutive vertices make the triangles.
+  static int CookTriangleMesh(const Math::Vector3* vertices, uint32_t vertexCount, const uint32_t* indices,
+                              uint32_t triangleCount, MemoryOutputStream& out);
 
   static Globals& GetGlobals();
 };

@@ -42,6 +42,7 @@ namespace Arvenne::Physics {
 
 class BtActorWrapper;
 class BtEngineWrapper;
+class BtJointWrapper;
 class BtShapeWrapper;
 class Material;
 struct BtQueryFilter;
@@ -119,6 +120,10 @@ class BtSceneWrapper : public Scene {
   void AddTriggerFollower(BtActorWrapper& actor);
   void RemoveTriggerFollower(BtActorWrapper& actor);
   void MarkSolverIterationsDirty() { m_bIterationsDirty = true; }
+  // A joint's constraint enters (leaves) the world; the scene prepares it
+  // before every step.
+  void AddJointConstraint(BtJointWrapper& joint, bool disableCollisions);
+  void RemoveJointConstraint(BtJointWrapper& joint);
 
   // The scene's shape table: every shape of its actors, by slot.
   int RegisterShape(BtShapeWrapper& shape);
@@ -182,6 +187,8 @@ class BtSceneWrapper : public Scene {
   int m_iTriggerShapes = 0;
   Array<BtActorWrapper*, 0, Memory::OT_PhysX> m_aKinematicMoves;
   Array<BtActorWrapper*, 0, Memory::OT_PhysX> m_aTriggerFollowers;
+  // In creation order, so they are prepared in the same order every run.
+  Array<BtJointWrapper*, 0, Memory::OT_PhysX> m_aJoints;
   bool m_bIterationsDirty = true;
   uint64_t m_uiStepCount = 0;
 

@@ -24,6 +24,7 @@
 #include "engine/physics/physics_shape.h"
 
 class btCollisionShape;
+class btTriangleIndexVertexArray;
 
 namespace Arvenne::Physics {
 
@@ -286,6 +287,70 @@ class BtHeightFieldShapeWrapper final : public BtShapeWrapper {
   bool m_bBoundaryEdges = false;
 };
 
+// A convex hull (a cooked ConvexMesh) scaled by the description's axis
+// lengths and the actor's scale. Bullet grows a hull by its collision
+// margin; this shape gives Bullet the hull shrunk by the margin instead, so
+// faces stay where they are (only edges and corners round off). Rays and
+// mass use the exact hull.
+class BtConvexShapeWrapper final : public BtShapeWrapper {
+ public:
+  ~BtConvexShapeWrapper() override;
+  uint32_t SizeOf() const override { return sizeof(BtConvexShapeWrapper); }
+  uint32_t GetKind() const override { return E_CONVEX; }
+  int Build(const ShapeDesc& desc, BtActorWrapper& actor) override;
+  void SetLocalTransform(const Math::Matrix34& pose) override;
+  void SetLocalScale(const Math::Vector3& scale) override;
+  // The hull's extent (max - min of its scaled vertices).
+  Math::Vector3 GetDimensions() const override;
+  int UpdateConvex(const VertexArray& points, Engine* engine) override;
+  bool GetSolidMass(SolidMass& solid) const override;
+  ConvexMesh* GetMesh() const { return m_xMesh.Get(); }
+  bool OwnsMesh() const { return m_bOwnsMesh; }
+
+ protected:
+  bool RaycastLocal(const Math::Vector3& origin, const Math::Vector3& direction, float maxDistance, float& distance,
+                    Math::Vector3& normal, uint32_t& face) const override;
+
+ private:
+  int Rebuild();
+
+  Core::StrongPtr<ConvexMesh> m_xMesh;
+  bool m_bOwnsMesh = false;
+  Math::Matrix34 m_mBasePose = Math::M_MATRIX34_IDENTITY;
+  Math::Vector3 m_vLengths{1.0f, 1.0f, 1.0f};
+  Math::Vector3 m_vScale{1.0f, 1.0f, 1.0f};
+  // Vertices × lengths × scale; the faces' planes (normal, offset: n·p ≤ d inside).
+  VertexArray m_aVertices;
+  Array<float, 0, Memory::OT_PhysX> m_aPlanes;
+};
+
+// A triangle mesh (a cooked TriangleMesh), scaled by the mean of the
+// description's axis lengths times the actor's scale; Bullet's bounding
+// volume tree over the shape's own copy of the scaled vertices. Meant for
+// static and kinematic actors: it adds no mass.
+class BtTriangleMeshShapeWrapper final : public BtShapeWrapper {
+ public:
+  ~BtTriangleMeshShapeWrapper() override;
+  uint32_t SizeOf() const override { return sizeof(BtTriangleMeshShapeWrapper); }
+  uint32_t GetKind() const override { return E_TRIANGLE_MESH; }
+  int Build(const ShapeDesc& desc, BtActorWrapper& actor) override;
+  void SetLocalScale(const Math::Vector3& scale) override;
+  TriangleMesh* GetMesh() const { return m_xMesh.Get(); }
+  const Math::Vector3& GetMeshScale() const { return m_vMeshScale; }
+
+ protected:
+  bool RaycastLocal(const Math::Vector3& origin, const Math::Vector3& direction, float maxDistance, float& distance,
+                    Math::Vector3& normal, uint32_t& face) const override;
+
+ private:
+  int Rebuild();
+
+  Core::StrongPtr<TriangleMesh> m_xMesh;
+  Math::Vector3 m_vMeshScale{1.0f, 1.0f, 1.0f};
+  Array<float, 0, Memory::OT_PhysX> m_aVertices;
+  btTriangleIndexVertexArray* m_pTriangles = nullptr;
+};
+
 namespace BtUtility {
 
 // Builds the shape of a description's kind for an actor; null (logged) when it
@@ -297,8 +362,7 @@ struct CreateShapeHelper {
   ShapeBuilder pfnBuild;
 };
 
-// The builders by kind: 1, 2, 3, 6, 7, closed by {0, null}. Convex and
-// triangle-mesh kinds (4, 5) have no builder here.
+// The builders by kind: 1, 2, 3, 4, 5, 6, 7, closed by {0, null}.
 extern const CreateShapeHelper pCreationHelper[];
 
 // The builder of a kind, null when the table has none.
