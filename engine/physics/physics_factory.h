@@ -6,8 +6,14 @@
 
 #include <cstdint>
 
+#include "engine/core/array.h"
 #include "engine/core/intrusive.h"
 #include "engine/math/vector.h"
+#include "engine/memory/memory.h"
+
+namespace Arvenne::Graphics {
+class GraphNode;
+}
 
 namespace Arvenne::Physics {
 
@@ -19,7 +25,11 @@ class Joint;
 class JointDesc;
 class Material;
 class MemoryOutputStream;
+class Q3DBuffer;
+class QSIBuffer;
 class Scene;
+struct ShapeDesc;
+struct FactoryBufferCreateDesc;
 class TriangleMesh;
 struct ConvexMeshDesc;
 struct TriangleMeshDesc;
@@ -34,6 +44,8 @@ class PhysicsFactory {
   // What the factory keeps between calls: the engine, weakly.
   struct Globals {
     Core::WeakPtr<Engine> m_xEngine;
+    // Shape descriptions made by CreateFromBuffers and kept (see EraseShapeDesc).
+    Array<ShapeDesc*, 0, Memory::OT_PhysicsLib> m_aShapeDescs;
   };
 
   // Makes the engine into `engine` and returns its Create; the factory's
@@ -65,6 +77,19 @@ class PhysicsFactory {
   // Null indices: consecutive vertices make the triangles.
   static int CookTriangleMesh(const Math::Vector3* vertices, uint32_t vertexCount, const uint32_t* indices,
                               uint32_t triangleCount, MemoryOutputStream& out);
+
+  // Actors, shapes and joints of a model from its physics buffers.
+  // Group mode (more than one geometry actor and an actor group in `desc`):
+  // one actor per geometry actor at its node (found by name under the root
+  // node), added to the group, then the joints between them, the ragdoll's
+  // joints given to the ragdoll. Single mode: the shapes are added to
+  // `actorDesc`, placed relative to `reference` (or its owner); those
+  // descriptions stay the factory's until EraseShapeDesc. 0 or 0x10000
+  // (logged).
+  static int CreateFromBuffers(const Q3DBuffer& geometry, const QSIBuffer& parameters, FactoryBufferCreateDesc& desc,
+                               ActorDesc* actorDesc, Graphics::GraphNode* reference);
+  // Frees the shape descriptions the factory kept.
+  static void EraseShapeDesc();
 
   static Globals& GetGlobals();
 };
