@@ -752,4 +752,5 @@ TEST_F(GameEngineTest, MakeDirectoryRecursiveMakesEachMissingFolderOnce) {
   // A plain file where a folder should be cannot become one.
   WriteFile(top / "file", "x");
   EXPECT_FALSE(MakeDirectoryRecursive(Core::HostPath::FromPosix((top.string() + "/file/sub").c_str())));
+  EXPECT_FALSE(MakeDirectoryRecursive(Core::HostPath::FromPosix((top.string() + "/file").c_str())));
 }
