@@ -4,6 +4,8 @@
 
 #include <semaphore.h>
 
+#include <cstdint>
+
 namespace Arvenne::Core {
 
 class Semaphore {
@@ -23,6 +25,9 @@ class Semaphore {
   // Waits at most `milliseconds` (on the monotonic clock, so a change of the
   // wall clock neither cuts nor stretches it); true when a count was taken.
   bool TimedWait(unsigned milliseconds);
+  // Waits until the count can be taken or the monotonic clock reaches the
+  // deadline (nanoseconds of CLOCK_MONOTONIC); false when the deadline came.
+  bool WaitUntil(uint64_t monotonicDeadlineNs);
   void Post(int count = 1);
 
  private:
