@@ -70,16 +70,6 @@ void CopyDeviceName(char (&out)[128], const char* name) {
   out[used] = '\0';
 }
 
-float SanitiseForce(float value) {
-  if (!std::isfinite(value)) return 0.0f;
-  return value < -1.0f ? -1.0f : (value > 1.0f ? 1.0f : value);
-}
-
-float SanitiseRatio(float value) {
-  if (!std::isfinite(value)) return 0.0f;
-  return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
-}
-
 namespace {
 int32_t Scaled(float value) { return static_cast<int32_t>(SanitiseForce(value) * c_fEffectScale); }
 }  // namespace
@@ -136,6 +126,17 @@ uint32_t LitLightCount(uint32_t lightCount, float ratio) {
 
 bool IsLightLit(uint32_t light, uint32_t lightCount, float ratio) {
   return light < lightCount && light >= lightCount - LitLightCount(lightCount, ratio);
+}
+
+WheelDisplayDigit WheelDisplayFirstDigit(int32_t value) {
+  WheelDisplayDigit digit;
+  if (value != 0) {
+    digit.m_bNumber = true;
+    digit.m_iNumber = value - 1;
+  } else {
+    digit.m_uiSegments = 0x77;  // segments 0, 1, 2, 4, 5, 6
+  }
+  return digit;
 }
 
 WheelAngles RatioWheelAngles(float ratio) {

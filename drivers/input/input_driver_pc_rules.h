@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "engine/input/controller_device.h"
 #include "engine/input/input_enums.h"
 #include "platform/input/input_adapter.h"
 
@@ -48,22 +49,10 @@ void HatDirections(uint32_t hundredths, float (&directions)[4]);
 void CopyDeviceName(char (&out)[128], const char* name);
 
 // ---- forces ----------------------------------------------------------------------------------
-// A force value handed over by the game: not finite reads 0, and it is held
-// to -1..1. A ratio (the lights' share) is held to 0..1 likewise.
-float SanitiseForce(float value);
-float SanitiseRatio(float value);
-
-// The forces of a device object, as the force-feedback controller left them.
-struct ForceValues {
-  float m_fConstantForce = 0.0f;
-  float m_fSpringCoefficient = 0.0f;
-  float m_fDamperCoefficient = 0.0f;
-  float m_fLowVibration = 0.0f;
-  float m_fHighVibration = 0.0f;
-  float m_fPedalMotor0 = 0.0f;
-  float m_fPedalMotor1 = 0.0f;
-  float m_fSpringCentre = 0.0f;
-};
+// The device object's forces (engine/input/controller_device.h) are sanitised
+// when the game sets them; these rules sanitise again, as they may be handed
+// any values.
+using ForceValues = ControllerForces;
 
 constexpr float c_fEffectScale = 10000.0f;
 constexpr uint32_t c_uiLowSinePeriodUs = 100000;
@@ -82,6 +71,18 @@ void PedalRumbleMotors(const ForceValues& forces, uint32_t (&motors)[2]);
 uint32_t LitLightCount(uint32_t lightCount, float ratio);
 // Light i on or off for a ratio (lights n - 1 down to n - lit are on).
 bool IsLightLit(uint32_t light, uint32_t lightCount, float ratio);
+
+// One digit of a wheel's display: a number, or a pattern of its seven
+// segments (bit 0 the first segment).
+struct WheelDisplayDigit {
+  bool m_bNumber = false;
+  int32_t m_iNumber = 0;
+  uint8_t m_uiSegments = 0;
+  bool m_bPoint = false;
+};
+// The first digit for a display value: v - 1 for a non-zero v, for 0 the
+// pattern on, on, on, off, on, on, on with the point off.
+WheelDisplayDigit WheelDisplayFirstDigit(int32_t value);
 
 // A wheel's rotation range in degrees.
 struct WheelAngles {

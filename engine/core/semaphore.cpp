@@ -30,7 +30,6 @@ bool Semaphore::TryWait() {
   return result == 0;
 }
 
-<<<<<<< HEAD
 bool Semaphore::TimedWait(unsigned milliseconds) {
   timespec deadline{};
   clock_gettime(CLOCK_MONOTONIC, &deadline);
@@ -40,12 +39,16 @@ bool Semaphore::TimedWait(unsigned milliseconds) {
     ++deadline.tv_sec;
     deadline.tv_nsec -= 1000000000L;
   }
-=======
+  int result;
+  while ((result = sem_clockwait(&m_xSemaphore, CLOCK_MONOTONIC, &deadline)) != 0 && errno == EINTR) {
+  }
+  return result == 0;
+}
+
 bool Semaphore::WaitUntil(uint64_t monotonicDeadlineNs) {
   timespec deadline;
   deadline.tv_sec = static_cast<time_t>(monotonicDeadlineNs / 1000000000u);
   deadline.tv_nsec = static_cast<long>(monotonicDeadlineNs % 1000000000u);
->>>>>>> i34
   int result;
   while ((result = sem_clockwait(&m_xSemaphore, CLOCK_MONOTONIC, &deadline)) != 0 && errno == EINTR) {
   }
