@@ -184,8 +184,14 @@ int InputDriverPC::Destroy() {
 bool InputDriverPC::Update(float deltaMs) {
   ApplyFocus();
   if (m_pAdapter != nullptr && m_pAdapter->IsStarted() && m_pAdapter->PollDeviceChanges()) SetDevicesRefreshNeeded(true);
-  if (m_bDevicesRefreshNeeded.exchange(false, std::memory_order_acq_rel)) Enumerate();
   return InputDriver::Update(deltaMs);
+}
+
+void InputDriverPC::UpdateControllers() {
+  // Enumerating here, after the update has noted each slot's status and
+  // before it builds the frame events, reports the devices that came or
+  // went as plugged and unplugged in this update.
+  if (m_bDevicesRefreshNeeded.exchange(false, std::memory_order_acq_rel)) Enumerate();
 }
 
 // ---- parameters --------------------------------------------------------------------------------------------
@@ -369,6 +375,8 @@ void InputDriverPC::EnumControllerCallback(int index, const Platform::JoystickDe
     if (device->GetDeviceId() == Platform::c_iNoDevice || !m_pAdapter->IsAttached(device->GetDeviceId())) {
       if (device->GetDeviceId() != Platform::c_iNoDevice) m_pAdapter->CloseJoystick(device->GetDeviceId());
       device->SetDeviceId(m_pAdapter->OpenJoystick(index, false));
+      if (device->GetDeviceId() != Platform::c_iNoDevice)
+        controller->m_uiStatus |= E_CONTROLLER_STATUS_CONNECTED | E_CONTROLLER_STATUS_ACQUIRED;
       if (device->GetDeviceId() != Platform::c_iNoDevice && device->HasForceFeedback()) {
         device->CreateEffects();
         if (!device->IsStopped()) m_pAdapter->StartEffects(device->GetDeviceId());
@@ -387,7 +395,8 @@ Controller* InputDriverPC::GetDInputControllerSlot(uint32_t productId, uint32_t 
   for (uint32_t i = 0; i < m_uiControllerCount; ++i) {
     Controller& controller = m_pControllers[i];
     if (IsJoystickSlot(i) && controller.m_iXInputUser < 0 && controller.m_uiProductId == productId &&
-        controller.m_uiInstanceId == instanceId && IsControllerBinded(i))
+        controller.m_uiInstanceId == instanceId &&
+        (productId != 0 || instanceId != 0))
       return &controller;
   }
   for (uint32_t i = 0; i < m_uiControllerCount; ++i)
@@ -404,12 +413,13 @@ bool InputDriverPC::EnumDirectInputController(int index, const Platform::Joystic
     if (device != Platform::c_iNoDevice) m_pAdapter->CloseJoystick(device);
     return false;
   }
-  const uint32_t productId = controller->m_uiProductId;
-  const uint32_t instanceId = controller->m_uiInstanceId;
   if (!AddDInputController(info, device, caps, slot)) {
     m_pAdapter->CloseJoystick(device);
     return false;
   }
+  // A refused device keeps its ids, so it finds this slot again.
+  const uint32_t productId = controller->m_uiProductId;
+  const uint32_t instanceId = controller->m_uiInstanceId;
   if (!FinalizeDInputController(info, slot)) {
     RemoveDInputController(slot);
     controller->m_uiProductId = productId;

@@ -18,7 +18,8 @@
 // only while a window is given; headless they stay unconnected.
 //
 // Device arrivals and removals, seen by the adapter or told by the window
-// (OnDeviceChange), re-enumerate on the next Update. Focus changes (from the
+// (OnDeviceChange), re-enumerate during the next Update, which reports them
+// as plugged or unplugged. Focus changes (from the
 // window) are applied by the next Update too: a wheel's and an add-on's
 // values stop changing while the window has no focus, and pads read neutral
 // only while "Disable XInput on focus loss" is set. The rest runs on the
@@ -111,6 +112,9 @@ class InputDriverPC : public InputDriver {
   static bool JoystickUpdate(InputDriver* driver, uint32_t slot, ControllerCallbackArg* argument);
   static bool XInputUpdate(InputDriver* driver, uint32_t slot, ControllerCallbackArg* argument);
   static bool DInputRelease(InputDriver* driver, uint32_t slot, ControllerCallbackArg* argument);
+
+ protected:
+  void UpdateControllers() override;
 
  private:
   struct UserSeat {
