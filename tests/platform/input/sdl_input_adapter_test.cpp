@@ -81,6 +81,20 @@ class SdlInputAdapterTest : public ::testing::Test {
   SdlInputAdapter m_adapter;
 };
 
+TEST_F(SdlInputAdapterTest, ReadsDevicesInTheBackgroundAndStopsCleanly) {
+  // Whether input is read without focus is the driver's rule, not SDL's.
+  const char* hint = SDL_GetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS);
+  ASSERT_NE(hint, nullptr);
+  EXPECT_STREQ(hint, "1");
+  EXPECT_TRUE(m_adapter.IsStarted());
+  m_adapter.Stop();
+  EXPECT_FALSE(m_adapter.IsStarted());
+  EXPECT_EQ(m_adapter.GetJoystickCount(), 0);
+  EXPECT_FALSE(m_adapter.PollDeviceChanges());
+  EXPECT_EQ(m_adapter.OpenJoystick(0, false), c_iNoDevice);
+  EXPECT_TRUE(m_adapter.Start()) << "starts again";
+}
+
 TEST_F(SdlInputAdapterTest, ReportsAVirtualControllerAndItsArrival) {
   EXPECT_FALSE(m_adapter.PollDeviceChanges());
   const int index = AttachController("Virtual Pad");
