@@ -9,6 +9,7 @@
 #include "engine/cvar/cvar.h"
 #include "engine/cvar/cvar_manager.h"
 #include "engine/cvar/menu_debug.h"
+#include "engine/game/engine_steps.h"
 #include "engine/memory/memory.h"
 #include "platform/input/sdl_input_adapter.h"
 
@@ -16,6 +17,7 @@ namespace Arvenne::Input {
 
 namespace {
 
+constexpr const char* c_szLoadXInput = "Arvenne::Input::InputDriverPC::LoadXInput";
 constexpr const char* c_szEnumerate = "Arvenne::Input::InputDriverPC::Enumerate";
 constexpr const char* c_szInitialize = "Arvenne::Input::InputDriverPC::Initialize";
 constexpr const char* c_szWheels = "Arvenne::Input::InputDriverPC::GetWheelAngles";
@@ -44,6 +46,10 @@ enum Maker { E_UNKNOWN = 0, E_LOGITECH = 1, E_THRUSTMASTER = 2, E_FANATEC = 3, E
 
 QV_STARTUP_FUNCTION(RegisterPCInputDriver) {
   InputDriver::RegisterDriverType("SDL", []() -> InputDriver* { return QV_NEW(Memory::OT_InputLib) InputDriverPC(); });
+}
+
+QV_ENGINE_STEP(LoadPadServices, "InputDriverPC::LoadXInput") {
+  return InputDriverPC::LoadXInput() ? c_iResultOk : c_iResultFail;
 }
 
 InputDriverPC* Self(InputDriver* driver) { return static_cast<InputDriverPC*>(driver); }
@@ -102,6 +108,13 @@ bool XInputAsDInput() {
 }  // namespace
 
 // ---- life ----------------------------------------------------------------------------------------------
+
+bool InputDriverPC::LoadXInput() {
+  if (Platform::SdlInputAdapter::LoadServices()) return true;
+  QV_LOG_ERROR(Core::LOG_COMMON, c_szLoadXInput, "Could not load a valid xinput version : %s",
+               Platform::SdlInputAdapter::GetServicesError());
+  return false;
+}
 
 InputDriverPC::InputDriverPC() {
   m_pOwnedAdapter = QV_NEW(Memory::OT_InputLib) Platform::SdlInputAdapter();
@@ -230,6 +243,7 @@ void InputDriverPC::ApplyFocus() {
   const int change = m_iFocusChange.exchange(-1, std::memory_order_acq_rel);
   if (change < 0) return;
   m_bFocused = change == 1;
+  const bool wasEnabled = m_bXInputEnabled;
   if (m_bFocused)
     m_bXInputEnabled = true;
   else if (m_bDisableXInputOnFocusLoss)
@@ -238,6 +252,10 @@ void InputDriverPC::ApplyFocus() {
     Controller& controller = m_pControllers[i];
     if (controller.m_uiFamily == c_uiFamilySteeringWheel || controller.m_uiFamily == c_uiFamilyWheelAddOn)
       controller.m_bInputDisabled = m_bFocused ? 0 : 1;
+    // Switched-off pads fall silent too, and take their motors' speeds back
+    // when switched on again.
+    if (wasEnabled != m_bXInputEnabled && XInputDevice(controller) != nullptr)
+      controller.m_uiParameterChanged |= 1u << E_CONTROLLER_PARAM_VIBRATION;
   }
 }
 

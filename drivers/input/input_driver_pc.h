@@ -46,6 +46,13 @@ class InputDriverPC : public InputDriver {
   static constexpr uint32_t c_uiMaxButtons = 128;
   static constexpr uint32_t c_uiMaxHats = 4;
 
+  // Starts the machine's pad, joystick and force-feedback services (SDL's)
+  // for the process; the engine calls it first thing, before any manager.
+  // False, with the error "Could not load a valid xinput version" and the
+  // reason logged, when they cannot start: the driver then fails to
+  // initialise too.
+  static bool LoadXInput();
+
   // Over SDL2.
   InputDriverPC();
   // Over another adapter (tests); the driver does not own it.
@@ -103,6 +110,25 @@ class InputDriverPC : public InputDriver {
   const char* GetDeviceNameFromGUIDProduct(uint32_t productId) const;
   // The slot of user 0-3, or 16.
   uint32_t GetXInputUserSlot(uint32_t user) const;
+  // The slot a joystick takes: the one that held it (same product and
+  // instance), else the first unbound one; null when none is free.
+  Controller* GetDInputControllerSlot(uint32_t productId, uint32_t instanceId);
+  // The slot of a pad's user: the one that holds it, else the first unbound.
+  Controller* GetXinputControllerSlot(uint32_t user);
+  // Seats the four users' pads in their slots (nothing while
+  // "XInputAsDInput" is true).
+  void EnumerateXInputControllers();
+  void AddXInputController(uint32_t slot, uint32_t user);
+  void RemoveXInputController(uint32_t slot, uint32_t user);
+  void RemoveDInputController(uint32_t slot);
+  void RemoveAllControllers();
+  Controller* AddPCController(uint32_t slot) { return AddController(slot); }
+  // Returns the slot to its description's active state, one device fewer.
+  void RemovePCController(uint32_t slot);
+  void BindController(uint32_t slot, bool bound);
+  void AddControllerPresence(uint32_t slot) {
+    if (slot < 64) m_uiPresentMask |= uint64_t{1} << slot;
+  }
 
   // ---- slot callbacks (public for the slot table) ------------------------------------------------------------
   static bool KeyboardDetect(InputDriver* driver, uint32_t slot, ControllerCallbackArg* argument);
@@ -124,23 +150,13 @@ class InputDriverPC : public InputDriver {
   };
 
   void EnumerateJoysticks();
-  void EnumerateXInputControllers();
   void EnumControllerCallback(int index, const Platform::JoystickDeviceInfo& info);
-  Controller* GetDInputControllerSlot(uint32_t productId, uint32_t instanceId);
-  Controller* GetXinputControllerSlot(uint32_t user);
   bool EnumDirectInputController(int index, const Platform::JoystickDeviceInfo& info, uint32_t slot);
   bool PrepareDInputController(int index, Platform::DeviceId& device, Platform::JoystickCaps& caps, uint32_t slot);
   bool AddDInputController(const Platform::JoystickDeviceInfo& info, Platform::DeviceId device,
                            const Platform::JoystickCaps& caps, uint32_t slot);
   bool FinalizeDInputController(const Platform::JoystickDeviceInfo& info, uint32_t slot);
   bool EnumDirectInputSteeringWheel(uint32_t slot);
-  void RemoveDInputController(uint32_t slot);
-  void AddXInputController(uint32_t slot, uint32_t user);
-  void RemoveXInputController(uint32_t slot, uint32_t user);
-  void RemoveAllControllers();
-  void RemovePCController(uint32_t slot);
-  void BindController(uint32_t slot, bool bound);
-  void AddControllerPresence(uint32_t slot) { m_uiPresentMask |= uint64_t{1} << slot; }
   // Whether a slot can hold a joystick or pad (not the keyboard's or the
   // mouse's, and room for every control of one).
   bool IsJoystickSlot(uint32_t slot) const;

@@ -1,17 +1,18 @@
 #include "platform/input/sdl_input_adapter.h"
 
+#include "platform/input/sdl_force_effects.h"
+
 #include <SDL.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 namespace Arvenne::Platform {
 
 namespace {
 
-// The five effects, in the order of ForceEffectSet.
-enum EffectSlot { E_CONSTANT, E_SPRING, E_DAMPER, E_LOW_SINE, E_HIGH_SINE, E_EFFECT_COUNT };
 
 // SDL caps one rumble request at this many milliseconds; a held speed is
 // sent again before it runs out.
@@ -48,6 +49,24 @@ uint32_t Fold(uint32_t hash, const void* data, size_t size) {
   return hash;
 }
 
+}  // namespace
+
+struct SdlInputAdapter::OpenDevice {
+  DeviceId m_iId = c_iNoDevice;  // SDL's instance id
+  SDL_Joystick* m_pJoystick = nullptr;
+  SDL_GameController* m_pController = nullptr;
+  SDL_Haptic* m_pHaptic = nullptr;
+  int m_aiEffects[E_SDL_EFFECT_COUNT] = {-1, -1, -1, -1, -1};
+  uint16_t m_auiRumble[2] = {};
+  uint16_t m_auiTriggerRumble[2] = {};
+  uint32_t m_uiRumbleSentMs = 0;
+  uint32_t m_uiTriggerRumbleSentMs = 0;
+};
+
+// ---- the five effects in SDL's records -----------------------------------------------------------
+
+namespace {
+
 void FillDirection(SDL_HapticDirection& direction) {
   // One axis, the wheel's: cartesian X.
   direction.type = SDL_HAPTIC_CARTESIAN;
@@ -56,20 +75,32 @@ void FillDirection(SDL_HapticDirection& direction) {
   direction.dir[2] = 0;
 }
 
-// The SDL form of one of the five effects from the set.
-SDL_HapticEffect MakeEffect(int slot, const ForceEffectSet& set) {
+}  // namespace
+
+unsigned int SdlForceEffectKind(int effect) {
+  switch (effect) {
+    case E_SDL_CONSTANT: return SDL_HAPTIC_CONSTANT;
+    case E_SDL_SPRING: return SDL_HAPTIC_SPRING;
+    case E_SDL_DAMPER: return SDL_HAPTIC_DAMPER;
+    case E_SDL_LOW_SINE:
+    case E_SDL_HIGH_SINE: return SDL_HAPTIC_SINE;
+    default: return 0;
+  }
+}
+
+SDL_HapticEffect MakeSdlForceEffect(int slot, const ForceEffectSet& set) {
   SDL_HapticEffect effect;
   std::memset(&effect, 0, sizeof(effect));
   switch (slot) {
-    case E_CONSTANT:
+    case E_SDL_CONSTANT:
       effect.type = SDL_HAPTIC_CONSTANT;
       FillDirection(effect.constant.direction);
       effect.constant.length = SDL_HAPTIC_INFINITY;
       effect.constant.level = ScaleEffectLevel(set.m_iConstantMagnitude);
       break;
-    case E_SPRING:
-    case E_DAMPER: {
-      const bool spring = slot == E_SPRING;
+    case E_SDL_SPRING:
+    case E_SDL_DAMPER: {
+      const bool spring = slot == E_SDL_SPRING;
       effect.type = spring ? SDL_HAPTIC_SPRING : SDL_HAPTIC_DAMPER;
       SDL_HapticCondition& c = effect.condition;
       FillDirection(c.direction);
@@ -82,9 +113,9 @@ SDL_HapticEffect MakeEffect(int slot, const ForceEffectSet& set) {
       c.center[0] = ScaleEffectLevel(spring ? set.m_iSpringOffset : set.m_iDamperOffset);
       break;
     }
-    case E_LOW_SINE:
-    case E_HIGH_SINE: {
-      const bool low = slot == E_LOW_SINE;
+    case E_SDL_LOW_SINE:
+    case E_SDL_HIGH_SINE: {
+      const bool low = slot == E_SDL_LOW_SINE;
       effect.type = SDL_HAPTIC_SINE;
       FillDirection(effect.periodic.direction);
       effect.periodic.length = SDL_HAPTIC_INFINITY;
@@ -97,9 +128,7 @@ SDL_HapticEffect MakeEffect(int slot, const ForceEffectSet& set) {
   return effect;
 }
 
-// The effects as they start: no force, the damper saturated, the sines at
-// their periods.
-ForceEffectSet RestingEffects() {
+ForceEffectSet RestingForceEffects() {
   ForceEffectSet set;
   set.m_iDamperPositiveSaturation = 10000;
   set.m_iDamperNegativeSaturation = 10000;
@@ -107,20 +136,6 @@ ForceEffectSet RestingEffects() {
   set.m_uiHighSinePeriodUs = 25000;
   return set;
 }
-
-}  // namespace
-
-struct SdlInputAdapter::OpenDevice {
-  DeviceId m_iId = c_iNoDevice;  // SDL's instance id
-  SDL_Joystick* m_pJoystick = nullptr;
-  SDL_GameController* m_pController = nullptr;
-  SDL_Haptic* m_pHaptic = nullptr;
-  int m_aiEffects[E_EFFECT_COUNT] = {-1, -1, -1, -1, -1};
-  uint16_t m_auiRumble[2] = {};
-  uint16_t m_auiTriggerRumble[2] = {};
-  uint32_t m_uiRumbleSentMs = 0;
-  uint32_t m_uiTriggerRumbleSentMs = 0;
-};
 
 // ---- unit conversions ---------------------------------------------------------------------
 
@@ -229,12 +244,51 @@ void SdlInputAdapter::SetError(const char* prefix) {
   std::snprintf(m_acLastError, sizeof(m_acLastError), "%s%s", prefix, SDL_GetError());
 }
 
-bool SdlInputAdapter::Start() {
-  if (m_bStarted) return true;
-  // The engine handles its own signals; and whether input is read without
-  // focus is the driver's rule, not SDL's.
+namespace {
+
+std::mutex g_xServicesMutex;
+bool g_bServicesLoaded = false;
+char g_acServicesError[256] = {};
+
+// What every start of SDL's input services sets first: the engine handles
+// its own signals, and whether input is read without focus is the driver's
+// rule, not SDL's.
+void SetInputHints() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+}
+
+}  // namespace
+
+bool SdlInputAdapter::LoadServices() {
+  std::lock_guard<std::mutex> lock(g_xServicesMutex);
+  // A test or a shutdown may have quit SDL meanwhile: load again then.
+  const Uint32 needed = SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER;
+  if (g_bServicesLoaded && SDL_WasInit(needed) == needed) return true;
+  SetInputHints();
+  if (SDL_InitSubSystem(needed) != 0) {
+    std::snprintf(g_acServicesError, sizeof(g_acServicesError), "%s", SDL_GetError());
+    g_bServicesLoaded = false;
+    return false;
+  }
+  // A machine may lack force feedback; the adapters find out for themselves.
+  if (SDL_WasInit(SDL_INIT_HAPTIC) == 0) SDL_InitSubSystem(SDL_INIT_HAPTIC);
+  g_acServicesError[0] = '\0';
+  g_bServicesLoaded = true;
+  return true;
+}
+
+bool SdlInputAdapter::AreServicesLoaded() {
+  std::lock_guard<std::mutex> lock(g_xServicesMutex);
+  const Uint32 needed = SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER;
+  return g_bServicesLoaded && SDL_WasInit(needed) == needed;
+}
+
+const char* SdlInputAdapter::GetServicesError() { return g_acServicesError; }
+
+bool SdlInputAdapter::Start() {
+  if (m_bStarted) return true;
+  SetInputHints();
   if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) {
     SetError("");
     return false;
@@ -530,16 +584,14 @@ bool SdlInputAdapter::CreateEffects(DeviceId id) {
   // The game centres the wheel itself, with its spring.
   if (supported & SDL_HAPTIC_AUTOCENTER) SDL_HapticSetAutocenter(haptic, 0);
   if (supported & SDL_HAPTIC_GAIN) SDL_HapticSetGain(haptic, 100);
-  static const unsigned int s_auiKinds[E_EFFECT_COUNT] = {SDL_HAPTIC_CONSTANT, SDL_HAPTIC_SPRING, SDL_HAPTIC_DAMPER,
-                                                          SDL_HAPTIC_SINE, SDL_HAPTIC_SINE};
-  const ForceEffectSet resting = RestingEffects();
+  const ForceEffectSet resting = RestingForceEffects();
   bool any = false;
-  for (int e = 0; e < E_EFFECT_COUNT; ++e) {
-    if (device->m_aiEffects[e] >= 0 || (supported & s_auiKinds[e]) == 0) {
+  for (int e = 0; e < E_SDL_EFFECT_COUNT; ++e) {
+    if (device->m_aiEffects[e] >= 0 || (supported & SdlForceEffectKind(e)) == 0) {
       any |= device->m_aiEffects[e] >= 0;
       continue;
     }
-    SDL_HapticEffect effect = MakeEffect(e, resting);
+    SDL_HapticEffect effect = MakeSdlForceEffect(e, resting);
     device->m_aiEffects[e] = SDL_HapticNewEffect(haptic, &effect);
     any |= device->m_aiEffects[e] >= 0;
   }
@@ -551,9 +603,9 @@ bool SdlInputAdapter::UpdateEffects(DeviceId id, const ForceEffectSet& effects) 
   OpenDevice* device = FindDevice(id);
   if (device == nullptr || device->m_pHaptic == nullptr) return false;
   bool ok = true;
-  for (int e = 0; e < E_EFFECT_COUNT; ++e) {
+  for (int e = 0; e < E_SDL_EFFECT_COUNT; ++e) {
     if (device->m_aiEffects[e] < 0) continue;
-    SDL_HapticEffect effect = MakeEffect(e, effects);
+    SDL_HapticEffect effect = MakeSdlForceEffect(e, effects);
     if (SDL_HapticUpdateEffect(device->m_pHaptic, device->m_aiEffects[e], &effect) != 0) {
       SetError("effect update: ");
       ok = false;
@@ -565,11 +617,11 @@ bool SdlInputAdapter::UpdateEffects(DeviceId id, const ForceEffectSet& effects) 
 bool SdlInputAdapter::StartEffects(DeviceId id) {
   OpenDevice* device = FindDevice(id);
   if (device == nullptr || device->m_pHaptic == nullptr) return false;
-  const ForceEffectSet resting = RestingEffects();
+  const ForceEffectSet resting = RestingForceEffects();
   bool ok = true;
-  for (int e = 0; e < E_EFFECT_COUNT; ++e) {
+  for (int e = 0; e < E_SDL_EFFECT_COUNT; ++e) {
     if (device->m_aiEffects[e] < 0) continue;
-    SDL_HapticEffect effect = MakeEffect(e, resting);
+    SDL_HapticEffect effect = MakeSdlForceEffect(e, resting);
     if (SDL_HapticUpdateEffect(device->m_pHaptic, device->m_aiEffects[e], &effect) != 0 ||
         SDL_HapticRunEffect(device->m_pHaptic, device->m_aiEffects[e], SDL_HAPTIC_INFINITY) != 0) {
       SetError("effect start: ");
@@ -583,7 +635,7 @@ bool SdlInputAdapter::StopEffects(DeviceId id) {
   OpenDevice* device = FindDevice(id);
   if (device == nullptr || device->m_pHaptic == nullptr) return false;
   bool ok = true;
-  for (int e = 0; e < E_EFFECT_COUNT; ++e) {
+  for (int e = 0; e < E_SDL_EFFECT_COUNT; ++e) {
     if (device->m_aiEffects[e] >= 0 && SDL_HapticStopEffect(device->m_pHaptic, device->m_aiEffects[e]) != 0) {
       SetError("effect stop: ");
       ok = false;

@@ -22,6 +22,16 @@ class SdlInputAdapter final : public InputAdapter {
   SdlInputAdapter(const SdlInputAdapter&) = delete;
   SdlInputAdapter& operator=(const SdlInputAdapter&) = delete;
 
+  // SDL's joystick, game-controller and force-feedback services for the whole
+  // process, started ahead of any adapter (the engine does it first thing,
+  // before its windows and settings). Once loaded they stay for the life of
+  // the process; adapters take their own reference on top. False, with
+  // SDL's text in GetServicesError, when the joystick services cannot start;
+  // force feedback failing to start is not a failure.
+  static bool LoadServices();
+  static bool AreServicesLoaded();
+  static const char* GetServicesError();
+
   bool Start() override;
   void Stop() override;
   bool IsStarted() const override { return m_bStarted; }

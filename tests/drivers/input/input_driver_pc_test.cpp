@@ -433,6 +433,37 @@ TEST_F(InputDriverPCTest, RumbleGoesToTheMotorsWhileVibrationIsOn) {
   EXPECT_EQ(m_adapter.triggerRumbles.back().b, 0);
 }
 
+TEST_F(InputDriverPCTest, PadsSwitchedOffByAFocusLossFallSilentAndRumbleAgainOnItsReturn) {
+  m_adapter.AddPad(3);
+  ASSERT_EQ(Create(), c_iResultOk);
+  m_driver.SetControllerParameter(0, 0, 1);
+  m_driver.SetControllerParameter(0, 28, 1000);
+  m_driver.SetControllerParameter(0, 27, 2000);
+  Update();
+  ASSERT_FALSE(m_adapter.rumbles.empty());
+  EXPECT_EQ(m_adapter.rumbles.back().a, 1000);
+  const size_t sent = m_adapter.rumbles.size();
+
+  m_driver.SetDisableXInputOnFocusLoss(false);
+  m_driver.OnFocusChange(false);
+  Update();
+  EXPECT_EQ(m_adapter.rumbles.size(), sent) << "pads left on keep rumbling";
+  m_driver.OnFocusChange(true);
+  Update();
+
+  m_driver.SetDisableXInputOnFocusLoss(true);
+  m_driver.OnFocusChange(false);
+  Update();
+  ASSERT_EQ(m_adapter.rumbles.size(), sent + 1);
+  EXPECT_EQ(m_adapter.rumbles.back().a, 0);
+  EXPECT_EQ(m_adapter.rumbles.back().b, 0);
+  m_driver.OnFocusChange(true);
+  Update();
+  ASSERT_EQ(m_adapter.rumbles.size(), sent + 2);
+  EXPECT_EQ(m_adapter.rumbles.back().a, 1000);
+  EXPECT_EQ(m_adapter.rumbles.back().b, 2000);
+}
+
 // ---- force feedback -------------------------------------------------------------------------------------------
 
 TEST_F(InputDriverPCTest, ForcesAreSentOnlyWhenPending) {
