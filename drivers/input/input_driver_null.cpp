@@ -1,5 +1,7 @@
 #include "drivers/input/input_driver_null.h"
 
+#include <cstring>
+
 #include "engine/core/log.h"
 #include "engine/core/result.h"
 #include "engine/core/startup_registration.h"
@@ -101,8 +103,7 @@ void InputDriverNull::UpdateControllers() {
   }
   for (uint32_t slot = 0; slot < m_uiControllerCount; ++slot) {
     const Array<float>& held = m_aHeld[static_cast<int>(slot)];
-    float* state = m_pControllers[slot].m_pCurrentState;
-    for (int i = 0; i < held.size(); ++i) state[i] = held[i];
+    if (!held.empty()) std::memcpy(m_pControllers[slot].m_pCurrentState, held.data(), held.Data_Size());
   }
 }
 

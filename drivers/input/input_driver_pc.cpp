@@ -75,12 +75,15 @@ void SetName(char (&out)[c_uiControllerNameSize], const char* name) {
 void Describe(Controller& controller, uint32_t stateIndex, int32_t type, uint64_t data, const char* name) {
   if (stateIndex >= controller.m_uiInputCount) return;
   InputDescription& input = controller.m_pInputs[stateIndex];
+  // A description made again drops its ignore mark, and the slot's count
+  // with it.
+  if (input.m_bIgnore != 0 && controller.m_uiIgnoredInputCount > 0) --controller.m_uiIgnoredInputCount;
   input.Reset();
   input.m_iType = type;
   input.m_iStateIndex = static_cast<int32_t>(stateIndex);
   input.m_iOwner = static_cast<int32_t>(controller.m_uiIndex);
   input.m_uiData = data;
-  SetName(input.m_acName, name);
+  SetName(controller.m_pInputNames[stateIndex].m_acText, name);
 }
 
 void ZeroStates(Controller& controller) {

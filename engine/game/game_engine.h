@@ -46,6 +46,7 @@ class GraphicsDescWIN;
 
 namespace Input {
 class InputManager;
+struct InputDriverDesc;
 }
 
 namespace GameServices {
@@ -149,6 +150,20 @@ class GameEngine : public BaseObject {
   virtual int CreateSteamManager();
   // Makes the frame's context; the framework returns its own kind.
   virtual GameContext* CreateGameContext();
+
+  // ---- input ----------------------------------------------------------------
+  // The driver named by "Engine.Input" ("Driver", "Script"), then the input
+  // manager over it. 0x10000 when an input manager exists already.
+  virtual int CreateInput();
+  virtual int CreateInput(Input::InputDriverDesc desc);
+  // Without a window handle in the description: the render window's, with
+  // keyboard and mouse read and the mouse not exclusive.
+  virtual int ConfigureInput(Input::InputDriverDesc* desc);
+  virtual Input::InputManager* CreateInputManager();
+  // Stops the vibrations, destroys the manager, then the driver.
+  virtual void DestroyInput();
+  // The native handle of the render window, null while there is none.
+  virtual void* GetRenderWindowHandle() const { return nullptr; }
 
   // ---- drives -------------------------------------------------------------
   // Mounts the root folder (when given) and the core drives.

@@ -54,19 +54,25 @@ enum InputType : int32_t {
   E_INPUT_TYPE_KEY = 3,
 };
 
-// One input of a slot: where its value lives in the state buffers and what to
-// call it.
+// One input of a slot: where its value lives in the state buffers. Its name
+// is kept apart (Controller::m_pInputNames), so the descriptions that every
+// update walks stay a few to a cache line.
 struct InputDescription {
   int32_t m_iType = E_INPUT_TYPE_AXIS;
   int32_t m_iStateIndex = -1;  // -1: the input has no state
   int32_t m_iOwner = static_cast<int32_t>(c_uiNoController);
-  uint64_t m_uiData = 0;  // where the platform reads it in the device's raw state
-  char m_acName[c_uiControllerNameSize] = {};
-  // Set by the game on the control a player pressed to join, so that press
-  // is not also taken as an action; evaluation then reads 0.
+  // Set on the control a player pressed to join, so that press is not also
+  // taken as an action; evaluation then reads 0. Written through
+  // InputDriver::SetControllerInputIgnored, which keeps the slot's count.
   uint8_t m_bIgnore = 0;
+  uint64_t m_uiData = 0;  // where the platform reads it in the device's raw state
 
   void Reset() { *this = InputDescription(); }
+};
+
+// The name of one input.
+struct InputName {
+  char m_acText[c_uiControllerNameSize] = {};
 };
 
 // Per-slot data handed to a slot's callbacks. Owned by the slot that holds
@@ -122,11 +128,14 @@ struct Controller {
   float* m_apStates[2] = {};  // owned, m_uiInputCount floats each
   int8_t m_iXInputUser = -1;
   InputDescription* m_pInputs = nullptr;  // owned, m_uiInputCount entries
+  InputName* m_pInputNames = nullptr;     // owned, m_uiInputCount entries
   uint32_t m_uiAxisCount = 0;
   uint32_t m_uiSliderCount = 0;
   uint32_t m_uiButtonCount = 0;
   uint32_t m_uiPovCount = 0;
   uint8_t m_bInputDisabled = 0;
+  // Inputs whose m_bIgnore is set; evaluation looks at the flags only then.
+  uint32_t m_uiIgnoredInputCount = 0;
 
   bool IsActive() const { return (m_uiStatus & E_CONTROLLER_STATUS_ACTIVE) != 0; }
   bool IsConnected() const { return (m_uiStatus & E_CONTROLLER_STATUS_CONNECTED) != 0; }

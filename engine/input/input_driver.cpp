@@ -165,6 +165,8 @@ void InputDriver::InitController(uint32_t slot, const ControllerSlotDesc& desc) 
   }
   controller.m_pInputs =
       QV_NEW_ARRAY(InputDescription, desc.m_uiInputCount > 0 ? desc.m_uiInputCount : 1, Memory::OT_InputLib);
+  controller.m_pInputNames =
+      QV_NEW_ARRAY(InputName, desc.m_uiInputCount > 0 ? desc.m_uiInputCount : 1, Memory::OT_InputLib);
   ResetController(slot);
   controller.m_uiFamily = desc.m_uiFamily;
   controller.m_pCurrentState = controller.m_apStates[m_uiCurrentBuffer];
@@ -196,9 +198,13 @@ void InputDriver::ResetController(uint32_t slot) {
   controller->m_uiAxisCount = controller->m_uiSliderCount = controller->m_uiButtonCount = controller->m_uiPovCount = 0;
   for (float* buffer : controller->m_apStates)
     if (buffer != nullptr) std::memset(buffer, 0, sizeof(float) * controller->m_uiInputCount);
-  for (uint32_t i = 0; i < controller->m_uiInputCount; ++i) controller->m_pInputs[i].Reset();
+  for (uint32_t i = 0; i < controller->m_uiInputCount; ++i) {
+    controller->m_pInputs[i].Reset();
+    controller->m_pInputNames[i].m_acText[0] = '\0';
+  }
   controller->m_iXInputUser = -1;
   controller->m_bInputDisabled = 0;
+  controller->m_uiIgnoredInputCount = 0;
 }
 
 void InputDriver::SetCallbackArgument(uint32_t slot, ControllerCallbackKind kind, ControllerCallbackArg* argument) {
@@ -221,6 +227,7 @@ void InputDriver::DestroyController(Controller& controller) {
   delete controller.m_pDevice;
   for (float* buffer : controller.m_apStates) QV_DELETE_ARRAY(buffer);
   QV_DELETE_ARRAY(controller.m_pInputs);
+  QV_DELETE_ARRAY(controller.m_pInputNames);
   delete controller.m_pDesc;
 }
 
@@ -303,6 +310,8 @@ void InputDriver::GenerateFrameEvents() {
     } else if (now) {
       const float* current = controller.m_apStates[m_uiCurrentBuffer];
       const float* previous = controller.m_apStates[m_uiCurrentBuffer ^ 1u];
+      // Most samples change nothing on most devices.
+      if (std::memcmp(current, previous, sizeof(float) * controller.m_uiInputCount) == 0) continue;
       for (uint32_t input = 0; input < controller.m_uiInputCount; ++input) {
         const int32_t index = controller.m_pInputs[input].m_iStateIndex;
         if (index < 0 || static_cast<uint32_t>(index) >= controller.m_uiInputCount) continue;
@@ -410,6 +419,7 @@ void InputDriver::DescribeInputsFromFamily(uint32_t slot) {
   if (controller == nullptr) return;
   const uint32_t family = controller->m_uiFamily;
   controller->m_uiAxisCount = controller->m_uiSliderCount = controller->m_uiButtonCount = controller->m_uiPovCount = 0;
+  controller->m_uiIgnoredInputCount = 0;
   for (uint32_t i = 0; i < controller->m_uiInputCount; ++i) {
     InputDescription& input = controller->m_pInputs[i];
     input.Reset();
@@ -449,10 +459,11 @@ void InputDriver::DescribeInputsFromFamily(uint32_t slot) {
     } else {
       ++controller->m_uiAxisCount;
     }
+    char (&text)[c_uiControllerNameSize] = controller->m_pInputNames[i].m_acText;
     if (name != nullptr)
-      CopyName(input.m_acName, name);
+      CopyName(text, name);
     else
-      std::snprintf(input.m_acName, sizeof(input.m_acName), "Input %u", i);
+      std::snprintf(text, sizeof(text), "Input %u", i);
   }
 }
 
@@ -543,6 +554,11 @@ uint32_t InputDriver::GetControllerFamily(uint32_t slot) const {
   return controller != nullptr ? controller->m_uiFamily : 0;
 }
 
+const char* InputDriver::GetControllerInputName(uint32_t slot, uint32_t input) const {
+  const Controller* controller = GetController(slot);
+  return controller != nullptr && input < controller->m_uiInputCount ? controller->m_pInputNames[input].m_acText : "";
+}
+
 const char* InputDriver::GetControllerName(uint32_t slot) const {
   const Controller* controller = GetController(slot);
   return controller != nullptr ? controller->m_acName : "";
@@ -582,6 +598,20 @@ float InputDriver::GetControllerPreviousState(uint32_t slot, uint32_t input) con
 
 bool InputDriver::GetControllerButtonState(uint32_t slot, uint32_t input) const {
   return GetControllerPreviousState(slot, input) == 0.0f && GetControllerState(slot, input) == 1.0f;
+}
+
+bool InputDriver::SetControllerInputIgnored(uint32_t slot, uint32_t input, bool ignore) {
+  Controller* controller = GetController(slot);
+  if (controller == nullptr || input >= controller->m_uiInputCount) return false;
+  InputDescription& description = controller->m_pInputs[input];
+  if ((description.m_bIgnore != 0) != ignore) {
+    description.m_bIgnore = ignore ? 1 : 0;
+    if (ignore)
+      ++controller->m_uiIgnoredInputCount;
+    else
+      --controller->m_uiIgnoredInputCount;
+  }
+  return true;
 }
 
 void InputDriver::CopyControllerPreviousState(uint32_t slot) {

@@ -150,6 +150,7 @@ class InputDriver {
   uint32_t GetControllerMaxCount() const { return m_uiControllerCount; }
   uint32_t GetControllerFamily(uint32_t slot) const;
   const char* GetControllerName(uint32_t slot) const;
+  const char* GetControllerInputName(uint32_t slot, uint32_t input) const;
   uint32_t GetControllerGUIDProduct(uint32_t slot) const;
   uint32_t GetControllerGUIDInstance(uint32_t slot) const;
   uint32_t GetControllerStatus(uint32_t slot) const;
@@ -163,6 +164,10 @@ class InputDriver {
   uint64_t GetLastUpdateFrame() const { return m_uiFrameCounter; }
   const WheelFamily& GetLastSteeringWheelFamilyDetected() const { return m_eLastSteeringWheelFamily; }
   uint32_t GetCurrentBufferIndex() const { return m_uiCurrentBuffer; }
+
+  // Marks a slot's input ignored (evaluation reads 0) or not. False out of
+  // range.
+  bool SetControllerInputIgnored(uint32_t slot, uint32_t input, bool ignore);
 
   // ---- state buffers -----------------------------------------------------------------------
   // Carries the previous values forward when a device could not be read.

@@ -39,7 +39,7 @@ void InputDriver::ImguiDrawDebug() {
       } else {
         const char* input = controller != nullptr && event.m_iInput >= 0 &&
                                     static_cast<uint32_t>(event.m_iInput) < controller->m_uiInputCount
-                                ? controller->m_pInputs[event.m_iInput].m_acName
+                                ? controller->m_pInputNames[event.m_iInput].m_acText
                                 : "";
         ImGui::Text("Event: %s %s state: %.4f delta: %.2f", name, input, event.m_fState, event.m_fDelta);
       }
@@ -68,7 +68,8 @@ void InputDriver::ImguiDrawDebug() {
         const InputDescription& input = controller.m_pInputs[i];
         if (input.m_iStateIndex < 0 || static_cast<uint32_t>(input.m_iStateIndex) >= controller.m_uiInputCount)
           continue;
-        ImGui::Text("%d (%s) Type %s value %f", static_cast<int>(i), input.m_acName, InputTypeName(input.m_iType),
+        ImGui::Text("%d (%s) Type %s value %f", static_cast<int>(i), controller.m_pInputNames[i].m_acText,
+                    InputTypeName(input.m_iType),
                     static_cast<double>(state[input.m_iStateIndex]));
         // A stick's deflection, from the first two axes.
         if (++listed == 2 && controller.m_uiInputCount >= 2)

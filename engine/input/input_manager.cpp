@@ -16,8 +16,17 @@ namespace {
 
 constexpr const char* c_szBindActionTo = "Arvenne::Input::InputManager::BindActionTo";
 
-float Clamp01(float x) { return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f; }  // NaN reads 0
-float ClampSigned(float x) { return x > -1.0f ? (x < 1.0f ? x : 1.0f) : (x <= -1.0f ? -1.0f : 0.0f); }
+// Written as selects the compiler turns into min and max instructions; a
+// NaN reads 0.
+float Clamp01(float x) {
+  const float low = x > 0.0f ? x : 0.0f;
+  return low < 1.0f ? low : 1.0f;
+}
+float ClampSigned(float x) {
+  if (x != x) return 0.0f;
+  const float low = x > -1.0f ? x : -1.0f;
+  return low < 1.0f ? low : 1.0f;
+}
 float Abs(float x) { return x < 0.0f ? -x : x; }
 
 // The response curve: 0 is linear, above it the start is steeper, below it
@@ -342,41 +351,55 @@ bool InputManager::HasThisInputBinded(PlayerIndex player, const StringId& name, 
 
 // ---- evaluation --------------------------------------------------------------------------------------------
 
-float InputManager::ReadRawValue(const ActionBind& bind) const {
-  const Controller* controller = m_pDriver != nullptr ? m_pDriver->GetController(bind.Controller) : nullptr;
-  if (controller == nullptr || bind.ControllerInputId >= controller->m_uiInputCount) return 0.0f;
-  const uint32_t id = bind.ControllerInputId;
-  // The control's description, normally at the same position as its state.
-  const InputDescription* input = &controller->m_pInputs[id];
-  if (input->m_iStateIndex != static_cast<int32_t>(id)) {
-    input = nullptr;
-    for (uint32_t i = 0; i < controller->m_uiInputCount; ++i)
-      if (controller->m_pInputs[i].m_iStateIndex == static_cast<int32_t>(id)) {
-        input = &controller->m_pInputs[i];
-        break;
-      }
+InputManager::SlotView InputManager::ViewSlot(uint32_t controller) const {
+  SlotView view;
+  const Controller* slot = m_pDriver != nullptr ? m_pDriver->GetController(controller) : nullptr;
+  if (slot == nullptr || slot->m_pCurrentState == nullptr) return view;
+  view.pState = slot->m_pCurrentState;
+  view.pInputs = slot->m_pInputs;
+  view.uiInputCount = slot->m_uiInputCount;
+  view.uiFamily = slot->m_uiFamily;
+  view.bAnyIgnored = slot->m_uiIgnoredInputCount != 0;
+  return view;
+}
+
+float InputManager::ReadRawValue(const SlotView& slot, uint32_t input) {
+  if (input >= slot.uiInputCount) return 0.0f;
+  if (slot.bAnyIgnored) {
+    // The control's description, normally at the same position as its state.
+    const InputDescription* description = &slot.pInputs[input];
+    if (description->m_iStateIndex != static_cast<int32_t>(input)) {
+      description = nullptr;
+      for (uint32_t i = 0; i < slot.uiInputCount; ++i)
+        if (slot.pInputs[i].m_iStateIndex == static_cast<int32_t>(input)) {
+          description = &slot.pInputs[i];
+          break;
+        }
+    }
+    if (description != nullptr && description->m_bIgnore) return 0.0f;
   }
-  if (input != nullptr && input->m_bIgnore) return 0.0f;
-  return controller->m_pCurrentState != nullptr ? controller->m_pCurrentState[id] : 0.0f;
+  return slot.pState[input];
 }
 
 void InputManager::UpdateActionLayer(const Action& action, ActionResult& result, const ActionBind& bind,
                                      float deltaTime, uint8_t player) {
+  Evaluate(action.Type.GetIntValue(), result, bind, ViewSlot(bind.Controller), deltaTime, player);
+}
+
+inline void InputManager::Evaluate(int type, ActionResult& result, const ActionBind& bind, const SlotView& slot,
+                                   float deltaTime, uint8_t player) {
   result.PreviousState = result.State;
   result.PreviousValue = result.Value;
   const ActionFiltering& filtering = bind.Filtering;
-  float r = ReadRawValue(bind);
+  float r = ReadRawValue(slot, bind.ControllerInputId);
   if (filtering.Invert) r = -r;
   if (filtering.Rescale && r != 0.0f) r = (r + 1.0f) * 0.5f;
 
-  const int type = action.Type.GetIntValue();
-  float v;
-  if (type == E_ACTIONTYPE_REAL || type == E_ACTIONTYPE_POINTER) {
-    v = r > 0.0f ? Curve(DeadZone(r, filtering), filtering.Sensitivity)
-                 : -Curve(DeadZone(-r, filtering), filtering.Sensitivity);
-  } else {
-    v = Curve(DeadZone(r, filtering), filtering.Sensitivity);
-  }
+  // Signed types shape the magnitude and keep the sign (0 counts as
+  // negative, giving -0); the others shape the value itself.
+  const bool isSigned = type == E_ACTIONTYPE_REAL || type == E_ACTIONTYPE_POINTER;
+  const float shaped = Curve(DeadZone(isSigned ? Abs(r) : r, filtering), filtering.Sensitivity);
+  const float v = isSigned && !(r > 0.0f) ? -shaped : shaped;
   result.Value = v;
 
   switch (type) {
@@ -418,8 +441,7 @@ void InputManager::UpdateActionLayer(const Action& action, ActionResult& result,
       break;
   }
 
-  if (result.State != result.PreviousState && Abs(result.State) >= 0.1f && m_pDriver != nullptr)
-    UpdateLastFamilyBinded(m_pDriver->GetControllerFamily(bind.Controller), player);
+  if (result.State != result.PreviousState && Abs(result.State) >= 0.1f) UpdateLastFamilyBinded(slot.uiFamily, player);
 }
 
 void InputManager::UpdateActions() {
@@ -432,21 +454,36 @@ void InputManager::UpdateActions(float deltaTime) {
   // Which controllers each player holds, as bits, so a bind's owner is one
   // test.
   uint32_t owned[c_iPlayerCount] = {};
-  for (int p = 0; p < c_iPlayerCount; ++p)
+  uint32_t any = 0;
+  for (int p = 0; p < c_iPlayerCount; ++p) {
     for (uint32_t controller : m_aPlayerDevices[p])
       if (controller < c_uiMaxControllerCount) owned[p] |= 1u << controller;
+    any |= owned[p];
+  }
+  SlotView slots[c_uiMaxControllerCount];
+  for (uint32_t controller = 0; controller < c_uiMaxControllerCount; ++controller)
+    if (any & (1u << controller)) slots[controller] = ViewSlot(controller);
 
   for (int i = 0; i < m_aActions.size(); ++i) {
     const Action& action = m_aActions[i];
     if (action.Blocked) continue;
+    const int type = action.Type.GetIntValue();
+    const int parentIndex = m_aParentIndices[i];
+    const Action* parent = parentIndex >= 0 ? &m_aActions[parentIndex] : nullptr;
     for (int p = 0; p < c_iPlayerCount; ++p) {
       if (owned[p] == 0) continue;
       Array<ActionResult>& results = m_aResults[i].PerPlayer[p];
+      const ActionBind* ownBinds = action.Binds[p].data();
+      const ActionBind* parentBinds = parent != nullptr ? parent->Binds[p].data() : nullptr;
       for (int k = 0; k < m_iLayerCount[p]; ++k) {
-        const ActionBind* bind = EffectiveBind(action, p, k);
-        if (bind == nullptr || (owned[p] & (1u << bind->Controller)) == 0) continue;
+        const ActionBind* bind = &ownBinds[k];
+        if (bind->IsEmpty()) {
+          if (parentBinds == nullptr || parentBinds[k].IsEmpty()) continue;
+          bind = &parentBinds[k];
+        }
+        if ((owned[p] & (1u << bind->Controller)) == 0) continue;
         ActionResult& result = results[k];
-        UpdateActionLayer(action, result, *bind, deltaTime, static_cast<uint8_t>(p));
+        Evaluate(type, result, *bind, slots[bind->Controller], deltaTime, static_cast<uint8_t>(p));
         // A real move on another layer's device makes that layer the
         // player's master; the mouse, present on every layer, never does.
         if (bind->Controller != c_uiMouseSlot && Abs(result.State - result.PreviousState) > 0.1f &&

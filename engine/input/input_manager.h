@@ -319,7 +319,18 @@ class InputManager {
   // null when both are empty.
   const ActionBind* EffectiveBind(const Action& action, int player, int layer) const;
   bool IsBindInRange(const ActionBind& bind) const;
-  float ReadRawValue(const ActionBind& bind) const;
+  // What evaluation reads of one slot, gathered once per pass.
+  struct SlotView {
+    const float* pState = nullptr;
+    const InputDescription* pInputs = nullptr;
+    uint32_t uiInputCount = 0;
+    uint32_t uiFamily = 0;
+    bool bAnyIgnored = false;
+  };
+  SlotView ViewSlot(uint32_t controller) const;
+  static float ReadRawValue(const SlotView& slot, uint32_t input);
+  void Evaluate(int type, ActionResult& result, const ActionBind& bind, const SlotView& slot, float deltaTime,
+                uint8_t player);
   void NotifyLayerListeners(uint32_t player, uint32_t layer);
   void RemoveLayerFromRecords(uint8_t player, int layer);
   uint32_t MappedFamily(uint32_t controller) const;

@@ -77,8 +77,8 @@ TEST_F(InputDriverPCTest, APadTakesTheControllerRoleAndLayout) {
   EXPECT_EQ(pad.m_uiAxisCount, 6u);
   EXPECT_EQ(pad.m_uiButtonCount, 10u);
   EXPECT_EQ(pad.m_uiPovCount, 1u);
-  EXPECT_STREQ(pad.m_pInputs[18].m_acName, "A Button");
-  EXPECT_STREQ(pad.m_pInputs[146].m_acName, "POV");
+  EXPECT_STREQ(m_driver.GetControllerInputName(0, 18), "A Button");
+  EXPECT_STREQ(m_driver.GetControllerInputName(0, 146), "POV");
   EXPECT_EQ(pad.m_pInputs[30].m_iStateIndex, -1);
 
   Platform::GameControllerState& raw = m_adapter.devices[0].pad;
@@ -147,7 +147,7 @@ TEST_F(InputDriverPCTest, AJoysticksAxesButtonsAndHats) {
   EXPECT_EQ(slot.m_uiButtonCount, 12u);
   EXPECT_EQ(slot.m_uiPovCount, 2u);
   EXPECT_EQ(slot.m_pInputs[1].m_uiData, 4u) << "an axis's place in the joystick record";
-  EXPECT_STREQ(slot.m_pInputs[148].m_acName, "DPad 2 Up");
+  EXPECT_STREQ(m_driver.GetControllerInputName(0, 148), "DPad 2 Up");
 
   Platform::JoystickState& raw = m_adapter.devices[stick].joystick;
   raw.m_aiAxes[0] = -32768;
@@ -303,8 +303,8 @@ TEST_F(InputDriverPCTest, KeyboardAndMouseReadWithAWindow) {
   EXPECT_TRUE(Slot(c_uiMouseSlot).IsConnected());
   EXPECT_EQ(Slot(c_uiKeyboardSlot).m_uiProductId, 0x10000001u);
   EXPECT_EQ(Slot(c_uiMouseSlot).m_uiProductId, 0x10000002u);
-  EXPECT_STREQ(Slot(c_uiKeyboardSlot).m_pInputs[203].m_acName, "Left_arrow");
-  EXPECT_STREQ(Slot(c_uiMouseSlot).m_pInputs[2].m_acName, "Left Click");
+  EXPECT_STREQ(m_driver.GetControllerInputName(c_uiKeyboardSlot, 203), "Left_arrow");
+  EXPECT_STREQ(m_driver.GetControllerInputName(c_uiMouseSlot, 2), "Left Click");
   EXPECT_EQ(Slot(c_uiMouseSlot).m_pInputs[2].m_iType, E_INPUT_TYPE_KEY);
   EXPECT_EQ(Slot(c_uiMouseSlot).m_pInputs[18].m_iType, E_INPUT_TYPE_AXIS);
   EXPECT_TRUE(m_adapter.keyboardExclusive);

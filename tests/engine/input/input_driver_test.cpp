@@ -305,17 +305,18 @@ TEST(InputDriver, InputsAreDescribedFromTheFamily) {
   driver.Plug(13, 2);
   driver.Plug(14, 1);
   const Controller& pad = *driver.GetController(0);
-  EXPECT_STREQ(pad.m_pInputs[0].m_acName, "Left X Axis");
-  EXPECT_STREQ(pad.m_pInputs[16].m_acName, "Y Button");
-  EXPECT_STREQ(pad.m_pInputs[26].m_acName, "Button_11");
-  EXPECT_STREQ(pad.m_pInputs[147].m_acName, "DPad Left");
+  EXPECT_STREQ(driver.GetControllerInputName(0, 0), "Left X Axis");
+  EXPECT_STREQ(driver.GetControllerInputName(0, 16), "Y Button");
+  EXPECT_STREQ(driver.GetControllerInputName(0, 26), "Button_11");
+  EXPECT_STREQ(driver.GetControllerInputName(0, 147), "DPad Left");
   EXPECT_EQ(pad.m_pInputs[147].m_iType, E_INPUT_TYPE_POV);
   EXPECT_EQ(pad.m_uiPovCount, 4u);
   EXPECT_EQ(pad.m_uiButtonCount, 128u);
-  EXPECT_STREQ(driver.GetController(13)->m_pInputs[3].m_acName, "Right Click");
-  EXPECT_STREQ(driver.GetController(14)->m_pInputs[203].m_acName, "Left_arrow");
+  EXPECT_STREQ(driver.GetControllerInputName(13, 3), "Right Click");
+  EXPECT_STREQ(driver.GetControllerInputName(14, 203), "Left_arrow");
   // Scan codes without a key get a plain name.
-  EXPECT_STREQ(driver.GetController(14)->m_pInputs[84].m_acName, "Input 84");
+  EXPECT_STREQ(driver.GetControllerInputName(14, 84), "Input 84");
+  EXPECT_STREQ(driver.GetControllerInputName(14, 256), "");
   // The keyboard and mouse count once, as their detection does.
   EXPECT_EQ(driver.GetControllerCount(), 3u);
   driver.Unplug(14);

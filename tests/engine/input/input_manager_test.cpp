@@ -376,9 +376,14 @@ TEST_F(InputManagerTest, TheIgnoredControlReadsZero) {
   m_oManager.BindDevice(0, c_uiPad);
   m_oManager.BindActionTo(StringId("A"), Bind(c_uiPad, 18), E_PLAYER_INDEX_1, 0);
   m_oDriver.Hold(c_uiPad, 18, 1.0f);
-  m_oDriver.GetController(c_uiPad)->m_pInputs[18].m_bIgnore = 1;
+  ASSERT_TRUE(m_oDriver.SetControllerInputIgnored(c_uiPad, 18, true));
   Step();
   EXPECT_EQ(State("A"), 0.0f);
+  EXPECT_TRUE(m_oDriver.GetController(c_uiPad)->m_pInputs[18].m_bIgnore);
+  ASSERT_TRUE(m_oDriver.SetControllerInputIgnored(c_uiPad, 18, false));
+  Step();
+  EXPECT_EQ(State("A"), 1.0f);
+  EXPECT_FALSE(m_oDriver.SetControllerInputIgnored(c_uiPad, 160, true));
 }
 
 TEST_F(InputManagerTest, TheFrameDeltaComesFromTheClock) {
