@@ -316,7 +316,7 @@ void InputDriverPC::EnumerateJoysticks() {
   if (!XInputAsDInput()) {
     bool seated[c_uiUserCount] = {};
     for (int i = 0; i < count; ++i) {
-      if (!valid[i] || !infos[i].m_bGameController) continue;
+      if (!valid[i] || !TakesControllerRole(infos[i])) continue;
       for (uint32_t u = 0; u < c_uiUserCount; ++u) {
         if (!seated[u] && m_aUsers[u].m_bKnown && m_aUsers[u].m_uiStableId == infos[i].m_uiStableId) {
           seated[u] = true;
@@ -327,7 +327,7 @@ void InputDriverPC::EnumerateJoysticks() {
     }
     for (int pass = 0; pass < 2; ++pass) {
       for (int i = 0; i < count; ++i) {
-        if (!valid[i] || !infos[i].m_bGameController || user[i] >= 0) continue;
+        if (!valid[i] || !TakesControllerRole(infos[i]) || user[i] >= 0) continue;
         for (uint32_t u = 0; u < c_uiUserCount; ++u) {
           if (seated[u] || (pass == 0 && m_aUsers[u].m_bKnown)) continue;
           seated[u] = true;

@@ -29,6 +29,16 @@ uint32_t JoystickDeviceFamily(Platform::JoystickType type, uint32_t buttonCount,
   return c_uiFamilyPad;
 }
 
+bool TakesControllerRole(const Platform::JoystickDeviceInfo& info) {
+  if (!info.m_bGameController) return false;
+  switch (info.m_eType) {
+    case Platform::JoystickType::WHEEL:
+    case Platform::JoystickType::THROTTLE:
+    case Platform::JoystickType::FLIGHT_STICK: return false;
+    default: return true;
+  }
+}
+
 float AxisValue(int32_t raw) {
   const float value = static_cast<float>(raw) * (1.0f / 32767.0f);
   return value < -1.0f ? -1.0f : (value > 1.0f ? 1.0f : value);

@@ -35,6 +35,12 @@ inline uint32_t JoystickProductId(uint16_t vendor, uint16_t product) {
 // the known pedal and shifter products an add-on; anything else a pad.
 uint32_t JoystickDeviceFamily(Platform::JoystickType type, uint32_t buttonCount, uint32_t productId);
 
+// Whether a device takes the controller role (a pad in the controller
+// layout): SDL must know its layout, and it must not call itself a wheel, a
+// throttle or a flight stick, which are read as joysticks whatever layout
+// SDL has for them.
+bool TakesControllerRole(const Platform::JoystickDeviceInfo& info);
+
 // ---- readings ----------------------------------------------------------------------------------
 // A signed 16-bit axis as -1 to 1 (-32768 reads -1).
 float AxisValue(int32_t raw);

@@ -54,6 +54,25 @@ TEST(JoystickDeviceFamily, FollowsTheKindButtonsAndProduct) {
         << static_cast<int>(c.type) << " " << c.buttons << " " << std::hex << c.product;
 }
 
+TEST(TakesControllerRole, NeedsAKnownLayoutAndNotAWheelThrottleOrFlightStick) {
+  const struct {
+    JoystickType type;
+    bool layout;
+    bool role;
+  } cases[] = {
+      {JoystickType::GAMECONTROLLER, true, true},  {JoystickType::UNKNOWN, true, true},
+      {JoystickType::ARCADE_PAD, true, true},      {JoystickType::GAMECONTROLLER, false, false},
+      {JoystickType::WHEEL, true, false},          {JoystickType::THROTTLE, true, false},
+      {JoystickType::FLIGHT_STICK, true, false},
+  };
+  for (const auto& c : cases) {
+    Platform::JoystickDeviceInfo info;
+    info.m_eType = c.type;
+    info.m_bGameController = c.layout;
+    EXPECT_EQ(TakesControllerRole(info), c.role) << static_cast<int>(c.type) << " " << c.layout;
+  }
+}
+
 TEST(Readings, AxesAndTriggersAreClampedToTheirRanges) {
   EXPECT_EQ(AxisValue(-32768), -1.0f);
   EXPECT_EQ(AxisValue(-32767), -1.0f);

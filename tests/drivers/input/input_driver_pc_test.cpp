@@ -134,6 +134,15 @@ TEST_F(InputDriverPCTest, WithXInputAsDInputEveryPadIsAJoystick) {
   EXPECT_EQ(m_driver.GetXInputUserSlot(0), c_uiNoController);
 }
 
+TEST_F(InputDriverPCTest, AWheelWithAKnownLayoutIsStillAWheel) {
+  const int wheel = m_adapter.AddJoystick(8, JoystickType::WHEEL, 0x0EB7, 0x0006, 20, 0, true);
+  m_adapter.devices[wheel].info.m_bGameController = true;
+  ASSERT_EQ(Create(), c_iResultOk);
+  EXPECT_EQ(Slot(0).m_iXInputUser, -1);
+  EXPECT_EQ(Slot(0).m_uiFamily, 32u);
+  EXPECT_EQ(m_driver.GetXInputUserSlot(0), c_uiNoController);
+}
+
 // ---- the joystick role --------------------------------------------------------------------------------------
 
 TEST_F(InputDriverPCTest, AJoysticksAxesButtonsAndHats) {
