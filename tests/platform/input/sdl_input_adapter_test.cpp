@@ -237,12 +237,19 @@ TEST_F(SdlInputAdapterTest, KeyboardAndMouseNeedAWindow) {
   EXPECT_FALSE(m_adapter.HasWindow());
   EXPECT_FALSE(m_adapter.ReadKeyboard(keys));
   EXPECT_FALSE(m_adapter.ReadMouse(mouse));
+  EXPECT_FALSE(m_adapter.SetKeyboardExclusive(true));
+  EXPECT_FALSE(m_adapter.SetMouseExclusive(true));
 
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
   SDL_Window* window = SDL_CreateWindow("input", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
   ASSERT_NE(window, nullptr) << SDL_GetError();
   m_adapter.SetWindow(window);
   EXPECT_TRUE(m_adapter.HasWindow());
+  EXPECT_TRUE(m_adapter.SetKeyboardExclusive(true));
+  EXPECT_TRUE(m_adapter.SetMouseExclusive(true));
+  EXPECT_TRUE(SDL_GetRelativeMouseMode()) << "the mouse is held in the window";
+  EXPECT_TRUE(m_adapter.SetMouseExclusive(false));
+  EXPECT_FALSE(SDL_GetRelativeMouseMode());
   EXPECT_TRUE(m_adapter.ReadKeyboard(keys));
   for (uint8_t key : keys.m_abKeys) EXPECT_EQ(key, 0);
 
