@@ -10,6 +10,7 @@
 #include "engine/game/game_context.h"
 #include "engine/game/game_engine.h"
 #include "engine/graphics/graph_node.h"
+#include "engine/input/input_manager.h"
 #include "engine/memory/profiler.h"
 
 namespace Arvenne::Game {
@@ -105,6 +106,13 @@ int GameContext::RenderOneFrame() {
 
   NotifyStep(E_FRAME_DEBUG_TIME);
   ApplyDebugTimeControl();
+
+  // The devices are sampled and the actions evaluated before anything reads
+  // them this frame.
+  if (Input::InputManager* input = engine->GetInputManager()) {
+    NotifyStep(E_FRAME_INPUT);
+    if (const int result = input->UpdateDriver(); result != c_iResultOk) return result;
+  }
 
   NotifyStep(E_FRAME_MEMORY_COUNTERS);
   Memory::RealTimeProfiler::ResetFrameCounters();

@@ -170,6 +170,12 @@ class GameEngine : public BaseObject {
   virtual Input::InputManager* CreateInputManager();
   // Stops the vibrations, destroys the manager, then the driver.
   virtual void DestroyInput();
+  // Runs the bindings file "COMMON:/SETTINGS/INPUTBINDINGS.LUA" in a
+  // settings host of its own and loads the actions and presets from it.
+  // 0x10000 without an input manager. A missing, failing or unsound file is
+  // reported and leaves the input as it was (without actions at start-up):
+  // the start goes on.
+  virtual int LoadInputConfig();
   // The native handle of the render window, null while there is none.
   virtual void* GetRenderWindowHandle() const { return nullptr; }
 

@@ -2,18 +2,22 @@
 // over it, made in the engine phase and destroyed in the engine's destroy
 // phase.
 #include "engine/core/log.h"
+#include "engine/filesystem/file_system_controller.h"
 #include "engine/core/result.h"
 #include "engine/game/engine_steps.h"
 #include "engine/game/game_engine.h"
 #include "engine/input/input_definitions.h"
 #include "engine/input/input_driver.h"
 #include "engine/input/input_manager.h"
+#include "engine/lua/lua_script.h"
 #include "engine/memory/memory.h"
 
 namespace Arvenne::Game {
 
 namespace {
 constexpr const char* c_szCreateInput = "Arvenne::Game::GameEngine::CreateInput";
+constexpr const char* c_szLoadInputConfig = "Arvenne::Game::GameEngine::LoadInputConfig";
+constexpr const char* c_szInputBindingsFile = "COMMON:/SETTINGS/INPUTBINDINGS.LUA";
 }  // namespace
 
 int GameEngine::CreateInput() {
@@ -65,7 +69,38 @@ void GameEngine::DestroyInput() {
   Input::InputDriver::DestroyDriver();
 }
 
+int GameEngine::LoadInputConfig() {
+  if (m_pInputManager == nullptr) return c_iResultEngineFailed;
+  QV_LOG_INFO(Core::LOG_COMMON, c_szLoadInputConfig, "Creating input actions and presets");
+  Core::FileSystemController* files = Core::FileSystemController::GetInstance();
+  const Core::VirtualPath path(c_szInputBindingsFile);
+  if (files == nullptr || !files->Exists(path, true)) {
+    QV_LOG_WARNING(Core::LOG_COMMON, c_szLoadInputConfig, "No input binding configuration file found.");
+    return c_iResultOk;
+  }
+  const Core::StrongPtr<Core::CodeBuffer> code = Core::CodeBuffer::ReadFile(path, false);
+  // The file runs in a settings host: it can compute and assign values, but
+  // has no access to files, the system or other chunks.
+  Core::LuaScript host(Core::LuaScript::E_ENV_SETTINGS);
+  if (!code || host.Create() != c_iResultOk ||
+      host.DoSettingsString(String(code->GetBuffer(), code->GetSize()), "InputBindings",
+                            Core::LuaScript::E_SETTINGS_GAME_DATA) != c_iResultOk) {
+    QV_LOG_WARNING(Core::LOG_COMMON, c_szLoadInputConfig, "Input bindings configuration file %s is invalid !",
+                   c_szInputBindingsFile);
+    return c_iResultOk;
+  }
+  if (m_pInputManager->LoadConfig(host, c_szInputBindingsFile) != c_iResultOk)
+    QV_LOG_ERROR(Core::LOG_COMMON, c_szLoadInputConfig, "Input bindings of %s not loaded: the input stays as it was",
+                 c_szInputBindingsFile);
+  return c_iResultOk;
+}
+
 QV_ENGINE_STEP(CreateEngineInput, "CreateInput") { return engine.CreateInput(); }
+
+// An engine made without input has no bindings to load.
+QV_ENGINE_STEP(LoadEngineInputConfig, "LoadInputConfig") {
+  return engine.GetInputManager() != nullptr ? engine.LoadInputConfig() : c_iResultOk;
+}
 
 QV_ENGINE_STEP(DestroyEngineInput, "DestroyInput") {
   engine.DestroyInput();

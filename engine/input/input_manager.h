@@ -34,8 +34,10 @@
 #include "engine/core/string_id.h"
 #include "engine/input/input_definitions.h"
 #include "engine/input/input_enums.h"
+#include "engine/input/input_preset.h"
 
 namespace Arvenne::Core {
+class LuaScript;
 class Thread;
 }
 
@@ -72,21 +74,6 @@ enum ActionTypeValue : int32_t {
 // The name no action has: an action whose Parent is this has none.
 extern const char* const c_szNoParentAction;
 
-// How a bound control's raw value is shaped.
-struct ActionFiltering {
-  uint8_t Invert = 0;
-  uint8_t Rescale = 0;  // a -1..1 axis read as 0..1
-  float DeadzoneMin = 0.05f;
-  float DeadzoneMax = 1.0f;
-  float Sensitivity = 0.0f;  // response curve exponent control; 0 is linear
-
-  void Reset() { *this = ActionFiltering(); }
-  friend bool operator==(const ActionFiltering& a, const ActionFiltering& b) {
-    return a.Invert == b.Invert && a.Rescale == b.Rescale && a.DeadzoneMin == b.DeadzoneMin &&
-           a.DeadzoneMax == b.DeadzoneMax && a.Sensitivity == b.Sensitivity;
-  }
-};
-
 struct ActionBind {
   uint32_t Controller = c_uiNoController;
   uint32_t ControllerInputId = c_uiNoControllerInput;
@@ -113,12 +100,6 @@ struct Action {
   bool Blocked = false;
 };
 
-// A named parameter of a layer ("MaxWheelAngle").
-struct LayerParam {
-  String Name;
-  int32_t Value = 0;
-};
-
 // Per player, what the presets put on each layer; every array is as long as
 // the player's layer count.
 struct PlayerLayers {
@@ -134,6 +115,9 @@ class InputManager {
  public:
   InputManager();
   virtual ~InputManager();
+  // Whether the action has a control for that player and layer (-1: the
+  // master layer) whose label can be shown.
+  virtual bool HasLabelImage(const StringId& name, PlayerIndex player, int layer) const;
   InputManager(const InputManager&) = delete;
   InputManager& operator=(const InputManager&) = delete;
 
@@ -298,6 +282,81 @@ class InputManager {
   // Vibration and motor parameters reach the player's pads only.
   virtual void SetPlayerVibration(uint8_t player, uint32_t parameter, int32_t value);
 
+  // ---- the bindings file ----------------------------------------------------------------------
+  // Reads the globals "InputActions", "InputCommonActions", "InputPresets",
+  // "UserInputPresets" (optional) and "InputKeyBindings" of a host that ran
+  // the bindings file; `source` names the file in messages. All or nothing:
+  // 0, or 0x10000 with the fault logged (file, table, entry and key) and the
+  // manager as it was. A missing or broken "UserInputPresets" logs
+  // "UserInputPresets not found" and keeps the user presets held.
+  int LoadConfig(Core::LuaScript& host, const char* source = "InputBindings");
+  const Array<Preset>& GetPresets() const { return m_aPresets; }
+  const Array<Preset>& GetUserPresets() const { return m_aUserPresets; }
+  Array<Preset>& GetUserPresets() { return m_aUserPresets; }
+  // Sorted by Id, groups without one last, equal Ids by name.
+  const Array<KeyBindingGroup>& GetKeyBindingGroups() const { return m_aKeyBindingGroups; }
+
+  // ---- presets ------------------------------------------------------------------------------------
+  // The best-scoring preset for a device of that product and instance, user
+  // presets searched first (they win ties); null when none scores above 0.
+  Preset* FindPresetByProductGUID(uint8_t player, uint32_t productId, uint32_t instanceId, bool searchUserPresets,
+                                  bool searchPresets);
+  // A product preset, else the family's default (made to apply to any
+  // device); the system keyboard brings "DefaultPointer" too.
+  Array<Preset*> FindBestMatchingPreset(uint8_t player, const Controller* controller);
+  // The last of that name, user presets after the file's.
+  Preset* FindPresetByName(const String& name);
+  // The family default preset's name, null for families without one.
+  static const char* GetFamilyDefaultPresetName(const Controller& controller);
+  // Binds the preset's actions on the layer to the controller given (or to
+  // the device the bind names), binding devices to the player as needed.
+  void ApplyPresetToLayer(const Preset& preset, PlayerIndex player, uint32_t controller, int layer);
+  // A new layer with the preset; layer listeners are told.
+  void BindPlayerPreset(uint8_t player, const Preset* preset, uint32_t controller);
+  // One new layer with the best presets of the player's devices that no
+  // layer names yet; the layer, -1 when none (or for a player above 3).
+  int BindPlayerPresets(uint8_t player);
+  Preset ConvertPlayerBindsToPreset(const String& name, PlayerIndex player, int layer) const;
+  // True when a user preset of that name was replaced (the copy goes last),
+  // false when the preset was added.
+  bool MergeUserPreset(const Preset& preset);
+  bool HasUserPresetBeenChanged(const Preset& preset) const;
+  bool IsPresetNameAlreadyUsed(const String& name) const;
+  // "* " for a custom preset, the localised text, then " (id)" for an id
+  // above 0; UTF-8.
+  static String GetPresetName(const StringId& stringId, int32_t customId, bool isCustom);
+  static void AddPlayerParamsToPreset(Preset* preset, const String& name, int32_t value);
+
+  // ---- device assignment ------------------------------------------------------------------------
+  // The lowest free slot of exactly that family that can be used (keyboards
+  // and pointers active, other devices connected); 16 when none.
+  uint32_t FindNextAvailableController(const EnumDeviceFamily& family, bool unused) const;
+  uint32_t FindNextAvailableController(uint32_t family, bool unused) const;
+  // Binds the next usable controller of the family (every one with `all`),
+  // logging each; whether the player now holds a connected one.
+  bool BindAvailableDeviceFamily(uint8_t player, const EnumDeviceFamily& family, bool all);
+  bool BindAvailableDeviceFamily(uint8_t player, uint32_t family, bool all);
+  // Gives the device and its companions (the keyboard with the mouse, a
+  // wheel with its add-ons) to the player with their presets.
+  void BindLayer(uint8_t player, uint32_t controller);
+  // Every free device to the player: keyboard and mouse on one layer, then
+  // a layer per wheel and per pad.
+  void BindAdditionalDevices(uint8_t player);
+  // Whether the number of free connected controllers changed since the last
+  // call.
+  bool HasANewlyDeviceConnected();
+  // The player's last device, keyboards and pointers aside, that is no
+  // longer connected; 16 when none.
+  uint32_t HasLostAConnectedDevice(uint8_t player) const;
+
+  // ---- button names -----------------------------------------------------------------------------
+  // The label key of the control the action is bound to for that player and
+  // layer (-1: the master layer); empty without one.
+  WString GetButtonNameForAction(const StringId& name, PlayerIndex player, int layer) const;
+  // The control of the first bind of the action, over the players and their
+  // layers, on a controller of exactly that family; 0xFFFFFFFF when none.
+  uint32_t GetDeviceControlId(const StringId& name, uint32_t family) const;
+
   // Family listeners hear (family, player); layer listeners (player, layer).
   void AddFamilyListener(Core::DelegateEvent* listener);
   void RemoveFamilyListener(Core::DelegateEvent* listener);
@@ -335,6 +394,10 @@ class InputManager {
   void RemoveLayerFromRecords(uint8_t player, int layer);
   uint32_t MappedFamily(uint32_t controller) const;
   bool LayerNamesController(uint8_t player, int layer, uint32_t controller) const;
+  bool PlayerHoldsController(uint8_t player, uint32_t controller) const;
+  bool IsUsableForAssignment(uint32_t controller) const;
+  // The wheel's add-ons, the presets and the layer's wheel angle.
+  void BindWheelLayer(uint8_t player);
 
   // While sampling is threaded, holds the mutex for main-thread reads of the
   // driver.
@@ -394,8 +457,12 @@ class InputManager {
   Array<int32_t> m_aNameIndex;
   uint32_t m_uiNameIndexMask = 0;
 
+  Array<KeyBindingGroup> m_aKeyBindingGroups;
+
   int32_t m_iLayerCount[c_iPlayerCount] = {};
   PlayerLayers m_aPlayerLayers[c_iPlayerCount];
+  Array<Preset> m_aPresets;
+  Array<Preset> m_aUserPresets;
   float m_fLastActionsDeltaTime = 0.0f;
 };
 

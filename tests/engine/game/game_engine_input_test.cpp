@@ -2,6 +2,9 @@
 // the engine's managers.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "drivers/input/input_driver_null.h"
@@ -21,6 +24,7 @@ using namespace Arvenne::Game;
 using EngineFixture::EngineTest;
 
 using GameEngineInputTest = EngineTest;
+namespace fs = std::filesystem;
 
 TEST_F(GameEngineInputTest, TheEngineMakesItsInputOverTheNullDriverAndDestroysIt) {
   GameEngine engine;
@@ -96,4 +100,65 @@ TEST_F(GameEngineInputTest, TheSettingsChooseTheScriptAndTheThread) {
     EXPECT_EQ(driver->GetControllerState(0, 18), 1.0f);
   }
   EXPECT_EQ(engine.Destroy(), c_iResultOk);
+}
+
+namespace {
+
+std::string ReadSampleBindings() {
+  std::ifstream file(ARVENNE_DATA_DIR "/COMMON/SETTINGS/INPUTBINDINGS.LUA", std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+TEST_F(GameEngineInputTest, TheBindingsFileGivesTheActionsAndPresets) {
+  EngineFixture::WriteFile(m_oRoot / "COMMON/SETTINGS/INPUTBINDINGS.LUA", ReadSampleBindings());
+  GameEngine engine;
+  LogCapture log;
+  ASSERT_EQ(Start(engine), c_iResultOk);
+  EXPECT_NE(log.Take().find("Creating input actions and presets"), std::string::npos);
+  Input::InputManager* manager = engine.GetInputManager();
+  ASSERT_NE(manager, nullptr);
+  EXPECT_GE(manager->FindAction(StringId("ACTION_MENU_VALIDATE")), 0);
+  EXPECT_NE(manager->FindPresetByName(String("DefaultXInputPad")), nullptr);
+  EXPECT_EQ(engine.Destroy(), c_iResultOk);
+}
+
+// Whatever is wrong with the file, the start goes on with input that reads
+// nothing, and the file runs nothing outside its own values.
+TEST_F(GameEngineInputTest, ABadBindingsFileLeavesInputInert) {
+  const fs::path marker = m_oRoot / "MARKER";
+  struct Case {
+    const char* text;  // null: no file
+    const char* message;
+  };
+  const std::string escape = "os.execute('touch " + marker.string() + "')\n";
+  const std::string load = "dofile('" + (m_oRoot / "COMMON/SETTINGS/SETTINGS.cfg").string() + "')\n";
+  const Case cases[] = {
+      {nullptr, "No input binding configuration file found."},
+      {escape.c_str(), "Input bindings configuration file COMMON:/SETTINGS/INPUTBINDINGS.LUA is invalid !"},
+      {load.c_str(), "Input bindings configuration file COMMON:/SETTINGS/INPUTBINDINGS.LUA is invalid !"},
+      {"InputActions = { A = { Type = 9 } }\nInputCommonActions = {}\nInputPresets = {}\nInputKeyBindings = {}\n",
+       "COMMON:/SETTINGS/INPUTBINDINGS.LUA: table InputActions, entry \"A\", key \"Type\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    fs::remove(m_oRoot / "COMMON/SETTINGS/INPUTBINDINGS.LUA");
+    if (c.text != nullptr) EngineFixture::WriteFile(m_oRoot / "COMMON/SETTINGS/INPUTBINDINGS.LUA", c.text);
+    GameEngine engine;
+    LogCapture log;
+    ASSERT_EQ(Start(engine), c_iResultOk);
+    EXPECT_NE(log.Take().find(c.message), std::string::npos);
+    ASSERT_NE(engine.GetInputManager(), nullptr);
+    EXPECT_EQ(engine.GetInputManager()->GetActionCount(), 0);
+    EXPECT_FALSE(fs::exists(marker));
+    EXPECT_EQ(engine.Destroy(), c_iResultOk);
+  }
+}
+
+TEST_F(GameEngineInputTest, NoBindingsWithoutInput) {
+  GameEngine engine;
+  EXPECT_EQ(engine.LoadInputConfig(), c_iResultEngineFailed);
 }

@@ -31,10 +31,12 @@ class TestDriver : public InputDriver {
     return InputDriver::Update(deltaMs);
   }
 
-  // Places a device: family, product and instance ids, name.
+  // Places a device: family, product and instance ids, name, and the user
+  // index of a pad in the controller layout (-1: read as a joystick).
   void Plug(uint32_t slot, uint32_t family, uint32_t productId = 0x1234, uint32_t instanceId = 1,
-            const char* name = "Test device") {
+            const char* name = "Test device", int8_t xinputUser = -1) {
     ControllerIdentity identity;
+    identity.m_iXInputUser = xinputUser;
     identity.m_uiFamily = family;
     identity.m_uiProductId = productId;
     identity.m_uiInstanceId = instanceId;
@@ -45,6 +47,21 @@ class TestDriver : public InputDriver {
 
   // Values written into every sample until changed.
   void Hold(uint32_t slot, uint32_t input, float value) { m_xHeld[{slot, input}] = value; }
+
+  // With m_bWheelAngles, wheels take angles from m_uiMinAngle to
+  // m_uiMaxAngle; the angle applied to all is kept.
+  bool GetWheelAngles(uint32_t& minimum, uint32_t& maximum, uint32_t& current) const override {
+    if (!m_bWheelAngles) return false;
+    minimum = m_uiMinAngle;
+    maximum = m_uiMaxAngle;
+    current = m_uiAppliedAngle;
+    return true;
+  }
+  void SetAllControllerMaxWheelAngle(uint32_t angle) override { m_uiAppliedAngle = angle; }
+  bool m_bWheelAngles = false;
+  uint32_t m_uiMinAngle = 40;
+  uint32_t m_uiMaxAngle = 540;
+  uint32_t m_uiAppliedAngle = 0;
 
   // Called in each update after the held values are written.
   std::function<void(TestDriver&)> m_xOnUpdate;
