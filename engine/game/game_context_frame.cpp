@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/result.h"
 #include "engine/devtools/deferred_callback.h"
+#include "engine/game/async_loader.h"
 #include "engine/game/game_context.h"
 #include "engine/game/game_engine.h"
 #include "engine/graphics/graph_node.h"
@@ -125,6 +126,7 @@ int GameContext::RenderOneFrame() {
   NotifyStep(E_FRAME_LOADING);
   if (!engine->IsApplicationPaused() || networkAlive) {
     if (const int result = engine->UpdateLevelLoad(this); result != c_iResultOk) return result;
+    AsyncLoader::Update();
   }
 
   NotifyStep(E_FRAME_MANAGERS);
