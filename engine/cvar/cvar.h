@@ -118,6 +118,9 @@ class ICVar {
   void Init(const char* name, ICVar* parent);
   void SetName(const char* name);
   void SetParent(ICVar* parent);
+  // Logs a start-up error when a variable registered before this one already
+  // holds its path. Called by the typed variables once they are built.
+  void CheckPathIsFree() const;
   // Loads a late variable (flag 0x80) from the manager's kept states.
   void LoadValue();
   static bool IsInConfigLoading();
@@ -556,6 +559,7 @@ class CVar : public ICVar {
     m_aGameplay[0] = m_aGameplay[1] = m_xGameplayStart;
     UpdateValue(0, true);
     UpdateValue(1, true);
+    CheckPathIsFree();
     LoadValue();
   }
 
