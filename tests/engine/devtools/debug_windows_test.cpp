@@ -8,6 +8,7 @@
 
 #include "engine/devtools/chart.h"
 #include "engine/devtools/stats_window.h"
+#include "tests/engine/devtools/imgui_context.h"
 
 using namespace Arvenne::Core;
 
@@ -15,21 +16,9 @@ namespace {
 
 class HeadlessUi : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(1024.0f, 768.0f);
-    io.DeltaTime = 1.0f / 60.0f;
-    io.IniFilename = nullptr;
-    unsigned char* pixels = nullptr;
-    int width = 0, height = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-    StatsWindow::Clear();
-  }
-  void TearDown() override {
-    StatsWindow::Clear();
-    ImGui::DestroyContext();
-  }
+  void SetUp() override { StatsWindow::Clear(); }
+  void TearDown() override { StatsWindow::Clear(); }
+  ImGuiTestContext m_xContext{1024.0f, 768.0f};
   template <typename F>
   void Frame(F&& body) {
     ImGui::NewFrame();
