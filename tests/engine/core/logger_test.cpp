@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/json/json_parser.h"
 #include "engine/core/log.h"
 #include "engine/core/result.h"
 #include "engine/memory/memory.h"
@@ -405,4 +406,25 @@ TEST_F(LoggerTest, DestroyWritesTailsAfterHeadsInOrder) {
   EXPECT_EQ(first.All() + second.All(), "head a;tail a;head b;tail b;");
   QV_LOG_INFO(LOG_COMMON, "T::F", "after");
   EXPECT_EQ(first.pieces.size() + second.pieces.size(), 4u);
+}
+
+namespace {
+std::string g_sLoggedFile;
+}  // namespace
+
+// Log lines name source files relative to the repository: neither the build
+// machine's folder nor the build folder's way back to the sources shows.
+TEST(LogSourceFiles, AreNamedRelativeToTheRepository) {
+  const LogCallback previous = UserLogCallback;
+  UserLogCallback = [](uint16_t, uint16_t, const char* file, const char*, int, const char*) {
+    g_sLoggedFile = file != nullptr ? file : "";
+  };
+  QV_LOG_WARNING(LOG_COMMON, "LogSourceFiles", "here");
+  const std::string testFile = g_sLoggedFile;
+  JsonParser parser;
+  parser.ReadFromString("[broken");  // the engine's own warning
+  const std::string engineFile = g_sLoggedFile;
+  UserLogCallback = previous;
+  EXPECT_EQ(testFile, "tests/engine/core/logger_test.cpp");
+  EXPECT_EQ(engineFile, "engine/core/json/json_parser.cpp");
 }
