@@ -8,7 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   liblua5.1-0-dev zlib1g-dev liblz4-dev
   libtinyxml-dev librapidxml-dev libcurl4-openssl-dev libdw-dev
-  libstb-dev libtinyexr-dev libimgui-dev
+  libstb-dev libtinyexr-dev libimgui-dev libbullet-dev
   python3 unicode-data
 )
 

@@ -63,6 +63,8 @@ class Bitfield {
   constexpr Bitfield operator()(uint32_t bits) const noexcept { return Bitfield(bits); }
 
   void SetAvailableFlags(const StringEnumeration* names) noexcept { m_pAvailableFlags = names; }
+  // The enumeration naming the flags, or null.
+  const StringEnumeration* GetAvailableFlagsEnumeration() const noexcept { return m_pAvailableFlags; }
   // The attached enumeration's entries that carry a flag (data word not 0),
   // in table order; empty without an enumeration.
   list<const StringEnumerator*> GetAvailableFlags() const;

@@ -48,6 +48,20 @@ class PlainNameTable {
     static uint32_t GetCount();                                                 \
   }
 
+// A mask enumeration: valued (its entries carry flag values and bit
+// numbers), with the static instance s_oFlags that names the bits of the
+// Bitfields over it. Define s_oFlags beside the table.
+#define QV_MASK_NAME_TABLE_ENUM(Class)                                      \
+  class Class : public ::Arvenne::Core::StaticStringEnum<Class, true> {     \
+   public:                                                                  \
+    using StaticStringEnum::StaticStringEnum;                               \
+    using StaticStringEnum::operator=;                                      \
+    static constexpr const char* c_pClassName = #Class;                     \
+    static const ::Arvenne::Core::StringEnumerator* GetStart();             \
+    static uint32_t GetCount();                                             \
+    static const Class s_oFlags;                                            \
+  }
+
 // Defines the table of `Class` (a qualified name is fine) from a builder
 // expression of type PlainNameTable or MaskNameTable.
 #define QV_DEFINE_NAME_TABLE(Class, ...)                                                           \

@@ -1,6 +1,7 @@
 #include "engine/core/semaphore.h"
 
 #include <cerrno>
+#include <ctime>
 
 namespace Arvenne::Core {
 
@@ -25,6 +26,21 @@ void Semaphore::Wait() {
 bool Semaphore::TryWait() {
   int result;
   while ((result = sem_trywait(&m_xSemaphore)) != 0 && errno == EINTR) {
+  }
+  return result == 0;
+}
+
+bool Semaphore::TimedWait(unsigned milliseconds) {
+  timespec deadline{};
+  clock_gettime(CLOCK_MONOTONIC, &deadline);
+  deadline.tv_sec += milliseconds / 1000;
+  deadline.tv_nsec += long(milliseconds % 1000) * 1000000L;
+  if (deadline.tv_nsec >= 1000000000L) {
+    ++deadline.tv_sec;
+    deadline.tv_nsec -= 1000000000L;
+  }
+  int result;
+  while ((result = sem_clockwait(&m_xSemaphore, CLOCK_MONOTONIC, &deadline)) != 0 && errno == EINTR) {
   }
   return result == 0;
 }

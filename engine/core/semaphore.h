@@ -20,6 +20,9 @@ class Semaphore {
 
   void Wait();
   bool TryWait();
+  // Waits at most `milliseconds` (on the monotonic clock, so a change of the
+  // wall clock neither cuts nor stretches it); true when a count was taken.
+  bool TimedWait(unsigned milliseconds);
   void Post(int count = 1);
 
  private:

@@ -490,6 +490,11 @@ int FileSystemController::LoadLibraryFromFile(const VirtualPath& path, StrongPtr
 
 void FileSystemController::SetNextFileToLoad(const VirtualPath& path) {
   Lock lock(m_oMutex);
+  // Resolving the path costs a look-up on every mount: none is made for a
+  // hint that no plug-in would take.
+  bool readAhead = false;
+  for (const StrongPtr<PathPlugin>& plugin : m_aPlugins) readAhead = readAhead || plugin->ReadsAhead();
+  if (!readAhead) return;
   VirtualFAT fat;
   if (AccessFile(path, fat) == 0) fat.m_pPlugin->SetNextFileToLoad(fat);
 }

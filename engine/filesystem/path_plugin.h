@@ -76,6 +76,9 @@ class PathPlugin : public Intrusive {
   virtual int OpenFile(const VirtualFAT& fat, StrongPtr<VirtualFile>& file, const OpenFileDesc& desc) = 0;
   virtual int OpenStreamFile(const VirtualFAT&, StrongPtr<VirtualFile>&, int) { return 0x10000; }
   virtual int LoadLibraryFromFile(const VirtualFAT&, StrongPtr<VirtualDll>&) { return c_iResultNotProvided; }
+  // Read-ahead hints of the asynchronous loader; only plug-ins that say they
+  // read ahead are sent them.
+  virtual bool ReadsAhead() const { return false; }
   virtual void SetNextFileToLoad(const VirtualFAT&) {}
   virtual void FlushAsyncReadBuffers() {}
   virtual int GetFileList(const PhysicalPath& folder, Array<PhysicalPath>& out, bool includeFolders,

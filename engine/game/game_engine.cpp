@@ -61,9 +61,11 @@ int GameEngine::Create(const CoreInitDesc& core, const EngineInitDesc& engine) {
   if (const int result = BaseObject::Create(nullptr, &desc); result != c_iResultOk) return result;
   if (const int result = CreateCoreManagers(core); result != c_iResultOk) return result;
   // Synchronous loads are worth a warning only where an asynchronous loader
-  // could have taken them.
+  // could have taken them: once the engine's start-up batches preload what
+  // the engine reads itself.
   Core::FileSystemController* controller = Core::FileSystemController::GetInstance();
-  if (controller != nullptr && EngineSteps::Find("AsyncLoader::Startup") != nullptr)
+  if (controller != nullptr && EngineSteps::Find("AsyncLoader::Startup") != nullptr &&
+      EngineSteps::Find("LoadQacLogs") != nullptr)
     controller->EnableAsyncLoaderWarning(true);
   if (const int result = CreateEngineManagers(engine); result != c_iResultOk) return result;
   if (const int result = CreateGameManagers(); result != c_iResultOk) return result;

@@ -10,6 +10,8 @@ using Arvenne::Core::StringEnumerator;
 namespace Arvenne::GameServices {
 
 QV_DEFINE_NAME_TABLE(ActorMask, QV_MASK_FLAGS("Default", "Decal", "Probes"))
+const ActorMask ActorMask::s_oFlags;
+const SelectiveLoadMask SelectiveLoadMask::s_oFlags;
 QV_DEFINE_NAME_TABLE(SelectiveLoadMask, [] {
   // Bits 0 to 27 are "Flag01" to "Flag28".
   static char s_aacNames[28][16];

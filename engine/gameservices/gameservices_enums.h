@@ -8,8 +8,11 @@
 
 namespace Arvenne::GameServices {
 
-QV_NAME_TABLE_ENUM(ActorMask);          // mask table
-QV_NAME_TABLE_ENUM(SelectiveLoadMask);  // mask table
+// Kinds of content an actor belongs to: "Default", "Decal", "Probes".
+QV_MASK_NAME_TABLE_ENUM(ActorMask);
+// The 32 bits of a selective-load identifier: "Flag01" to "Flag28" select,
+// "Reserve1" to "Reserve3" and "NotInRuntime" classify.
+QV_MASK_NAME_TABLE_ENUM(SelectiveLoadMask);
 class CameraAnimation {
  public:
   QV_NAME_TABLE_ENUM(TargetMode);

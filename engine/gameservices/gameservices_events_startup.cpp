@@ -2,6 +2,7 @@
 // platform settings, roads and splines.
 #include "engine/core/events/event.h"
 #include "engine/core/startup_registration.h"
+#include "engine/gameservices/actor.h"
 
 namespace Arvenne::GameServices {
 namespace {
@@ -9,8 +10,8 @@ namespace {
 using Core::EventDef;
 
 QV_STARTUP_FUNCTION(RegisterGameServicesEvents) {
-  static const EventDef s_evChildActorAdded("ChildActorAdded", "p");
-  static const EventDef s_evChildActorRemoved("ChildActorRemoved", "p");
+  Actor::GetChildActorAddedEvent();
+  Actor::GetChildActorRemovedEvent();
   static const EventDef s_evAnimationDistFactor("AnimationDistFactor");
   static const EventDef s_evMeshChanged("MeshChanged", "p");
   static const EventDef s_evPlatformSettingsChanged("PlatformSettingsChanged");

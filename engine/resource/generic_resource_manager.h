@@ -184,6 +184,10 @@ class GenericResourceManager : public IResourceManager {
   int GetResource(TypedHolderPtr& holder, const String& path) const {
     return GetNormalizedResource(holder, IResourceLoader::NormalizeResourceID(path));
   }
+  HolderPtr MakeHolder(const String& name, Resource* resource) const override {
+    T* typed = dynamic_cast<T*>(resource);
+    return typed != nullptr ? HolderPtr(Holder::New(name, StrongPtr<T>(typed))) : HolderPtr();
+  }
   using IResourceManager::GetNormalizedResource;
   int GetNormalizedResource(TypedHolderPtr& holder, const String& id) const {
     holder = FindHolder(id);
@@ -200,6 +204,8 @@ class GenericResourceManager : public IResourceManager {
   }
 
   IResourceLoader* GetLoader() const { return m_xLoader.Get(); }
+  // The default resource's holder as it stands, without making it.
+  const TypedHolderPtr& PeekDefaultResource() const { return m_xDefaultResource; }
 
  protected:
   GenericResourceManager() = default;
@@ -219,6 +225,12 @@ class GenericResourceManager : public IResourceManager {
 
   void SetDefaultResource(StrongPtr<T> resource, const String& name) {
     m_xDefaultResource = Holder::New(name, std::move(resource));
+  }
+  // Forgets the default resource; the next TryCreateDefaultResource makes it
+  // again.
+  void ResetDefaultResource() {
+    m_xDefaultResource = nullptr;
+    m_bDefaultResourceCreated = false;
   }
 
  private:

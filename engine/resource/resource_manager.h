@@ -77,6 +77,10 @@ class IResourceManager : public Reference {
   virtual bool Exist(const String& path) = 0;
   // The holder filed under the path's identifier; 0x10000 when none.
   virtual int GetResource(HolderPtr& holder, const String& path) = 0;
+  // A new holder of this manager's kind for a resource built elsewhere (by
+  // the asynchronous loader's dispatcher), not filed; null when the resource
+  // is not of the kind. It touches no table, so any thread may ask.
+  virtual HolderPtr MakeHolder(const String& name, Resource* resource) const { return HolderPtr(); }
 
   // The holder filed under an identifier already normalised; 0x10000 when none.
   int GetNormalizedResource(HolderPtr& holder, const String& id) const;

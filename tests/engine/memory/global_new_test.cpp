@@ -62,7 +62,9 @@ TEST(GlobalNew, EveryFormReportsRefusalThroughTheEngineAllocator) {
 #pragma GCC diagnostic ignored "-Wuse-after-free"
 #endif
 TEST(GlobalDelete, EveryFormReleasesThroughTheEngineAllocator) {
-  void* empty = const_cast<void*>(GetEmptyBlock());
+  // Read afresh at each call: the compiler must not take the shared block
+  // for one the first delete released.
+  void* volatile empty = const_cast<void*>(GetEmptyBlock());
   const std::align_val_t a{16};
   ::operator delete(empty);
   ::operator delete[](empty);
