@@ -26,6 +26,7 @@ BaseObject::~BaseObject() {
   if (m_pParent != nullptr) {
     BaseObject* parent = m_pParent;
     m_pParent = nullptr;
+    parent->MarkRemainingChildren();
     parent->m_aChildren.Remove(this);
   }
   m_aChildren.Free();
@@ -52,6 +53,7 @@ int BaseObject::Destroy() {
     child->Destroy();
     for (int i = m_aChildren.size() - 1; i >= 0; --i) {
       if (m_aChildren[i] != child) continue;
+      MarkRemainingChildren();
       m_aChildren.RemoveAt(i);
       ReleaseChild(child);
       break;
@@ -62,6 +64,7 @@ int BaseObject::Destroy() {
 }
 
 bool BaseObject::AddChild(BaseObject* child) {
+  MarkRemainingChildren();
   child->m_uiWalkMark = 0;  // a child added during a walk is not due in it
   m_aChildren.push_back(child);
   child->AddRef();
@@ -71,6 +74,7 @@ bool BaseObject::AddChild(BaseObject* child) {
 bool BaseObject::RemoveChild(BaseObject* child) {
   for (int i = 0; i < m_aChildren.size(); ++i) {
     if (m_aChildren[i] != child) continue;
+    MarkRemainingChildren();
     m_aChildren.RemoveAt(i);
     // The list's reference keeps it alive through its Destroy.
     child->Destroy();
@@ -100,33 +104,64 @@ BaseObject* BaseObject::FindChild(StringId name) const {
   return nullptr;
 }
 
+void BaseObject::MarkRemainingChildren() {
+  if (m_iWalkCursor < 0 || m_bWalkMarked) return;
+  for (int i = m_iWalkCursor + 1; i < m_aChildren.size(); ++i) m_aChildren[i]->m_uiWalkMark = m_uiWalkActiveMark;
+  m_bWalkMarked = true;
+}
+
 template <class Visit>
 int BaseObject::ForEachChild(Visit&& visit) {
   if (m_aChildren.empty()) return c_iResultOk;
   const uint32_t mark = NextWalkMark();
-  for (BaseObject* child : m_aChildren) child->m_uiWalkMark = mark;
-  // Every child before `from` is known not to be due: visited, or added
-  // during the walk.
+  // A walk of these children already under way (a hook walking its parent
+  // again) marks every child due at once and follows the marks throughout.
+  const bool nested = m_iWalkCursor >= 0;
+  if (nested) {
+    MarkRemainingChildren();
+    for (BaseObject* child : m_aChildren) child->m_uiWalkMark = mark;
+  }
+  const int32_t outerCursor = m_iWalkCursor;
+  const uint32_t outerMark = m_uiWalkActiveMark;
+  const bool outerMarked = m_bWalkMarked;
+  m_uiWalkActiveMark = mark;
+  m_bWalkMarked = nested;
+  int result = c_iResultOk;
+  // While the list stays as it was, the walk goes by index; the first change
+  // to it marks the children still due (MarkRemainingChildren) and the walk
+  // follows the marks from then on. Every child before `from` is known not
+  // to be due: visited, or added during the walk.
   int from = 0;
   for (;;) {
     int at = -1;
-    for (int i = from; i < m_aChildren.size(); ++i) {
-      if (m_aChildren[i]->m_uiWalkMark == mark) {
-        at = i;
-        break;
+    if (!m_bWalkMarked) {
+      if (from < m_aChildren.size()) at = from;
+    } else {
+      for (int i = from; i < m_aChildren.size(); ++i) {
+        if (m_aChildren[i]->m_uiWalkMark == mark) {
+          at = i;
+          break;
+        }
       }
     }
-    if (at < 0) return c_iResultOk;
+    if (at < 0) break;
     BaseObject* child = m_aChildren[at];
-    child->m_uiWalkMark = 0;
+    // Only a marked walk reads the marks; an index walk never marks the
+    // child it visits (MarkRemainingChildren marks those after it).
+    if (m_bWalkMarked) child->m_uiWalkMark = 0;
+    m_iWalkCursor = at;
     child->AddRef();
-    const int result = visit(child);
+    result = visit(child);
     // Still in its place: what lies before it is still not due. Otherwise
     // the list changed around it and the search starts again from the top.
     from = at < m_aChildren.size() && m_aChildren[at] == child ? at + 1 : 0;
     child->Release();
-    if (result != c_iResultOk) return result;
+    if (result != c_iResultOk) break;
   }
+  m_iWalkCursor = outerCursor;
+  m_uiWalkActiveMark = outerMark;
+  m_bWalkMarked = outerMarked;
+  return result;
 }
 
 int BaseObject::Process(Event event, GameContext* context, LevelChunk* chunk) {

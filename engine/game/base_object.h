@@ -135,6 +135,9 @@ class BaseObject : public Core::Reference {
   int ForEachChild(Visit&& visit);
   // Takes a child's parent link and list reference away.
   void ReleaseChild(BaseObject* child);
+  // Before the child list changes during a walk of it: the children still
+  // due are marked, so the walk neither skips nor repeats one.
+  void MarkRemainingChildren();
   int CallHook(Event event, GameContext* context, LevelChunk* chunk);
 
   StackLevel m_eStackLevel = E_STACK_LEVEL_GAME;
@@ -144,6 +147,11 @@ class BaseObject : public Core::Reference {
   BaseObject* m_pParent = nullptr;
   // Marks the children still due in the walk in progress (ForEachChild).
   uint32_t m_uiWalkMark = 0;
+  // The walk of this object's children under way: the index being visited
+  // (-1: none), its mark, and whether it follows marks yet.
+  int32_t m_iWalkCursor = -1;
+  uint32_t m_uiWalkActiveMark = 0;
+  bool m_bWalkMarked = false;
 };
 
 }  // namespace Arvenne::Game

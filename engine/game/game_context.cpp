@@ -210,7 +210,7 @@ void GameContext::SetMaxFPS(float fps) {
 }
 
 bool GameContext::IsFixedStep() const {
-  if (m_bFixedStepRequested) return true;
+  if (m_eFixedStepMode != E_FIXED_STEP_AUTO) return m_eFixedStepMode == E_FIXED_STEP_ON;
   return m_pGameEngine != nullptr && (m_pGameEngine->UsesGraphicsNULL() || m_pGameEngine->GetRenderer() == nullptr);
 }
 

@@ -37,6 +37,62 @@ class GameEngine;
 
 class GameContext {
  public:
+  // The steps of RenderOneFrame, in their order.
+  enum FrameStep : int {
+    E_FRAME_SHOW_GAME_INFOS = 1,
+    E_FRAME_CLOCK = 2,
+    E_FRAME_STATISTICS = 3,
+    E_FRAME_LONG_FRAME_LOG = 4,
+    E_FRAME_START_TICK = 5,
+    E_FRAME_DEBUG_TIME = 6,
+    E_FRAME_INPUT = 7,
+    E_FRAME_MEMORY_COUNTERS = 8,
+    E_FRAME_NETWORK_PRESENCE = 9,
+    E_FRAME_PHYSICS_LOCK = 10,
+    E_FRAME_LOADING = 11,
+    E_FRAME_DEBUG_UI_START = 12,
+    E_FRAME_MANAGERS = 13,
+    E_FRAME_PHYSICS_FLUSH = 14,
+    E_FRAME_ANIMATION = 15,
+    E_FRAME_WORLD_SHIFT = 16,
+    E_FRAME_SCENE_GRAPH = 17,
+    E_FRAME_POST_UPDATE = 18,
+    E_FRAME_PRE_RENDER = 19,
+    E_FRAME_PHYSICS_START = 20,
+    E_FRAME_GIZMOS = 21,
+    E_FRAME_DEBUG_MENU = 22,
+    E_FRAME_RENDER = 23,
+    E_FRAME_DEBUG_UI = 24,
+    E_FRAME_EDITOR = 25,
+    E_FRAME_FLUSH = 26,
+    E_FRAME_PHYSICS_WAIT = 27,
+    E_FRAME_DEFERRED_CALLBACKS = 28,
+    E_FRAME_FLIP = 29,
+    E_FRAME_END_INPUT = 30,
+    E_FRAME_CPU_RATE = 31,
+  };
+  // Told the number of each step of RenderOneFrame as it starts; steps whose
+  // managers are all absent are neither run nor told.
+  using FrameStepObserver = void (*)(int step, void* userData);
+
+  // Which ring of frame times GetFpsInfo reads.
+  enum EHardwareSelection : int { E_HARDWARE_CPU = 0, E_HARDWARE_GPU = 1 };
+
+  // One line of the frame-rate panel and its background.
+  struct FpsPanelText {
+    char acText[24];
+    float fX, fY;
+    float afColor[4];
+  };
+  struct FpsPanel {
+    static constexpr int c_iMaxTexts = 32;
+    FpsPanelText aTexts[c_iMaxTexts];
+    int iTextCount = 0;
+    float fTextScale = 1.0f;
+    bool bBackground = false;
+    float afBackground[4];  // x0, y0, x1, y1
+    float afBackgroundColor[4];
+  };
   // Frames kept by each statistics ring.
   static constexpr unsigned NB_FPS_STORED = 100;
 
@@ -69,6 +125,36 @@ class GameContext {
   // implements it.
   virtual int LoadUnitTestFromFile(const String& path) { return 0; }
 
+  // ---- the loop -------------------------------------------------------------------
+  // Frames until a quit is asked for or a frame fails, then the level is quit.
+  void Run();
+  // One frame: 0, or the first failure, which ends the frame at once.
+  int RenderOneFrame();
+  void SetFrameStepObserver(FrameStepObserver observer, void* userData) {
+    m_pfnStepObserver = observer;
+    m_pStepObserverData = userData;
+  }
+
+  // ---- frame statistics ------------------------------------------------------------
+  // The clock's frame rate.
+  unsigned GetFpsFrame() const;
+  // The rate of the last frame's own work (without the cap's wait and the
+  // flip); 0 when it took no measurable time.
+  unsigned GetFpsCpu() const { return m_uiFpsCpu; }
+  // The renderer's rate; 0 without a renderer.
+  int GetFpsGpu() const;
+  // Over the last 100 frames of the chosen ring: the highest, lowest and
+  // mean rates and the variance of the frame times (ms^2). Before 100 frames
+  // highest, average and variance are 0 and lowest is left alone.
+  void GetFpsInfo(EHardwareSelection selection, int& highest, int& lowest, int& average, float& variance) const;
+  // Red at 10 frames per second and below, green from 40 up.
+  static void GetFpsColor(int rate, float color[4]);
+  // The panel that "ShowFPS" asks for, as the render utilities draw it
+  // (with the font scaled to the screen) at the frame's statistics step.
+  void BuildFpsPanel(FpsPanel& panel, float textScale) const;
+  // Records the renderer's last frame time (seconds) in the GPU ring.
+  void AddGpuFrameTime(float seconds);
+
   // ---- time ---------------------------------------------------------------------
   // The clock's last delta scaled by the debug and the game time factors.
   float GetLastDeltaTime() const;
@@ -92,8 +178,11 @@ class GameContext {
   void SetMinFPS(float fps) { m_fMinFPS = fps; }
   float GetMinFPS() const { return m_fMinFPS; }
 
-  // The fixed step is on for a headless engine or when asked for.
-  void SetFixedStep(bool fixed) { m_bFixedStepRequested = fixed; }
+  // The fixed step is on for a headless engine (no renderer, or the null
+  // graphics driver) unless a caller decides otherwise.
+  enum FixedStepMode : int { E_FIXED_STEP_AUTO = 0, E_FIXED_STEP_ON = 1, E_FIXED_STEP_OFF = 2 };
+  void SetFixedStepMode(FixedStepMode mode) { m_eFixedStepMode = mode; }
+  FixedStepMode GetFixedStepMode() const { return m_eFixedStepMode; }
   bool IsFixedStep() const;
   // One fixed step: 1000 / MaxFPS rounded to whole milliseconds.
   uint32_t GetFixedStepMilliseconds() const;
@@ -194,8 +283,16 @@ class GameContext {
   uint32_t m_uiFpsCpu = 30;
   float m_afFrameTimes[NB_FPS_STORED] = {};
   uint32_t m_uiFrameCount = 0;
-  bool m_bFixedStepRequested = false;
+  FixedStepMode m_eFixedStepMode = E_FIXED_STEP_AUTO;
   bool m_bMenuEntriesAdded = false;
+  FrameStepObserver m_pfnStepObserver = nullptr;
+  void* m_pStepObserverData = nullptr;
+
+ private:
+  void NotifyStep(FrameStep step) const {
+    if (m_pfnStepObserver != nullptr) m_pfnStepObserver(step, m_pStepObserverData);
+  }
+  void ApplyDebugTimeControl();
 };
 
 }  // namespace Game

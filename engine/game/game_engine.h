@@ -24,8 +24,10 @@
 #include "engine/filesystem/mount_map.h"
 #include "engine/filesystem/path.h"
 #include "engine/game/base_object.h"
+#include "engine/game/camera_desc.h"
 #include "engine/game/engine_steps.h"
 #include "engine/game/game_enums.h"
+#include "engine/game/level_manager_interface.h"
 #include "engine/math/vector.h"
 #include "engine/module/core_module.h"
 #include "engine/renderer/graphics_enums.h"
@@ -59,6 +61,7 @@ namespace Game {
 
 class CameraManager;
 class EditorBase;
+class QacLogID;
 class GameContext;
 class LoadingScreen;
 class PreloadScreen;
@@ -136,8 +139,13 @@ class GameEngine : public BaseObject {
   // rule. Always 0.
   virtual int InitializeLocale();
   virtual int InitializeServerManager() { return 0; }
-  virtual bool EngineUserLoadCallback() { return true; }
-  virtual bool EngineUserLoadDoneCallback() { return true; }
+  // Told by the level loader while and after it loads a chunk; a game
+  // overrides them.
+  virtual bool EngineUserLoadCallback(float& progress, LevelChunk* chunk) { return true; }
+  virtual bool EngineUserLoadDoneCallback(LevelChunk* chunk) { return true; }
+  // The level manager's load callbacks: they forward to the engine instance.
+  static bool LoadUserCallback(float& progress, LevelChunk* chunk);
+  static bool LoadUserDoneCallback(LevelChunk* chunk);
   virtual int CreateCoreModule(const Core::CoreModule::Desc& desc);
   virtual int CreateCoreModule(const CoreInitDesc& desc);
   virtual int ConfigureCoreModule(Core::CoreModule::Desc* desc);
@@ -178,8 +186,15 @@ class GameEngine : public BaseObject {
   // ---- hooks a game fills ------------------------------------------------------
   virtual void OnEvent(Core::EventChannelID channel, const Core::Event& event) {}
   virtual int OnBeginLoad() { return 0; }
-  virtual void ClearAllShakes() {}
-  virtual void OnShift() {}
+  // The camera shakes of the players in the mask (4: every player).
+  virtual void ClearAllShakes(int players) {}
+  // Told once per applied world shift, before the subsystems are.
+  virtual void OnShift(const Math::Vector3& shift) {}
+  // Told before any level chunk unloads.
+  virtual void OnBeforeUnload(LevelChunk* chunk) {}
+  // Told when a race-test level has loaded (the path-test ones are
+  // BindPathCamera and SetupPathTestContext).
+  virtual void SetupRaceTestContext() {}
   virtual void OnAltEnter() {}
   virtual bool IsGameplayReadyForInvite() const { return true; }
   virtual int LoadLocalization() { return 0; }
@@ -204,6 +219,160 @@ class GameEngine : public BaseObject {
   virtual bool IsUserConnected() const;
   // The computer's name.
   virtual String GetDefaultWin32Name() const;
+
+  // ---- per frame and level hooks ---------------------------------------------------
+  // The engine's own work of a frame: the deferred split, the HTTP client and
+  // task manager, the store platform's per-frame notice.
+  int OnManage(GameContext* context) override;
+  int OnBeginUnload(GameContext* context, LevelChunk* chunk) override;
+  int OnReady(GameContext* context, LevelChunk* chunk) override;
+  virtual void OnFocusChange(bool focused, bool minimized);
+  virtual void OnSignInUserChanged(uint8_t user);
+  bool GetSignedUserChanged() const { return m_bSignedUserChanged; }
+  // The context clock's time when the level became ready.
+  float GetLevelStartTime() const { return m_fLevelStartTime; }
+  // The end-of-run hook of the frame loop, after the level is quit.
+  virtual void OnEndRun() {}
+
+  // A screen rectangle in units of the screen (0 to 1) and a quad in clip
+  // units (-1 to 1).
+  struct ScreenRect {
+    float x, y, w, h;
+  };
+  // The largest rectangle of that aspect centred on a screen of that size.
+  static ScreenRect ComputeCenteredScreenRect(float aspect, float screenWidth, float screenHeight);
+  // The black bars around a centred 16:9 picture (none, two vertical or two
+  // horizontal); the number written.
+  static int ComputeLetterboxBars(float screenWidth, float screenHeight, ScreenRect bars[4]);
+
+  // ---- main menu, pause, cursor ------------------------------------------------------
+  // Leaves the current activity for the main level.
+  virtual int ReturnMain();
+  // Leaves the network session for the main menu (nothing without a session).
+  int ReturnMainNetwork();
+  // ReturnMain after clearing the mode.
+  int QuitToMain();
+  // Back to the very first screen after a sign-out.
+  virtual int ReturnFirstScreen();
+  // The game's sound, when an audio driver exists.
+  virtual void PauseGame() {}
+  virtual void UnpauseGame() {}
+  // While paused, level loading waits (unless a network session runs).
+  virtual void PauseApplication(bool pause) { m_bApplicationPaused = pause; }
+  bool IsApplicationPaused() const { return m_bApplicationPaused; }
+  // Counted requests: every hide is matched by a show, every forcing by an
+  // unforcing; the pointer changes only when the visibility does.
+  void SetSystemCursorVisible(bool visible, bool force);
+  bool IsSystemCursorVisible() const { return m_iCursorForceCount > 0 || m_iCursorHideCount <= 0; }
+  bool IsSystemCursorForced() const { return m_iCursorForceCount > 0; }
+  int GetCursorForceCount() const { return m_iCursorForceCount; }
+  int GetCursorHideCount() const { return m_iCursorHideCount; }
+  // The current level is the main level.
+  bool IsMainMenu() const;
+  // Black bars while a movie plays or a level loads.
+  virtual bool IsLetterboxActive() const { return m_eMainState == E_STATE_LOADING; }
+  // False while the profile saves or loads.
+  virtual bool IsCurrentSaveGameDone() const { return true; }
+  // The version line, when the debug context asks for it.
+  virtual void ShowGameInfos() {}
+
+  // ---- level-load control ----------------------------------------------------------------
+  // Start-up preload of the shared asset batches, waiting for each: 0, or
+  // the failure of a wait.
+  virtual int LoadQacLogs();
+  // The start-up batch of the game, once LoadQacLogs started it.
+  QacLogID GetGameQacLog() const;
+  QacLogID GetSharedEffectQacLog() const;
+  // Releases the start-up batches that are held.
+  void ReleaseQacLogs();
+  // Per frame: the level manager's update and its load edges (main state,
+  // split screen, path and race tests). 0 or the level manager's failure.
+  int UpdateLevelLoad(GameContext* context);
+  // True when there is no loading screen or its stop has finished.
+  bool UpdateWaitForLoadingScreen();
+  // The level manager's main level becomes the next one.
+  virtual int LoadMainLevel();
+  // The first queued test level becomes the next one; 0x10000 on an empty
+  // queue.
+  int LoadNextTestLevel();
+  void AddTestLevel(const String& path, float value);
+  int GetTestLevelCount() const { return m_aTestLevels.size(); }
+  float GetTestLevelValue() const { return m_fTestLevelValue; }
+  bool GetTestLevelResult() const { return m_bTestLevelResult; }
+  void SetTestLevelResult(bool result) { m_bTestLevelResult = result; }
+  // Whether the current level's loader is busy; `tileReady` tells whether the
+  // streaming tile under the position is ready (unchanged without a level or
+  // a tile there).
+  bool IsLevelLoaderLoading(const Math::Vector3& position, bool& tileReady) const;
+  // Probe generation: whether the level loader may load the next chunk (null
+  // path: no chunk). A chunk in the probe window gets its probes rendered
+  // first.
+  bool CBReadyToLoadNext_ProbeGen(const char* chunkPath, int chunkType);
+  // Whether a chunk file lies in the probe window.
+  bool EnableLevelChunkLoad(const char* chunkPath) const;
+  // The X and Y of a chunk file named like TILE_X3_Y7.QLM; -1 for a missing
+  // letter, a letter at the end or a number beyond int.
+  static void GetChunkCoordinates(const char* fileName, int& x, int& y);
+  void SetProbeChunkWindow(int minX, int maxX, int minY, int maxY);
+  void SetProbeHour(int hour) { m_iProbeHour = hour; }
+  int GetProbeHour() const { return m_iProbeHour; }
+  IProbeRenderQueue* GetProbeRenderQueue() const { return m_pProbeRenderQueue; }
+  void SetProbeRenderQueue(IProbeRenderQueue* queue) { m_pProbeRenderQueue = queue; }
+  ILevelManager* GetLevelManager() const { return m_pLevelManager; }
+  void SetLevelManager(ILevelManager* manager) { m_pLevelManager = manager; }
+  // The current level's paths; "" without one.
+  String GetLevelPath() const;
+  String GetCommonLevelPath() const;
+  String GetCurrentLevel() const;
+  // The next level; else the current one while it still loads; else "".
+  String GetNextLevel() const;
+  // The current level's file name without folder and extension.
+  String GetLevelName() const;
+
+  // ---- split screen ---------------------------------------------------------------------
+  void SetSplitMode(Graphics::SplitMode mode);
+  // Splits the screen or not; the views are rebuilt at once unless a level
+  // loads (then when it ends). With keepRequest the split state itself is
+  // left alone and only the views are rebuilt.
+  void SetSplitModeOn(bool on, bool keepRequest);
+  // Applied by the next manage pass.
+  void ChangeSplitNextFrame(bool split) { m_bSplitRequest = split; }
+  bool IsSplit() const { return m_bSplit; }
+  bool IsSplitMode() const { return m_bSplit; }
+  bool IsSplitRequested() const { return m_bSplitRequest; }
+  bool IsSplitVertical() const { return m_eSplitMode == Graphics::E_SPLIT_VERTICAL; }
+  Graphics::SplitMode GetSplitMode() const { return m_eSplitMode; }
+  // 0 none, 1 "Fullscreen", 2 "Vertical/Horizontal".
+  int GetSplitOverride() const { return m_iSplitOverride; }
+  void SetSplitOverride(int mode) { m_iSplitOverride = mode; }
+  int GetCameraMaskOverride() const { return m_iCameraMaskOverride; }
+  void SetCameraMaskOverride(int mask) { m_iCameraMaskOverride = mask; }
+  const CameraDesc& GetCameraDesc() const { return m_oCameraDesc; }
+  float GetGlobalDecimationFactor() const { return m_bSplit ? m_fSplitDecimationFactor : 1.0f; }
+  float GetPublicDecimationFactor() const {
+    return m_bSplit ? m_fSplitPublicDecimationFactor : m_fPublicDecimationFactor;
+  }
+  float GetGISLocalDecimationFactor() const { return m_bSplit ? m_fSplitGISLocalDecimationFactor : 1.0f; }
+
+  // ---- world shift ---------------------------------------------------------------------------
+  // Once per frame: moves the world back by whole steps once the reference
+  // point has left the cell around the origin.
+  virtual void UpdateShift();
+  const Math::Vector3& GetTotalShift() const;
+  void SetShiftBoundary(const Math::Vector3& step) { m_vShiftBoundary = step; }
+  const Math::Vector3& GetShiftBoundary() const { return m_vShiftBoundary; }
+  void SetShiftReferencePoint(const Math::Vector3& point) { m_vShiftReferencePoint = point; }
+  const Math::Vector3& GetShiftReferencePoint() const { return m_vShiftReferencePoint; }
+  bool IsShiftActivated() const { return m_bShiftActivated; }
+  void SetShiftActivated(bool activated) { m_bShiftActivated = activated; }
+  bool IsShiftFollowCamera() const { return m_bShiftFollowCamera; }
+  void SetShiftFollowCamera(bool follow) { m_bShiftFollowCamera = follow; }
+  bool IsShowShiftReferencePoint() const { return m_bShowShiftReferencePoint; }
+  void SetShowShiftReferencePoint(bool show) { m_bShowShiftReferencePoint = show; }
+  // The debug shift: when "Apply shift" is set and |Shift| > 0.1, the next
+  // UpdateShift shifts by Shift along x.
+  static inline float s_fDebugShift = 0.0f;
+  static inline bool s_bDebugApplyShift = false;
 
   // ---- accessors ------------------------------------------------------------
   static void SetName(const String& name) { s_sGameName = name; }
@@ -314,6 +483,17 @@ class GameEngine : public BaseObject {
   // Whether the local drives follow the editor's layout: the game context's
   // editor flag, or the core description's until a game context exists.
   virtual bool IsEditorContext() const;
+  // Blocks until the batch is loaded (or failed), the main thread woken by
+  // the loader; the preload screen is drawn while it waits when asked and
+  // when there is one. 0, or 0x10000 at once for a batch id that names no
+  // batch or a loader that is not running.
+  virtual int WaitForQacLog(const QacLogID& id, bool drawPreloadScreen);
+  // Shows or hides the render window's pointer; told once per change of
+  // visibility. Without a window there is nothing to show.
+  virtual void ShowSystemCursor(bool visible) {}
+  // A chunk that is not the main one (a streamed tile) leaves the level
+  // hooks alone; a null chunk counts as the main one.
+  bool IsMainChunk(LevelChunk* chunk) const;
 
   friend struct Steps;
 
@@ -373,6 +553,40 @@ class GameEngine : public BaseObject {
   WorldStreamer* m_pWorldStreamer = nullptr;
   bool m_bHasHeightmap = false;
   float m_fUnitScale = 1.0f;
+  // Level-load control.
+  ILevelManager* m_pLevelManager = nullptr;
+  uint32_t m_uiGameQacLog = 0xFFFFFFFFu;          // QacLogID values
+  uint32_t m_uiSharedEffectQacLog = 0xFFFFFFFFu;
+  IProbeRenderQueue* m_pProbeRenderQueue = nullptr;
+  struct TestLevel {
+    String sPath;
+    float fValue;
+  };
+  Array<TestLevel> m_aTestLevels;
+  float m_fTestLevelValue = 0.0f;
+  bool m_bTestLevelResult = false;
+  int m_iProbeChunkMinX = -1;
+  int m_iProbeChunkMaxX = -1;
+  int m_iProbeChunkMinY = -1;
+  int m_iProbeChunkMaxY = -1;
+  int m_iProbeHour = 0;
+  bool m_bProbeRequestIssued = false;
+  // Main menu, pause, cursor.
+  bool m_bApplicationPaused = false;
+  bool m_bSignedUserChanged = false;
+  int m_iCursorForceCount = 0;
+  int m_iCursorHideCount = 0;
+  // Split screen.
+  CameraDesc m_oCameraDesc;
+  Graphics::SplitMode m_eSplitMode = Graphics::E_SPLIT_VERTICAL;
+  bool m_bSplit = false;
+  bool m_bSplitRequest = false;
+  int m_iSplitOverride = 0;
+  int m_iCameraMaskOverride = 0;
+  // World shift.
+  bool m_bShiftFollowCamera = false;
+  bool m_bShiftActivated = false;
+  bool m_bShowShiftReferencePoint = false;
   SystemInfo::SystemLanguages m_eLanguage;
   Graphics::ImGUITheme m_eMenuDebugTheme;
 

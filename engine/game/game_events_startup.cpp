@@ -1,5 +1,5 @@
 // Event definitions and the budget group of the game engine's areas: the
-// engine, game states, installation, level loading, sign-in, zones, the
+// engine, installation, level loading, sign-in, zones, the
 // instance spawner and biomes, the network manager, spline atoms and
 // cut-scenes.
 #include "engine/core/events/event.h"
@@ -15,9 +15,6 @@ QV_STARTUP_FUNCTION(RegisterGameEvents) {
   static const EventDef s_evQsiResourceModified("QsiResourceModified", "s");
   static const EventDef s_evTextureResourceModified("TextureResourceModified", "s");
   static const EventDef s_evFocusGain("FocusGain");
-  static const EventDef s_evGameStatePushState("GameStateManagerPushState", "pp");
-  static const EventDef s_evGameStatePopState("GameStateManagerPopState", "p");
-  static const EventDef s_evGameStatePopAllState("GameStateManagerPopAllState", "p");
   static const EventDef s_evQaclogAccessible("QaclogAccessible", "sii");
   static const EventDef s_evChunkAccessible("ChunkAccessible");
   static const EventDef s_evInstallationCompleted("InstallationCompleted");

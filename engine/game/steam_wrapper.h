@@ -29,6 +29,8 @@ class SteamWrapper {
   // Told once the game managers exist.
   virtual void OnGameManagersCreated() {}
   virtual void OnFocusChange(bool focused, bool minimized) {}
+  // Told once per frame by the engine's manage pass.
+  virtual void OnFrame() {}
 };
 
 }  // namespace Arvenne::Game

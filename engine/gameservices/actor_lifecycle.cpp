@@ -7,6 +7,8 @@
 //
 // The first failing hook ends a pass; its result is returned unchanged and
 // the actors' flags already changed stay changed.
+#include <optional>
+
 #include "engine/core/log.h"
 #include "engine/core/result.h"
 #include "engine/core/thread.h"
@@ -36,7 +38,7 @@ class PassList {
   explicit PassList(ComponentWorkList* given) : m_pList(given) {
     if (m_pList != nullptr) return;
     m_pFactory = ObjectFactory::GetInstance();
-    m_pList = m_pFactory != nullptr ? m_pFactory->BorrowWorkList() : &m_oOwn;
+    m_pList = m_pFactory != nullptr ? m_pFactory->BorrowWorkList() : &m_oOwn.emplace();
   }
   ~PassList() {
     if (m_pFactory != nullptr) m_pFactory->ReturnWorkList(m_pList);
@@ -49,7 +51,7 @@ class PassList {
  private:
   ComponentWorkList* m_pList;
   ObjectFactory* m_pFactory = nullptr;
-  ComponentWorkList m_oOwn;
+  std::optional<ComponentWorkList> m_oOwn;
 };
 
 }  // namespace

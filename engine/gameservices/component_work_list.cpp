@@ -24,64 +24,67 @@ void ComponentWorkList::Add(Component* component) {
   m_aPending.push_back(Pending{component, component->GetPriority()});
 }
 
-void ComponentWorkList::SortPending() {
-  int32_t low = m_aPending[0].iPriority;
+void ComponentWorkList::SortNew() {
+  int32_t low = m_aNew[0].iPriority;
   int32_t high = low;
   bool ordered = true;
-  for (int i = 1; i < m_aPending.size(); ++i) {
-    const int32_t priority = m_aPending[i].iPriority;
-    ordered = ordered && m_aPending[i - 1].iPriority <= priority;
+  for (int i = 1; i < m_aNew.size(); ++i) {
+    const int32_t priority = m_aNew[i].iPriority;
+    ordered = ordered && m_aNew[i - 1].iPriority <= priority;
     low = std::min(low, priority);
     high = std::max(high, priority);
   }
   if (ordered) return;
   if (high - low >= c_iMaxCountingRange) {
-    std::stable_sort(m_aPending.begin(), m_aPending.end(),
-                     [](const Pending& a, const Pending& b) { return a.iPriority < b.iPriority; });
+    std::stable_sort(m_aNew.begin(), m_aNew.end(),
+                     [](const Slot& a, const Slot& b) { return a.iPriority < b.iPriority; });
     return;
   }
-  // Counting sort: each priority's first slot, then every entry in
-  // collection order into the next slot of its priority.
+  // Counting sort: each priority's first place, then every slot in
+  // collection order into the next place of its priority.
   m_aCounts.clear();
   m_aCounts.resize(high - low + 1, 0);
-  for (const Pending& pending : m_aPending) ++m_aCounts[pending.iPriority - low];
+  for (const Slot& slot : m_aNew) ++m_aCounts[slot.iPriority - low];
   int32_t next = 0;
   for (int32_t& count : m_aCounts) next += std::exchange(count, next);
-  m_aSorted.resize(m_aPending.size());
-  for (const Pending& pending : m_aPending) m_aSorted[m_aCounts[pending.iPriority - low]++] = pending;
-  m_aPending.swap(m_aSorted);
+  m_aSorted.resize(m_aNew.size());
+  for (const Slot& slot : m_aNew) m_aSorted[m_aCounts[slot.iPriority - low]++] = slot;
+  m_aNew.swap(m_aSorted);
 }
 
 void ComponentWorkList::EndCollect() {
   if (m_iDepth == 0 || --m_iDepth > 0) return;
   const int added = m_aPending.size();
   if (added == 0) return;
-  if (m_bSorted) SortPending();
-  m_aEntries.reserve(m_aEntries.size() + added);
-  if (!m_bSorted || m_aEntries.empty()) {
-    for (const Pending& pending : m_aPending) m_aEntries.emplace_back(pending.pComponent);
-    m_aPending.clear();
+  // The weak entries in collection order.
+  const int first = m_aEntries.size();
+  m_aEntries.reserve(first + added);
+  m_aNew.clear();
+  m_aNew.reserve(added);
+  for (int i = 0; i < added; ++i) {
+    m_aEntries.emplace_back(m_aPending[i].pComponent);
+    m_aNew.push_back(Slot{first + i, m_aPending[i].iPriority});
+  }
+  m_aPending.clear();
+  if (m_bSorted) SortNew();
+  if (!m_bSorted || m_aOrder.empty()) {
+    m_aOrder.insert(m_aOrder.end(), m_aNew.begin(), m_aNew.end());
     return;
   }
-  // Each new component goes before the first entry of greater priority, the
+  // Each new component goes before the first place of greater priority, the
   // new ones in collection order among equals: one merge in which a new
-  // component passes an entry only when that entry's priority is greater
-  // (entries whose component is gone have none and are never passed).
+  // component passes a place only when that place's priority is greater
+  // (places whose component is gone have none and are never passed).
   m_aMerged.clear();
-  m_aMerged.reserve(m_aEntries.size() + added);
+  m_aMerged.reserve(m_aOrder.size() + added);
   int next = 0;
-  for (const Core::WeakPtr<Component>& entry : m_aEntries) {
-    if (const Component* component = entry.Get()) {
-      const int priority = component->GetPriority();
-      while (next < added && m_aPending[next].iPriority < priority)
-        m_aMerged.emplace_back(m_aPending[next++].pComponent);
-    }
-    m_aMerged.emplace_back(entry);
+  for (const Slot& slot : m_aOrder) {
+    if (!m_aEntries[slot.iEntry].IsNull())
+      while (next < added && m_aNew[next].iPriority < slot.iPriority) m_aMerged.push_back(m_aNew[next++]);
+    m_aMerged.push_back(slot);
   }
-  while (next < added) m_aMerged.emplace_back(m_aPending[next++].pComponent);
-  m_aEntries.swap(m_aMerged);
-  m_aMerged.clear();
-  m_aPending.clear();
+  while (next < added) m_aMerged.push_back(m_aNew[next++]);
+  m_aOrder.swap(m_aMerged);
 }
 
 }  // namespace Arvenne::GameServices

@@ -14,6 +14,12 @@
 // order in linear time after a stable sort of the new entries (a counting
 // sort over the narrow priority ranges components use).
 //
+// The weak entries are kept in collection order, which follows the
+// components' memory, and the running order is a separate list of indices
+// carrying each entry's priority: linking and unlinking the weak pointers
+// walk the components in memory order, and sorting and merging move small
+// index records without touching a component.
+//
 // A list keeps its storage when cleared, so one reused from pass to pass
 // (the object factory lends them to the passes that run at once) stops
 // allocating once warm.
@@ -35,12 +41,16 @@ class ComponentWorkList {
 
   // Entries in running order; an entry reads null once its component is
   // gone.
-  int size() const { return m_aEntries.size(); }
-  bool empty() const { return m_aEntries.empty(); }
-  Component* operator[](int index) const { return m_aEntries[index].Get(); }
-  void clear() { m_aEntries.clear(); }
-  // Drops the entry at `index`, keeping the order of the others.
-  void RemoveAt(int index) { m_aEntries.RemoveAt(index); }
+  int size() const { return m_aOrder.size(); }
+  bool empty() const { return m_aOrder.empty(); }
+  Component* operator[](int index) const { return m_aEntries[m_aOrder[index].iEntry].Get(); }
+  void clear() {
+    m_aOrder.clear();
+    m_aEntries.clear();
+  }
+  // Drops the entry at `index` from the running order, keeping the order of
+  // the others.
+  void RemoveAt(int index) { m_aOrder.RemoveAt(index); }
 
   // ---- Collection (used by the actor's passes). Collections nest: the
   // components added between the outermost Begin and its End join the list
@@ -54,16 +64,24 @@ class ComponentWorkList {
     Component* pComponent;
     int32_t iPriority;
   };
+  // One place in the running order: the entry and its component's priority
+  // when collected.
+  struct Slot {
+    int32_t iEntry;
+    int32_t iPriority;
+  };
 
-  // Sorts m_aPending by priority, keeping the collection order among equals.
-  void SortPending();
+  // Sorts m_aNew by priority, keeping the collection order among equals.
+  void SortNew();
 
   Array<Core::WeakPtr<Component>> m_aEntries;
+  Array<Slot> m_aOrder;
   Array<Pending> m_aPending;
   // Working storage of the sort and the merge, kept between collections.
-  Array<Pending> m_aSorted;
+  Array<Slot> m_aNew;
+  Array<Slot> m_aSorted;
   Array<int32_t> m_aCounts;
-  Array<Core::WeakPtr<Component>> m_aMerged;
+  Array<Slot> m_aMerged;
   int m_iDepth = 0;
   bool m_bSorted = false;
 };

@@ -82,8 +82,8 @@ TEST_F(AsyncLoaderStepsTest, TheEngineStartsTheLoaderWithItsSettingsAndStopsIt) 
     EXPECT_TRUE(AsyncLoader::IsStarted());
     EXPECT_EQ(AsyncLoader::GetQacLogCount(), 7);
     EXPECT_FLOAT_EQ(AsyncLoader::GetMaxDispatchTimeMS(), 4.0f);
-    // Nothing preloads the engine's own files yet: they are not reported.
-    EXPECT_FALSE(Core::FileSystemController::GetInstance()->IsAsyncLoaderWarningEnabled());
+    // The engine's start-up batch preloads its own files: the others are reported.
+    EXPECT_TRUE(Core::FileSystemController::GetInstance()->IsAsyncLoaderWarningEnabled());
 
     QacLogID id = AsyncLoader::LoadQacLog(Array<Core::VirtualPath>{Core::VirtualPath("COMMON:/NOTES.TXT")},
                                           E_ASYNCLOADER_NONE, nullptr, nullptr, nullptr);
@@ -99,7 +99,9 @@ TEST_F(AsyncLoaderStepsTest, TheEngineStartsTheLoaderWithItsSettingsAndStopsIt) 
   }
   const std::string log = Log();
   EXPECT_NE(log.find("Destroy QACLoader"), std::string::npos);
-  EXPECT_NE(log.find("QacLogIndex 0 named DATA:/RUNTIME_QACLOG was not released"), std::string::npos);
+  // Record 0 is the engine's start-up batch, which the engine releases itself.
+  EXPECT_NE(log.find("QacLogIndex 1 named DATA:/RUNTIME_QACLOG was not released"), std::string::npos);
+  EXPECT_EQ(log.find("QacLogIndex 0 named"), std::string::npos);
 }
 
 TEST_F(AsyncLoaderStepsTest, AnEditorTakesItsOwnBatchCount) {

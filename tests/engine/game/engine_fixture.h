@@ -31,6 +31,8 @@ constexpr const char* c_szBaseSettings =
     "  Device = { PC = { Width = 1280, Height = 720 } },\n"
     "}\n";
 
+constexpr const char* c_szStartupBatch = "COMMON:/ENGINE/SCRIPTS/ENGINE.LUA\nCOMMON:/SCRIPTS/GAME.LUA\n";
+
 inline void WriteFile(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << text;
@@ -58,6 +60,8 @@ class EngineTest : public testing::Test {
       fs::create_directories(m_oRoot / folder);
     WriteFile(m_oRoot / "COMMON/ENGINE/SCRIPTS/engine.lua", "EngineScriptRan = true\n");
     WriteFile(m_oRoot / "COMMON/SCRIPTS/game.lua", "GameScriptRan = true\n");
+    // The start-up batch preloads the start-up scripts, as the sample data's does.
+    WriteFile(m_oRoot / "COMMON/QACLOG/CUSTOMPAC/GAME.QACLOG", c_szStartupBatch);
     fs::create_directories(m_oWork);
     fs::create_directories(m_oBase / "documents");
     fs::current_path(m_oWork);

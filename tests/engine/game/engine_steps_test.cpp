@@ -115,6 +115,7 @@ TEST(EngineSteps, ACreationPhaseStopsAtTheFirstTestedFailure) {
   const int first = EngineSteps::IndexOf(E_PHASE_CREATE_ENGINE, "CreateInput");
   const int untested = EngineSteps::IndexOf(E_PHASE_CREATE_ENGINE, "RenderLayer::LoadEffects");
   ScopedEngineStep input("CreateInput", &StepOk);
+  ScopedEngineStep qaclogs("LoadQacLogs", nullptr);
   ScopedEngineStep effects("RenderLayer::LoadEffects", &StepFailsOther);
   ScopedEngineStep world("CreateWorld", &StepOk);
   {

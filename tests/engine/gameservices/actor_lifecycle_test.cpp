@@ -214,7 +214,7 @@ TEST_F(ActorLifecycleTest, PostObjectInitLogsAFailingComponentAndGoesOn) {
 
 // The work list's merge against placing each new component one by one
 // before the first entry of greater priority, on random priorities, into
-// lists already holding entries (sorted or not, some of them gone).
+// lists already holding entries (not sorted, one of them gone).
 TEST_F(ActorLifecycleTest, SortedCollectionMatchesOneByOneInsertion) {
   std::mt19937 random(1234);
   Actor* holder = MakeActor("Holder");
