@@ -47,6 +47,12 @@ std::atomic<Clock*> s_pCurrentClock{nullptr};
 
 const ClockSource& GetSystemClockSource() { return c_xSystemSource; }
 
+uint64_t GetMonotonicNanoseconds() {
+  uint64_t now = 0;
+  SystemCounter(nullptr, &now);
+  return now;
+}
+
 Clock::Clock(const ClockSource& source) : m_xSource(source) {}
 
 Clock::~Clock() { Destroy(); }

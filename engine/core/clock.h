@@ -36,6 +36,10 @@ struct ClockSource {
 // CLOCK_MONOTONIC: milliseconds, and nanoseconds as the precise counter.
 const ClockSource& GetSystemClockSource();
 
+// CLOCK_MONOTONIC in nanoseconds, read directly: for threads that pace
+// themselves (deadlines of timed waits), never for the frame's own time.
+uint64_t GetMonotonicNanoseconds();
+
 class Clock {
  public:
   explicit Clock(const ClockSource& source = GetSystemClockSource());

@@ -44,10 +44,14 @@ int Condition::Destroy() {
   return c_iResultOk;
 }
 
-void Condition::Wait() {
+void Condition::Wait() { WaitInternal(nullptr); }
+
+bool Condition::WaitUntil(uint64_t monotonicDeadlineNs) { return WaitInternal(&monotonicDeadlineNs); }
+
+bool Condition::WaitInternal(const uint64_t* deadline) {
   if (!m_oQueue.IsCreated() || m_pMutex == nullptr) {
     QV_LOG_ERROR(LOG_COMMON, "Condition::Wait", "Wait on a condition that was not created");
-    return;
+    return false;
   }
   m_oGate.Wait();
   ++m_iWaitersBlocked;
@@ -56,7 +60,11 @@ void Condition::Wait() {
   // The queue keeps its count, so a notification given between these two
   // calls is not lost.
   m_pMutex->Unlock();
-  m_oQueue.Wait();
+  bool timedOut = false;
+  if (deadline == nullptr)
+    m_oQueue.Wait();
+  else
+    timedOut = !m_oQueue.WaitUntil(*deadline);
 
   int signalsWereLeft;
   int waitersWereGone = 0;
@@ -64,6 +72,15 @@ void Condition::Wait() {
     Lock lock(m_oLock);
     signalsWereLeft = m_iWaitersToUnblock;
     if (signalsWereLeft != 0) {
+      // A waiter that timed out while a notification was being handed out
+      // takes no signal: it leaves the blocked count, or, when the signals
+      // already cover every blocked waiter, its unused count is drained below.
+      if (timedOut) {
+        if (m_iWaitersBlocked != 0)
+          --m_iWaitersBlocked;
+        else
+          ++m_iWaitersGone;
+      }
       if (--m_iWaitersToUnblock == 0) {
         if (m_iWaitersBlocked != 0) {
           m_oGate.Post();
@@ -88,6 +105,7 @@ void Condition::Wait() {
     m_oGate.Post();
   }
   m_pMutex->Lock();
+  return !timedOut;
 }
 
 void Condition::NotifyOne() { Notify(false); }

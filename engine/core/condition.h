@@ -6,6 +6,8 @@
 // between releasing the mutex and starting to wait.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/mutex.h"
 #include "engine/core/semaphore.h"
 
@@ -26,12 +28,19 @@ class Condition {
 
   // The caller holds the bound mutex (once); returns with it held again.
   void Wait();
+  // The same, giving up when the monotonic clock reaches the deadline
+  // (nanoseconds, as GetMonotonicNanoseconds counts them): false when it
+  // returned for the deadline rather than for a notification. Waiting to an
+  // absolute time keeps a periodic waiter from drifting.
+  bool WaitUntil(uint64_t monotonicDeadlineNs);
   // The caller may or may not hold the bound mutex.
   void NotifyOne();
   void NotifyAll();
 
  private:
   void Notify(bool all);
+  // Null deadline: no time limit. False on a time-out.
+  bool WaitInternal(const uint64_t* deadline);
 
   Semaphore m_oGate;
   Semaphore m_oQueue;

@@ -30,19 +30,21 @@ bool Semaphore::TryWait() {
   return result == 0;
 }
 
-bool Semaphore::TimedWait(unsigned milliseconds) {
-  timespec deadline{};
-  clock_gettime(CLOCK_MONOTONIC, &deadline);
-  deadline.tv_sec += milliseconds / 1000;
-  deadline.tv_nsec += long(milliseconds % 1000) * 1000000L;
-  if (deadline.tv_nsec >= 1000000000L) {
-    ++deadline.tv_sec;
-    deadline.tv_nsec -= 1000000000L;
-  }
+bool Semaphore::WaitUntil(uint64_t monotonicDeadlineNs) {
+  timespec deadline;
+  deadline.tv_sec = static_cast<time_t>(monotonicDeadlineNs / 1000000000u);
+  deadline.tv_nsec = static_cast<long>(monotonicDeadlineNs % 1000000000u);
   int result;
   while ((result = sem_clockwait(&m_xSemaphore, CLOCK_MONOTONIC, &deadline)) != 0 && errno == EINTR) {
   }
   return result == 0;
+}
+
+bool Semaphore::TimedWait(unsigned milliseconds) {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const uint64_t start = static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
+  return WaitUntil(start + static_cast<uint64_t>(milliseconds) * 1000000u);
 }
 
 void Semaphore::Post(int count) {

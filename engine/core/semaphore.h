@@ -4,6 +4,8 @@
 
 #include <semaphore.h>
 
+#include <cstdint>
+
 namespace Arvenne::Core {
 
 class Semaphore {
@@ -20,6 +22,9 @@ class Semaphore {
 
   void Wait();
   bool TryWait();
+  // Waits until the count can be taken or the monotonic clock reaches the
+  // deadline (nanoseconds of CLOCK_MONOTONIC); false when the deadline came.
+  bool WaitUntil(uint64_t monotonicDeadlineNs);
   // Waits at most `milliseconds` (on the monotonic clock, so a change of the
   // wall clock neither cuts nor stretches it); true when a count was taken.
   bool TimedWait(unsigned milliseconds);

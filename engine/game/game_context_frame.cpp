@@ -7,9 +7,11 @@
 #include "engine/core/log.h"
 #include "engine/core/result.h"
 #include "engine/devtools/deferred_callback.h"
+#include "engine/game/async_loader.h"
 #include "engine/game/game_context.h"
 #include "engine/game/game_engine.h"
 #include "engine/graphics/graph_node.h"
+#include "engine/input/input_manager.h"
 #include "engine/memory/profiler.h"
 
 namespace Arvenne::Game {
@@ -106,6 +108,13 @@ int GameContext::RenderOneFrame() {
   NotifyStep(E_FRAME_DEBUG_TIME);
   ApplyDebugTimeControl();
 
+  // The devices are sampled and the actions evaluated before anything reads
+  // them this frame.
+  if (Input::InputManager* input = engine->GetInputManager()) {
+    NotifyStep(E_FRAME_INPUT);
+    if (const int result = input->UpdateDriver(); result != c_iResultOk) return result;
+  }
+
   NotifyStep(E_FRAME_MEMORY_COUNTERS);
   Memory::RealTimeProfiler::ResetFrameCounters();
 
@@ -117,6 +126,7 @@ int GameContext::RenderOneFrame() {
   NotifyStep(E_FRAME_LOADING);
   if (!engine->IsApplicationPaused() || networkAlive) {
     if (const int result = engine->UpdateLevelLoad(this); result != c_iResultOk) return result;
+    AsyncLoader::Update();
   }
 
   NotifyStep(E_FRAME_MANAGERS);

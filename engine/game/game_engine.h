@@ -48,6 +48,7 @@ class GraphicsDescWIN;
 
 namespace Input {
 class InputManager;
+struct InputDriverDesc;
 }
 
 namespace GameServices {
@@ -157,6 +158,26 @@ class GameEngine : public BaseObject {
   virtual int CreateSteamManager();
   // Makes the frame's context; the framework returns its own kind.
   virtual GameContext* CreateGameContext();
+
+  // ---- input ----------------------------------------------------------------
+  // The driver named by "Engine.Input" ("Driver", "Script"), then the input
+  // manager over it. 0x10000 when an input manager exists already.
+  virtual int CreateInput();
+  virtual int CreateInput(Input::InputDriverDesc desc);
+  // Without a window handle in the description: the render window's, with
+  // keyboard and mouse read and the mouse not exclusive.
+  virtual int ConfigureInput(Input::InputDriverDesc* desc);
+  virtual Input::InputManager* CreateInputManager();
+  // Stops the vibrations, destroys the manager, then the driver.
+  virtual void DestroyInput();
+  // Runs the bindings file "COMMON:/SETTINGS/INPUTBINDINGS.LUA" in a
+  // settings host of its own and loads the actions and presets from it.
+  // 0x10000 without an input manager. A missing, failing or unsound file is
+  // reported and leaves the input as it was (without actions at start-up):
+  // the start goes on.
+  virtual int LoadInputConfig();
+  // The native handle of the render window, null while there is none.
+  virtual void* GetRenderWindowHandle() const { return nullptr; }
 
   // ---- drives -------------------------------------------------------------
   // Mounts the root folder (when given) and the core drives.

@@ -51,6 +51,18 @@ const Core::EventDef& GameStateManager::GetPopAllStateEvent() {
 
 // ---- state ------------------------------------------------------------------------------------
 
+void GameState::OnPush() {
+  if (m_bHandleInput) Input::InputHandler::PushCurrentHandler(this);
+}
+
+void GameState::OnPushBack(int poppedStateId) {
+  if (m_bHandleInput) Input::InputHandler::PushCurrentHandler(this);
+}
+
+void GameState::OnPop() {
+  if (m_bHandleInput) Input::InputHandler::PopCurrentHandler(this);
+}
+
 bool GameState::IsActive() const { return m_pManager != nullptr && m_pManager->GetTop(false) == this; }
 
 // ---- manager ----------------------------------------------------------------------------------
@@ -154,6 +166,8 @@ void GameStateManager::PushNoTransition(GameState* state) {
   state->m_fTimeOnTop = 0.0f;
   state->m_pManager = this;
   state->OnPush();
+  // Its input is live at once, not from the next input update.
+  state->Activate();
 }
 
 void GameStateManager::RemoveTop() {

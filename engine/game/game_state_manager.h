@@ -19,28 +19,33 @@
 #include "engine/core/array.h"
 #include "engine/core/events/deferred_event_listener.h"
 #include "engine/core/string.h"
+#include "engine/input/input_handler.h"
 
 namespace Arvenne::Game {
 
 class GameContext;
 class GameStateManager;
 
-class GameState {
+// A state is an input handler: while it handles input (the default), being
+// pushed or uncovered puts it at the front of the handler list, and being
+// popped takes it out, so only the state on top reacts to menu input.
+class GameState : public Input::GenericInputHandler {
  public:
   GameState() = default;
-  virtual ~GameState() = default;
+  ~GameState() override = default;
   GameState(const GameState&) = delete;
   GameState& operator=(const GameState&) = delete;
 
   virtual int Create() { return 0; }
   virtual int Destroy() { return 0; }
-  // Pushed on a stack.
-  virtual void OnPush() {}
+  // Pushed on a stack: becomes the current input handler.
+  virtual void OnPush();
   // Fully shown: its entering transition reached 1, or it came back without one.
   virtual void OnPushTransitionFinished() {}
   // Uncovered again by the pop of the state of that id.
-  virtual void OnPushBack(int poppedStateId) {}
-  virtual void OnPop() {}
+  virtual void OnPushBack(int poppedStateId);
+  // Leaves the input handler list.
+  virtual void OnPop();
   virtual void OnPopAllState() { OnPop(); }
   // Covered by a push: its exiting transition starts.
   virtual void OnStartExiting() {}
@@ -49,10 +54,15 @@ class GameState {
   virtual void Update(GameContext* context) {}
   virtual int GetStateID() const = 0;
 
-  // It has a manager and is that manager's top state.
+  // It has a manager and is that manager's top state (the input handler's
+  // own flag is InputHandler::IsActive).
   bool IsActive() const;
   const char* GetName() const { return m_sName.c_str(); }
-  void SetName(const String& name) { m_sName = name; }
+  // The state's name, which its input handler takes too.
+  void SetName(const String& name) {
+    m_sName = name;
+    SetHandlerName(name);
+  }
 
   float GetTransition() const { return m_fTransition; }
   float GetTimeOnTop() const { return m_fTimeOnTop; }

@@ -121,7 +121,7 @@ QV_DEFINE_NAME_TABLE(DirectInputState, [] {
 }())
 
 QV_DEFINE_NAME_TABLE(WheelFamily, QV_PLAIN_ROWS({0, "UNKNOWN"}, {1, "LOGITECH"}, {2, "THRUSTMASTER"}, {3, "FANATEC"},
-                                                {4, "SIMXPERIENCE"}, {5, "MOZA"}, {6, "SIMUCUBE"}))
+                                                {4, "SIMXPERIENCE"}, {5, "LEOBODNAR"}, {6, "SIMUCUBE"}))
 QV_DEFINE_NAME_TABLE(EnumDeviceFamily,
                      QV_PLAIN_ROWS({0, "I_ICF_NONE"}, {1, "I_ICF_KEYBOARD"}, {2, "I_ICF_POINTER"}, {4, "I_ICF_PAD"},
                                    {8, "I_ICF_SWITCH_SINGLE_PAD_LEFT"}, {16, "I_ICF_SWITCH_SINGLE_PAD_RIGHT"},

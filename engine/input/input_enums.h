@@ -10,15 +10,15 @@ namespace Arvenne::Input {
 
 // Generic axis and button names share values with the pad's own names; a
 // look-up by value finds the pad's name, which comes first.
-QV_NAME_TABLE_ENUM(GamePadDeviceControlId);
+QV_VALUED_NAME_TABLE_ENUM(GamePadDeviceControlId);
 // Values are the keyboard scan codes; codes without a key have no row.
-QV_NAME_TABLE_ENUM(KeyboardDeviceControlId);
+QV_VALUED_NAME_TABLE_ENUM(KeyboardDeviceControlId);
 QV_NAME_TABLE_ENUM(PointerDeviceControlId);
 // The data word of each row is the byte offset of that axis or slider in the
 // joystick state record.
 QV_NAME_TABLE_ENUM(DirectInputState);
 QV_NAME_TABLE_ENUM(WheelFamily);
-QV_NAME_TABLE_ENUM(EnumDeviceFamily);  // single bits
+QV_VALUED_NAME_TABLE_ENUM(EnumDeviceFamily);  // single bits; a set of families is their or
 QV_NAME_TABLE_ENUM(ActionType);
 QV_NAME_TABLE_ENUM(BindState);
 

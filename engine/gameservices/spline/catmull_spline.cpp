@@ -9,6 +9,7 @@
 
 #include "engine/core/assertion.h"
 #include "engine/core/log.h"
+#include "engine/gameservices/actor.h"
 #include "engine/gameservices/spline/spline_math.h"
 #include "engine/memory/memory.h"
 
@@ -50,7 +51,19 @@ const CatmullSpline::CPData& EmptyCPData() {
   return s_oEmpty;
 }
 
+// The corner value of a control-point actor. The control-point components
+// that carry one come with the spline components; until then every actor's
+// point is smooth.
+float ControlPointCorner(const Actor& /*actor*/) { return 0.0f; }
+
 }  // namespace
+
+// ---- control points -------------------------------------------------------------------
+
+CatmullSpline::CPData::CPData() = default;
+CatmullSpline::CPData::CPData(const CPData& other) = default;
+CatmullSpline::CPData& CatmullSpline::CPData::operator=(const CPData& other) = default;
+CatmullSpline::CPData::~CPData() = default;
 
 // ---- life cycle -------------------------------------------------------------------
 
@@ -208,6 +221,19 @@ void CatmullSpline::AddCp(const Vector3& worldPos, float corner) {
   CPData& cp = m_aCPDatas.emplace_back();
   cp.m_vLocalPos = worldPos - m_vWorldTransform;
   cp.m_fCorner = corner;
+  m_bSimdDirty = true;
+}
+
+void CatmullSpline::AddCp(Actor* actor) {
+  if (actor == nullptr) {
+    QV_LOG_ERROR(Core::LOG_GAME, "CatmullSpline::AddCp", "no actor for a control point: none added");
+    return;
+  }
+  CPData& cp = m_aCPDatas.emplace_back();
+  cp.m_vLocalPos = actor->GetWorldMatrix().GetTranslation() - m_vWorldTransform;
+  cp.m_vRotRad = actor->GetWorldRotRad();
+  cp.m_pActor = actor;
+  cp.m_fCorner = ControlPointCorner(*actor);
   m_bSimdDirty = true;
 }
 
@@ -570,7 +596,10 @@ CatmullSpline::SplinePosition CatmullSpline::GetLocalPositionOnSpline(const Vect
   SplinePosition answer;
   answer.m_bValid = true;
   const int n = m_aCPDatas.size();
-  if (n == 0) {
+  // Projections read the SIMD copy that a build or an iterator made: a spline
+  // never built has no table to place the answer in. A copy left stale by
+  // later point changes is refreshed rather than read at its old size.
+  if (n == 0 || m_pLocalCPSimd == nullptr) {
     answer.m_bValid = false;
     return answer;
   }

@@ -23,6 +23,7 @@
 #include <cstdint>
 
 #include "engine/core/array.h"
+#include "engine/core/intrusive.h"
 #include "engine/math/matrix.h"
 #include "engine/math/vector.h"
 
@@ -43,12 +44,21 @@ class CatmullSpline {
   class FixedStepIterator;
 
   // One control point. The handles are zero until Rebuild, which makes them
-  // absolute local positions.
+  // absolute local positions. The special members live with the actor's
+  // definition (the weak link needs it), so this header only names Actor.
   struct CPData {
+    CPData();
+    CPData(const CPData& other);
+    CPData& operator=(const CPData& other);
+    ~CPData();
+
     Math::Vector3 m_vLocalPos{0.0f, 0.0f, 0.0f};
     // World rotation of the control-point actor in radians; zero for points
     // added by position.
     Math::Vector3 m_vRotRad{0.0f, 0.0f, 0.0f};
+    // The control-point actor; empty for points added by position, and once
+    // the actor is gone.
+    Core::WeakPtr<Actor> m_pActor;
     // 0 is smooth; towards 1 the handles are pulled onto the chords to the
     // neighbours.
     float m_fCorner = 0.0f;
@@ -296,6 +306,9 @@ class CatmullSpline {
 
   // ---- building (none of these rebuilds) ----
   void AddCp(const Math::Vector3& worldPos, float corner = 0.0f);
+  // A point at the actor's world position with its world rotation, linked
+  // to it weakly, with the corner value of its control-point component.
+  void AddCp(Actor* actor);
   void ReserveControlPoint(int n);
   void RemoveCpAt(int i);
   void RemoveLastCp();

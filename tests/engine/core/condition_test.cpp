@@ -5,6 +5,7 @@
 #include <atomic>
 #include <vector>
 
+#include "engine/core/clock.h"
 #include "engine/core/mutex.h"
 #include "engine/core/result.h"
 #include "engine/core/thread.h"
@@ -234,4 +235,67 @@ TEST(Condition, WaitBeforeCreateLogsAndReturns) {
   condition.NotifyAll();
   EXPECT_NE(capture.Take().find("not created"), std::string::npos);
   EXPECT_EQ(condition.Destroy(), c_iResultOk);
+}
+
+TEST(Condition, WaitUntilReturnsFalseAtTheDeadlineWithTheMutexHeld) {
+  Shared shared;
+  Lock lock(shared.mutex);
+  const uint64_t start = GetMonotonicNanoseconds();
+  EXPECT_FALSE(shared.condition.WaitUntil(start + 20'000'000u));
+  const uint64_t waited = GetMonotonicNanoseconds() - start;
+  EXPECT_GE(waited, 20'000'000u);
+  EXPECT_TRUE(shared.mutex.TryLock());  // recursive: held by this thread
+  shared.mutex.Unlock();
+  // A deadline already past returns at once.
+  EXPECT_FALSE(shared.condition.WaitUntil(start));
+}
+
+namespace {
+
+struct TimedWaiter {
+  Shared* shared;
+  uint64_t deadline;
+  std::atomic<int> result{-1};
+};
+
+void WaitWithDeadline(void* data) {
+  auto* waiter = static_cast<TimedWaiter*>(data);
+  Lock lock(waiter->shared->mutex);
+  ++waiter->shared->waiting;
+  waiter->result = waiter->shared->condition.WaitUntil(waiter->deadline) ? 1 : 0;
+}
+
+}  // namespace
+
+TEST(Condition, WaitUntilWakesOnNotificationBeforeTheDeadline) {
+  Shared shared;
+  TimedWaiter waiter{&shared, GetMonotonicNanoseconds() + 60'000'000'000u};
+  Thread thread(0, WaitWithDeadline, &waiter);
+  shared.AwaitWaiters(1);
+  shared.condition.NotifyOne();
+  thread.Join();
+  EXPECT_EQ(waiter.result, 1);
+}
+
+// Waiters that timed out leave no stale count: a later notification still
+// wakes exactly the thread waiting then, and a second one finds nobody.
+TEST(Condition, TimedOutWaitersDoNotStealLaterNotifications) {
+  Shared shared;
+  for (int round = 0; round < 3; ++round) {
+    TimedWaiter expired{&shared, GetMonotonicNanoseconds() + 1'000'000u};
+    Thread thread(0, WaitWithDeadline, &expired);
+    thread.Join();
+    EXPECT_EQ(expired.result, 0);
+  }
+  shared.waiting = 0;
+  Thread waiter(0, WaitOnce, &shared);
+  shared.AwaitWaiters(1);
+  Thread::Sleep(20);
+  {
+    Lock lock(shared.mutex);
+    EXPECT_EQ(shared.woken, 0);
+  }
+  shared.condition.NotifyOne();
+  waiter.Join();
+  EXPECT_EQ(shared.woken, 1);
 }

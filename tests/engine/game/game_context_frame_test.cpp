@@ -17,6 +17,7 @@
 #include "engine/core/hash.h"
 #include "engine/core/result.h"
 #include "engine/devtools/deferred_callback.h"
+#include "engine/game/async_loader.h"
 #include "engine/game/game_context.h"
 #include "engine/game/game_engine.h"
 #include "engine/game/game_state_manager.h"
@@ -126,7 +127,7 @@ TEST_F(FrameTest, AFrameRunsItsStepsInOrderSkippingAbsentManagers) {
   s_aSteps.clear();
   context->SetFrameStepObserver(&RecordStep, nullptr);
   ASSERT_EQ(context->RenderOneFrame(), c_iResultOk);
-  const std::vector<int> expected = {1, 2, 3, 4, 5, 6, 8, 9, 11, 13, 16, 18, 28, 29, 31};
+  const std::vector<int> expected = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 13, 16, 18, 28, 29, 31};
   EXPECT_EQ(s_aSteps, expected);
   EXPECT_EQ(mover->m_iManages, 1);
   EXPECT_EQ(mover->m_iPostUpdates, 1);
@@ -220,25 +221,38 @@ uint64_t HashOfRun(int frames, int sleepFrame, const std::function<int(GameEngin
     uint64_t hash = 0;
     {
       GameEngine engine;
+      FakeLevelManager levels;
       if (start(engine) == c_iResultOk) {
         GameContext* context = engine.GetGameContext();
-        Mover* mover = Mover::Attach(engine, "Mover");
-        mover->m_iSleepAt = sleepFrame;
+        // The run counts from the end of a level load.
+        engine.SetLevelManager(&levels);
+        levels.StartLoad("DATA:/LEVELS/RALLY/STAGE01.QLM");
+        for (int i = 0; i < 3 && context->RenderOneFrame() == c_iResultOk; ++i) {
+        }
+        levels.EndLoad();
+        Mover* mover = nullptr;
+        if (context->RenderOneFrame() == c_iResultOk && engine.GetMainState() == GameEngine::E_STATE_READY) {
+          mover = Mover::Attach(engine, "Mover");
+          mover->m_iSleepAt = sleepFrame;
+        }
         struct Screen : GameState {
           int GetStateID() const override { return 1; }
         } title, options;
         GameStateManager states;
         states.SetTransitionSpeed(3.0f);
         states.PushState(&title);
-        for (int i = 0; i < frames && context->RenderOneFrame() == c_iResultOk; ++i) {
+        for (int i = 0; mover != nullptr && i < frames && context->RenderOneFrame() == c_iResultOk; ++i) {
           if (i == 40) context->PushTimeFactor(0.5f);
           if (i == 90) states.PushState(&options);
           if (i == 120) context->PopTimeFactor();
           states.Update(context);
         }
-        const double values[] = {mover->m_dPosition, mover->m_dRealTime, double(title.GetTransition()),
-                                 double(options.GetTransition()), double(options.GetTimeOnTop())};
-        hash = Core::FNVHashData64(values, uint32_t(sizeof values), 0);
+        if (mover != nullptr && mover->m_iManages == frames) {
+          const double values[] = {mover->m_dPosition, mover->m_dRealTime, double(title.GetTransition()),
+                                   double(options.GetTransition()), double(options.GetTimeOnTop())};
+          hash = Core::FNVHashData64(values, uint32_t(sizeof values), 0);
+        }
+        engine.SetLevelManager(nullptr);
       }
       engine.Destroy();
     }
@@ -343,6 +357,37 @@ TEST(FrameTimeTest, APausedApplicationStopsLoadingButNotTheManagers) {
   ASSERT_EQ(m.Frame(5), c_iResultOk);
   EXPECT_EQ(levels.m_iUpdates, 2);
   m.m_oEngine.SetLevelManager(nullptr);
+}
+
+TEST_F(FrameTest, FramesDriveTheAssetLoaderUnlessTheApplicationIsPaused) {
+  EngineFixture::WriteFile(m_oRoot / "COMMON/LEVELDATA/TABLE.LUA", "return { Laps = 3 }\n");
+  EngineFixture::WriteFile(m_oRoot / "COMMON/LEVELDATA/NOTES.TXT", "notes\n");
+  GameEngine engine;
+  ASSERT_EQ(Start(engine), c_iResultOk);
+  GameContext* context = engine.GetGameContext();
+  Array<Core::VirtualPath> files;
+  files.push_back(Core::VirtualPath("DATA:/LEVELDATA/TABLE.LUA"));
+  files.push_back(Core::VirtualPath("DATA:/LEVELDATA/NOTES.TXT"));
+  QacLogID batch = AsyncLoader::LoadQacLog(files, E_ASYNCLOADER_NONE, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(batch.IsValid());
+  // The loader's threads read the files, but only the main thread's update
+  // finishes a batch: a paused application leaves it unfinished.
+  engine.PauseApplication(true);
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_EQ(context->RenderOneFrame(), c_iResultOk);
+    AsyncLoader::WaitForWork(5);
+  }
+  EXPECT_FALSE(AsyncLoader::HasQaclogFinished(batch));
+  engine.PauseApplication(false);
+  int frames = 0;
+  while (!AsyncLoader::HasQaclogFinished(batch) && frames < 2000) {
+    ASSERT_EQ(context->RenderOneFrame(), c_iResultOk);
+    ++frames;
+    AsyncLoader::WaitForWork(5);
+  }
+  EXPECT_EQ(AsyncLoader::GetQacLogState(batch), QacLogInfos::LOADED);
+  AsyncLoader::ReleaseQacLog(batch);
+  EXPECT_EQ(engine.Destroy(), c_iResultOk);
 }
 
 #if defined(ARVENNE_COUNT_ALLOCATIONS)

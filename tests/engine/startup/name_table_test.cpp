@@ -286,7 +286,7 @@ std::vector<Table> AllTables() {
        62},
       {T(PointerDeviceControlId), pointer, 20},
       {T(DirectInputState), axes, 32},
-      {T(WheelFamily), Names({"UNKNOWN", "LOGITECH", "THRUSTMASTER", "FANATEC", "SIMXPERIENCE", "MOZA", "SIMUCUBE"}),
+      {T(WheelFamily), Names({"UNKNOWN", "LOGITECH", "THRUSTMASTER", "FANATEC", "SIMXPERIENCE", "LEOBODNAR", "SIMUCUBE"}),
        7},
       {T(EnumDeviceFamily),
        {R(0, "I_ICF_NONE"), R(1, "I_ICF_KEYBOARD"), R(2, "I_ICF_POINTER"), R(4, "I_ICF_PAD"),

@@ -172,6 +172,61 @@ TEST(CatmullSpline, TwoPointsClosedMakeTwoStraightSegments) {
   }
 }
 
+// A spline that answers points of its own before its first and after its
+// last point, as a spline chained to its neighbours does.
+class ChainedSpline : public CatmullSpline {
+ public:
+  Vector4 m_vBefore{-10, 6, 0, 0};
+  Vector4 m_vAfter{30, 6, 0, 0};
+
+  const Vector4* GetLocalCPSimd(int i) const override {
+    if (GetCpCount() > 0 && i < 0) return &m_vBefore;
+    if (GetCpCount() > 0 && i >= GetCpCount()) return &m_vAfter;
+    return CatmullSpline::GetLocalCPSimd(i);
+  }
+};
+
+TEST(CatmullSpline, OwnPointsBeyondTheEndsShapeTheEnds) {
+  ChainedSpline chained;
+  CatmullSpline plain;
+  for (CatmullSpline* s : {static_cast<CatmullSpline*>(&chained), &plain}) {
+    for (int i = 0; i < 3; ++i) s->AddCp(Vector3(10.0f * static_cast<float>(i), 0, 0));
+    s->Rebuild();
+  }
+  struct Case {
+    const char* name;
+    const CatmullSpline* spline;
+    int index;
+    Vector3 in, out;
+  };
+  const float sixth = 20.0f / 6.0f;
+  const Case cases[] = {
+      {"chained start: (P1 - before) / 6", &chained, 0, {-sixth, 1, 0}, {sixth, -1, 0}},
+      {"chained end: (after - P1) / 6", &chained, 2, {20 - sixth, -1, 0}, {20 + sixth, 1, 0}},
+      {"inner point unchanged", &chained, 1, {10 - sixth, 0, 0}, {10 + sixth, 0, 0}},
+      {"plain start: clamped", &plain, 0, {-10.0f / 6.0f, 0, 0}, {10.0f / 6.0f, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const CatmullSpline::CPData& cp = c.spline->GetCPData(c.index);
+    EXPECT_TRUE(Near(cp.m_vInControl, c.in, 1e-5f)) << c.name;
+    EXPECT_TRUE(Near(cp.m_vOutControl, c.out, 1e-5f)) << c.name;
+  }
+
+  // The iterators see the same neighbours: the end segments have distinct
+  // outer points, so their whole length gives relevant curvature records.
+  CatmullSpline::Iterator first(&chained, 0), last(&chained, 1);
+  EXPECT_TRUE(first.AllPointsAreDistinct());
+  EXPECT_TRUE(last.AllPointsAreDistinct());
+  first.MoveStep(0.25f);
+  last.MoveStep(0.75f);
+  EXPECT_TRUE(first.CurvInfosAreRelevant());
+  EXPECT_TRUE(last.CurvInfosAreRelevant());
+  Vector3 dir;
+  chained.GetLocalPosDirAtDistance(0, 0.0f, nullptr, &dir);
+  EXPECT_TRUE(Near(dir, Vector3(sixth, -1, 0).GetNormalized(), 1e-3f));
+  EXPECT_FALSE(chained.IsMalformed());
+}
+
 // ---- straight and arc ------------------------------------------------------------------------
 
 TEST(CatmullSpline, StraightDistancesLengthAndFrame) {
@@ -499,6 +554,27 @@ TEST(CatmullSpline, ProjectionWithoutSegments) {
   EXPECT_EQ(at.m_iIndex, 0);
   EXPECT_EQ(at.m_fDistance, 0.0f);
   EXPECT_EQ(distSq, Arvenne::Math::c_fFloatMax);
+
+  // Points that were never built have no copy to project onto.
+  CatmullSpline unbuilt;
+  unbuilt.AddCp({0, 0, 0});
+  unbuilt.AddCp({10, 0, 0});
+  distSq = -1.0f;
+  EXPECT_FALSE(unbuilt.GetPositionOnSpline({5, 1, 0}, Arvenne::Math::c_fFloatMax, 0, 0xFFFFFFFFu, &distSq).m_bValid);
+  EXPECT_EQ(distSq, -1.0f);
+}
+
+TEST(CatmullSpline, ProjectionRefreshesACopyLeftStaleByNewPoints) {
+  CatmullSpline spline;
+  Build(spline, {{0, 0, 0}, {10, 0, 0}});
+  spline.AddCp({10, 10, 0});  // not rebuilt: the copy of the points is stale
+  float distSq = -1.0f;
+  const CatmullSpline::SplinePosition at =
+      spline.GetPositionOnSpline({11, 5, 0}, Arvenne::Math::c_fFloatMax, 0, 0xFFFFFFFFu, &distSq);
+  ASSERT_TRUE(at.m_bValid);
+  EXPECT_EQ(at.m_iIndex, 1);
+  EXPECT_NEAR(at.m_fRatio, 0.5f, 1e-6f);
+  EXPECT_NEAR(distSq, 1.0f, 1e-5f);
 }
 
 TEST(CatmullSpline, ProjectedDistanceOnSegment) {
