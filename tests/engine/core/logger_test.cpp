@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/json/json_parser.h"
 #include "engine/core/log.h"
 #include "engine/core/result.h"
 #include "engine/core/xml_formater.h"
@@ -477,4 +478,25 @@ TEST_F(LoggerTest, TakenLinesFollowOutputsCategoriesAndFormaters) {
   EXPECT_TRUE(IsLogLineTaken(LOG_INFO, LOG_AI));
   Logger::GetInstance()->Remove(xml);
   EXPECT_FALSE(IsLogLineTaken(LOG_ERROR, LOG_AI));
+}
+
+namespace {
+std::string g_sLoggedFile;
+}  // namespace
+
+// Log lines name source files relative to the repository: neither the build
+// machine's folder nor the build folder's way back to the sources shows.
+TEST(LogSourceFiles, AreNamedRelativeToTheRepository) {
+  const LogCallback previous = UserLogCallback;
+  UserLogCallback = [](uint16_t, uint16_t, const char* file, const char*, int, const char*) {
+    g_sLoggedFile = file != nullptr ? file : "";
+  };
+  QV_LOG_WARNING(LOG_COMMON, "LogSourceFiles", "here");
+  const std::string testFile = g_sLoggedFile;
+  JsonParser parser;
+  parser.ReadFromString("[broken");  // the engine's own warning
+  const std::string engineFile = g_sLoggedFile;
+  UserLogCallback = previous;
+  EXPECT_EQ(testFile, "tests/engine/core/logger_test.cpp");
+  EXPECT_EQ(engineFile, "engine/core/json/json_parser.cpp");
 }
