@@ -1,5 +1,7 @@
 // Cost of one log event from the call site to a file, through the text and
-// the XML formatters, against a bare fprintf of the same line as reference.
+// the XML formatters, against a bare fprintf of the same line as reference;
+// and of a line that no output takes (its level or its category filtered
+// out), against a call of an empty function with the same arguments.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -40,6 +42,24 @@ void LogFilteredOut(benchmark::State& state) {
   for (auto _ : state) QV_LOG_INFO(LOG_GAME, "Bench::Run", "frame %d", 42);
 }
 BENCHMARK(LogFilteredOut);
+
+void LogCategoryFilteredOut(benchmark::State& state) {
+  FileOutput file(LOG_INFO, LOG_PHYSIC, "/dev/null");
+  SimpleFormater formater(file);
+  LogInitializer initializer(formater);
+  for (auto _ : state) QV_LOG_INFO(LOG_GAME, "Bench::Run", "frame %d", 42);
+}
+BENCHMARK(LogCategoryFilteredOut);
+
+__attribute__((noinline)) void EmptyLogCall(uint16_t level, uint16_t category, const char* file,
+                                            const char* function, int line, const char* format, ...) {
+  benchmark::ClobberMemory();
+}
+
+void Reference_EmptyCall(benchmark::State& state) {
+  for (auto _ : state) EmptyLogCall(0, LOG_GAME, __FILE__, "Bench::Run", __LINE__, "frame %d", 42);
+}
+BENCHMARK(Reference_EmptyCall);
 
 }  // namespace
 

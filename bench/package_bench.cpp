@@ -1,6 +1,7 @@
 // Package look-ups and reads beside their plain references, in one run:
 // - finding a name among 50,000 entries, against std::unordered_map with the
-//   same names;
+//   same names, both given the same upper-case keys: 1,024 keys in turn (a
+//   warm working set), and all 50,000 names in a scattered order;
 // - a 4 KiB read at a random place of a stored entry of an open package,
 //   against pread of the same bytes of the same host file.
 #include <benchmark/benchmark.h>
@@ -90,6 +91,30 @@ void UnorderedMapLookup(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(f.oMap.find(keys[i++ & 1023]));
 }
 BENCHMARK(UnorderedMapLookup);
+
+void PackageLookupAllNames(benchmark::State& state) {
+  Fixture& f = Shared();
+  std::vector<PhysicalPath> keys;
+  for (int i = 0; i < c_iEntries; ++i) keys.emplace_back(f.aNames[size_t(Scatter(size_t(i)))].c_str());
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(f.xPlugin->GetLookupTableEntry(keys[i]));
+    if (++i == keys.size()) i = 0;
+  }
+}
+BENCHMARK(PackageLookupAllNames);
+
+void UnorderedMapLookupAllNames(benchmark::State& state) {
+  Fixture& f = Shared();
+  std::vector<std::string> keys;
+  for (int i = 0; i < c_iEntries; ++i) keys.push_back(f.aNames[size_t(Scatter(size_t(i)))]);
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(f.oMap.find(keys[i]));
+    if (++i == keys.size()) i = 0;
+  }
+}
+BENCHMARK(UnorderedMapLookupAllNames);
 
 void PackageRead4K(benchmark::State& state) {
   Fixture& f = Shared();

@@ -1,11 +1,19 @@
 // Interning a name the table already holds (the common case: code that builds
-// an identifier from a literal every frame) against a look-up of the same
-// 30-character name in a std::unordered_map<std::string>, the usual
-// alternative, with the key built from the text each time and prebuilt.
+// an identifier from a name every frame), beside the usual alternative: a
+// std::unordered_map<std::string> searched with a std::string_view of the same
+// text, so that neither side allocates.
+//
+// - 1,024 distinct names in turn (a working set that leaves the caches warm
+//   but not hot), each side given the very same texts;
+// - one hot name, 30 characters long;
+// - the same hot name as a literal, whose length and hash the compiler works
+//   out (the reference is the same map look-up).
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/string_id.h"
 
@@ -15,45 +23,98 @@ namespace {
 
 constexpr const char* c_pName = "Engine.Renderer.Shadow.Cascade";  // 30 characters
 static_assert(std::char_traits<char>::length(c_pName) == 30);
+constexpr int c_iNames = 1024;
 
-// Some neighbours, so neither side probes an empty table.
-template <typename Insert>
-void FillNeighbours(Insert insert) {
-  for (int i = 0; i < 5000; ++i) insert("Engine.Setting.Number." + std::to_string(i));
+struct ViewHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+};
+using Map = std::unordered_map<std::string, int, ViewHash, std::equal_to<>>;
+
+// Names of the kind the engine interns: dotted paths of 20 to 40 characters.
+std::vector<std::string> MakeNames() {
+  static const char* const c_apAreas[] = {"Engine.Renderer.", "Game.Career.Event.", "Physics.Tyre.",
+                                          "Audio.Bus.", "Ui.Menu.Option."};
+  std::vector<std::string> names;
+  for (int i = 0; i < c_iNames; ++i) {
+    names.push_back(std::string(c_apAreas[i % 5]) + "Setting" + std::to_string(i * 37) +
+                    (i % 3 == 0 ? ".Value" : ".Enabled"));
+  }
+  return names;
 }
 
-void StringId_InternExisting(benchmark::State& state) {
-  FillNeighbours([](const std::string& s) { StringId id(s.c_str()); });
-  const StringId first(c_pName, StringId::ST_Static);
+// Both sides also hold 5,000 other names, so neither probes an empty table.
+struct Fixture {
+  Fixture() : aNames(MakeNames()) {
+    for (int i = 0; i < 5000; ++i) {
+      const std::string other = "Engine.Setting.Number." + std::to_string(i);
+      StringId id(other.c_str());
+      oMap.emplace(other, i);
+    }
+    for (int i = 0; i < c_iNames; ++i) {
+      StringId id(aNames[size_t(i)].c_str());
+      oMap.emplace(aNames[size_t(i)], i);
+      aViews.emplace_back(aNames[size_t(i)]);
+    }
+    StringId hot(c_pName, StringId::ST_Static);
+    oMap.emplace(c_pName, -1);
+  }
+  std::vector<std::string> aNames;
+  std::vector<std::string_view> aViews;
+  Map oMap;
+};
+
+Fixture& Shared() {
+  static Fixture s_oFixture;
+  return s_oFixture;
+}
+
+void StringId_Intern1024Names(benchmark::State& state) {
+  Fixture& f = Shared();
+  size_t i = 0;
   for (auto _ : state) {
-    StringId id(c_pName, StringId::ST_Static);
+    StringId id(f.aNames[i++ & (c_iNames - 1)].c_str());
     benchmark::DoNotOptimize(id);
   }
 }
-BENCHMARK(StringId_InternExisting);
+BENCHMARK(StringId_Intern1024Names);
 
-void Reference_UnorderedMapFromText(benchmark::State& state) {
-  std::unordered_map<std::string, int> map;
-  FillNeighbours([&](const std::string& s) { map.emplace(s, 0); });
-  map.emplace(c_pName, 1);
+void Reference_MapFind1024Names(benchmark::State& state) {
+  Fixture& f = Shared();
+  size_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(f.oMap.find(f.aViews[i++ & (c_iNames - 1)]));
+}
+BENCHMARK(Reference_MapFind1024Names);
+
+void StringId_InternHotName(benchmark::State& state) {
+  Shared();
+  const char* text = c_pName;
   for (auto _ : state) {
-    auto it = map.find(std::string(c_pName));
-    benchmark::DoNotOptimize(it);
+    benchmark::DoNotOptimize(text);
+    StringId id(text, StringId::ST_Static);
+    benchmark::DoNotOptimize(id);
   }
 }
-BENCHMARK(Reference_UnorderedMapFromText);
+BENCHMARK(StringId_InternHotName);
 
-void Reference_UnorderedMapPrebuiltKey(benchmark::State& state) {
-  std::unordered_map<std::string, int> map;
-  FillNeighbours([&](const std::string& s) { map.emplace(s, 0); });
-  map.emplace(c_pName, 1);
-  const std::string key(c_pName);
+void StringId_InternHotLiteral(benchmark::State& state) {
+  Shared();
   for (auto _ : state) {
-    auto it = map.find(key);
-    benchmark::DoNotOptimize(it);
+    StringId id(StringId::Literal("Engine.Renderer.Shadow.Cascade"));
+    benchmark::DoNotOptimize(id);
   }
 }
-BENCHMARK(Reference_UnorderedMapPrebuiltKey);
+BENCHMARK(StringId_InternHotLiteral);
+
+void Reference_MapFindHotName(benchmark::State& state) {
+  Fixture& f = Shared();
+  std::string_view key(c_pName);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(key);
+    benchmark::DoNotOptimize(f.oMap.find(key));
+  }
+}
+BENCHMARK(Reference_MapFindHotName);
 
 void StringId_Compare(benchmark::State& state) {
   const StringId a(c_pName, StringId::ST_Static);

@@ -1,10 +1,15 @@
-// Job system throughput: empty job sets added and waited for, on one thread
-// and on every logical processor, against a plain loop making the same calls
-// in the same run.
+// Job system throughput with empty job sets of one item (add, take, run,
+// complete), on one and on two threads, against a plain loop making the same
+// virtual calls in the same run:
+// - add 128 sets, then wait for each: the frame pattern, well within a pipe;
+// - add 16,384 sets, then wait for each: the usual throughput pattern of
+//   task-scheduler benchmarks, where the adding thread's pipe overflows and
+//   the sets that do not fit run at once;
+// - one large set of empty items, cut into partitions.
+// Run it pinned to as many cores as threads (taskset -c 0,1) for figures that
+// do not depend on the rest of the machine.
 #include <benchmark/benchmark.h>
 
-#include <memory>
-#include <thread>
 #include <vector>
 
 #include "engine/core/tasks/task_scheduler.h"
@@ -24,8 +29,6 @@ class EmptySet : public IJobSet {
   }
 };
 
-constexpr int c_iBatch = 512;  // sets in flight at once, well below one pipe
-
 TaskScheduler& StartScheduler(uint32_t threads) {
   if (TaskScheduler::IsNull()) TaskScheduler::CreateInstance();
   TaskScheduler& s = *TaskScheduler::GetInstance();
@@ -33,41 +36,42 @@ TaskScheduler& StartScheduler(uint32_t threads) {
   return s;
 }
 
-uint32_t AllThreads() {
-  const uint32_t n = std::thread::hardware_concurrency();
-  return n == 0 ? 1 : n;
-}
-
-// Each task is one job set of one item: add, take, run, complete.
-void BM_EmptyTasks(benchmark::State& state) {
-  TaskScheduler& s = StartScheduler(state.range(0) == 0 ? 1 : AllThreads());
-  std::vector<EmptySet> sets(c_iBatch);
+// state.range(0): threads; state.range(1): sets added before waiting.
+void BM_EmptySets(benchmark::State& state) {
+  TaskScheduler& s = StartScheduler(uint32_t(state.range(0)));
+  std::vector<EmptySet> sets(size_t(state.range(1)));
   for (auto _ : state) {
     for (EmptySet& set : sets) s.AddTaskSetToPipe(&set, JobPriority_High);
     for (EmptySet& set : sets) s.WaitforTaskSet(&set);
   }
   state.counters["threads"] = s.GetNumTaskThreads();
-  state.SetItemsProcessed(state.iterations() * c_iBatch);
+  state.SetItemsProcessed(state.iterations() * state.range(1));
   TaskScheduler::DestroyInstance();
 }
-BENCHMARK(BM_EmptyTasks)->Arg(0)->Arg(1)->ArgName("all_threads")->UseRealTime();
+BENCHMARK(BM_EmptySets)
+    ->ArgNames({"threads", "sets"})
+    ->Args({1, 128})
+    ->Args({2, 128})
+    ->Args({1, 16384})
+    ->Args({2, 16384})
+    ->UseRealTime();
 
 // The same virtual calls without the job system.
-void BM_EmptyTasksPlainLoop(benchmark::State& state) {
-  std::vector<EmptySet> sets(c_iBatch);
+void BM_EmptySetsPlainLoop(benchmark::State& state) {
+  std::vector<EmptySet> sets(128);
   std::vector<IJobSet*> calls;
   for (EmptySet& set : sets) calls.push_back(&set);
   for (auto _ : state) {
     for (IJobSet* set : calls) set->ExecuteRange(JobSetPartition{0, 1}, 0);
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * c_iBatch);
+  state.SetItemsProcessed(state.iterations() * 128);
 }
-BENCHMARK(BM_EmptyTasksPlainLoop);
+BENCHMARK(BM_EmptySetsPlainLoop);
 
 // One large set of empty items, cut into partitions.
 void BM_EmptyItems(benchmark::State& state) {
-  TaskScheduler& s = StartScheduler(state.range(0) == 0 ? 1 : AllThreads());
+  TaskScheduler& s = StartScheduler(uint32_t(state.range(0)));
   EmptySet set;
   set.m_uiSetSize = 1 << 20;
   for (auto _ : state) {
@@ -78,7 +82,7 @@ void BM_EmptyItems(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * set.m_uiSetSize);
   TaskScheduler::DestroyInstance();
 }
-BENCHMARK(BM_EmptyItems)->Arg(0)->Arg(1)->ArgName("all_threads")->UseRealTime();
+BENCHMARK(BM_EmptyItems)->ArgName("threads")->Arg(1)->Arg(2)->UseRealTime();
 
 void BM_EmptyItemsPlainLoop(benchmark::State& state) {
   EmptySet set;

@@ -2,7 +2,8 @@
 // accepts and checks that the compiled code only stores constants: anything
 // the filter lets through must be something Lua itself reads as a plain
 // assignment of values. A statement that does not compile is no finding (Lua
-// refuses it on its own); one that compiles to anything else is.
+// refuses it on its own); one that compiles to anything else is, and so is a
+// statement kept from a line the filter refused.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -27,7 +28,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Arvenne::String text(reinterpret_cast<const char*>(data), size);
   Arvenne::Array<Arvenne::Core::SettingsStatement> accepted;
-  Arvenne::Core::SettingsFilter::Filter(text, accepted);
+  const int refused = Arvenne::Core::SettingsFilter::Filter(text, accepted);
+  // A refused line is refused whole: nothing of a one-line text with a
+  // refused part may run.
+  if (refused > 0 && !accepted.empty() && text.find_first_of("\r\n") == Arvenne::String::npos) std::abort();
   lua_State* L = s_pState->GetCState();
   for (const Arvenne::Core::SettingsStatement& statement : accepted) {
     if (luaL_loadbuffer(L, statement.sText.data(), statement.sText.size(), "=statement") != 0) {

@@ -9,6 +9,7 @@ PACKAGES=(
   liblua5.1-0-dev zlib1g-dev liblz4-dev
   libtinyxml-dev librapidxml-dev libcurl4-openssl-dev libdw-dev
   libstb-dev libtinyexr-dev libimgui-dev libbullet-dev
+  rapidjson-dev libsdl2-dev
   python3 unicode-data
 )
 

@@ -9,6 +9,7 @@
 // it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Arvenne::Core {
@@ -29,6 +30,13 @@ constexpr uint32_t FNVHash(const char* text, uint32_t seed) {
   uint32_t hash = seed;
   if (text)
     for (; *text; ++text) hash = (hash * c_uiFNVPrime) ^ static_cast<uint8_t>(*text);
+  return hash;
+}
+// The same hash over a text whose length is already known: the loop carries
+// nothing but the hash, and a text known when compiling hashes at compile time.
+constexpr uint32_t FNVHashText(const char* text, size_t length, uint32_t seed) {
+  uint32_t hash = seed;
+  for (size_t i = 0; i < length; ++i) hash = (hash * c_uiFNVPrime) ^ static_cast<uint8_t>(text[i]);
   return hash;
 }
 uint64_t FNVHash64(const char* text, uint64_t seed);

@@ -1,6 +1,7 @@
 // The log entry point and its replaceable hook.
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/core/log.h"
 #include "engine/core/logger.h"
@@ -9,12 +10,32 @@ namespace Arvenne::Core {
 
 InfoTrackingLink* g_pInfoTrackingLink = nullptr;
 
+// No logger at first: a line reaches nobody unless the hook or the link takes it.
+LogLineFilter g_xLogLineFilter = {
+    {c_uiNoLogLevel, c_uiNoLogLevel, c_uiNoLogLevel, c_uiNoLogLevel, c_uiNoLogLevel, c_uiNoLogLevel,
+     c_uiNoLogLevel, c_uiNoLogLevel},
+    nullptr};
+
 namespace {
 
 void VFormat(char* buffer, unsigned size, const char* format, va_list args) {
   if (size == 0) return;
   if (format == nullptr || std::vsnprintf(buffer, size, format, args) < 0) buffer[0] = '\0';
   buffer[size - 1] = '\0';
+}
+
+// A source's name as the compiler was given it ends in the source's path in
+// the repository, whether it starts with the build machine's folder or with
+// the build folder's way back to the sources. Every source of a build is
+// named alike, so this file's own name shows what to drop from the others.
+const char* RepositoryRelative(const char* file) {
+  static const size_t s_uiPrefix = [] {
+    constexpr const char c_szSelf[] = "engine/core/log.cpp";
+    const size_t length = std::strlen(__FILE__), self = sizeof(c_szSelf) - 1;
+    return length >= self && std::strcmp(__FILE__ + length - self, c_szSelf) == 0 ? length - self : size_t(0);
+  }();
+  if (file != nullptr && s_uiPrefix != 0 && std::strncmp(file, __FILE__, s_uiPrefix) == 0) return file + s_uiPrefix;
+  return file;
 }
 
 }  // namespace
@@ -28,6 +49,7 @@ void FormatLogMessage(char* buffer, unsigned size, const char* format, ...) {
 
 void LogFormattedMessage(uint16_t level, uint16_t category, const char* file, const char* function,
                          int line, const char* format, ...) {
+  if (!IsLogLineTaken(level, category)) return;
   // Read once: another thread may clear the hook at shutdown.
   LogCallback callback = UserLogCallback;
   if (callback == nullptr) return;
@@ -36,7 +58,7 @@ void LogFormattedMessage(uint16_t level, uint16_t category, const char* file, co
   va_start(args, format);
   VFormat(buffer, sizeof buffer, format, args);
   va_end(args);
-  callback(level, category, file, function, line, buffer);
+  callback(level, category, RepositoryRelative(file), function, line, buffer);
 }
 
 }  // namespace Arvenne::Core

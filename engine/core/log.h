@@ -2,8 +2,14 @@
 // caller's stack and handed to the replaceable hook UserLogCallback, whose
 // default feeds the info-tracking link (when one is installed) and the logger
 // (engine/core/logger.h) with its formatters.
+//
+// Most lines are filtered out (information lines with the file output at
+// warning level, categories an output does not take), so the question whether
+// anyone takes a line is asked first, inline at the call site, before its
+// text is formatted: a line nobody takes costs a few loads.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace Arvenne::Core {
@@ -65,10 +71,47 @@ bool GetQvShortenFilename();
 
 }  // namespace Arvenne
 
+namespace Arvenne::Core {
+
+// What the installed logger's outputs take, kept by the logger whenever its
+// formatters or outputs change (at start-up and shutdown): for each category
+// the lowest level that some output takes (c_uiNoLogLevel when none does),
+// and the logger's event counter, which a dropped line still advances so that
+// events keep the numbers they would have had.
+constexpr uint32_t c_uiNoLogLevel = 0x10000;
+constexpr uint16_t c_uiFilteredLogCategories = 8;
+struct LogLineFilter {
+  std::atomic<uint32_t> auiLowestLevel[c_uiFilteredLogCategories];
+  std::atomic<std::atomic<int>*> pEventCounter;
+};
+extern LogLineFilter g_xLogLineFilter;
+
+// False when nobody would take a line of this level and category: the hook is
+// the default one, no info-tracking link exists, and no output of the logger
+// (if there is one) takes it. Such a line is counted by the logger and then
+// dropped unformatted.
+inline bool IsLogLineTaken(uint16_t level, uint16_t category) {
+  const LogCallback callback = UserLogCallback;
+  if (callback != &defaultLogCallback) return callback != nullptr;
+  if (g_pInfoTrackingLink != nullptr) return true;
+  if (category >= c_uiFilteredLogCategories ||
+      level >= g_xLogLineFilter.auiLowestLevel[category].load(std::memory_order_relaxed))
+    return true;
+  if (std::atomic<int>* counter = g_xLogLineFilter.pEventCounter.load(std::memory_order_relaxed))
+    counter->fetch_add(1, std::memory_order_relaxed);
+  return false;
+}
+
+}  // namespace Arvenne::Core
+
 // Convenience forms used across the engine. `function` is the caller's
-// "Class::Method" name; pass it explicitly where it matters.
-#define QV_LOG(level, category, function, ...) \
-  ::Arvenne::Core::LogFormattedMessage((level), (category), __FILE__, (function), __LINE__, __VA_ARGS__)
+// "Class::Method" name; pass it explicitly where it matters. The arguments of
+// a line nobody takes are not evaluated.
+#define QV_LOG(level, category, function, ...)                                                  \
+  (::Arvenne::Core::IsLogLineTaken((level), (category))                                         \
+       ? ::Arvenne::Core::LogFormattedMessage((level), (category), __FILE__, (function), __LINE__, \
+                                              __VA_ARGS__)                                       \
+       : void())
 #define QV_LOG_INFO(category, function, ...) QV_LOG(0, category, function, __VA_ARGS__)
 #define QV_LOG_WARNING(category, function, ...) QV_LOG(1, category, function, __VA_ARGS__)
 #define QV_LOG_ERROR(category, function, ...) QV_LOG(2, category, function, __VA_ARGS__)

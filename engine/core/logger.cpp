@@ -122,7 +122,13 @@ int LogFormater::AddLogOutput(LogOutput& output, bool writeHead) {
   output.SetAttached(true);
   if (writeHead) LogHeadToOutput(&output);
   m_xOutputs.push_back(&output);
+  Logger::RefreshLineFilter();
   return 0;
+}
+
+uint32_t LogFormater::LowestLevelTaken(const LogOutput& output, LogCategory category) const {
+  if (output.GetCategory() != LOG_COMMON && output.GetCategory() != category) return c_uiNoLogLevel;
+  return static_cast<uint32_t>(std::max(LOG_INFO, output.GetMinLevel()));
 }
 
 void LogFormater::LogEvent(int eventId, LogLevel level, LogCategory category, const char* file,
@@ -144,6 +150,11 @@ void LogFormater::LogTail() const {
 
 LogLevel LogFormater::FrameLevel(const LogOutput* output) {
   return std::max(LOG_INFO, output->GetMinLevel());
+}
+
+uint32_t SimpleFormater::LowestLevelTaken(const LogOutput& output, LogCategory category) const {
+  if (category == LOG_AI && output.GetCategory() != LOG_AI) return c_uiNoLogLevel;
+  return LogFormater::LowestLevelTaken(output, category);
 }
 
 void SimpleFormater::LogHeadToOutput(LogOutput* output) const {
@@ -177,6 +188,7 @@ Logger* Logger::s_pSingletonInstance = nullptr;
 int Logger::CreateInstance() {
   if (s_pSingletonInstance != nullptr) return c_iResultFail;
   s_pSingletonInstance = QV_NEW(Memory::OT_CoreLib) Logger();
+  RefreshLineFilter();
   return 0;
 }
 
@@ -186,6 +198,7 @@ int Logger::DestroyInstance() {
   logger->Destroy();
   // Unpublished before it is freed, so a late event finds no logger.
   s_pSingletonInstance = nullptr;
+  RefreshLineFilter();
   delete logger;
   return 0;
 }
@@ -193,22 +206,43 @@ int Logger::DestroyInstance() {
 int Logger::ReplaceInstance(Logger* logger) {
   if (s_pSingletonInstance == nullptr) return c_iResultFail;
   s_pSingletonInstance = logger;
+  RefreshLineFilter();
   return 0;
 }
 
 int Logger::Destroy() {
   for (LogFormater* formater : m_xFormaters) formater->LogTail();
   m_xFormaters.clear();
+  RefreshLineFilter();
   return 0;
 }
 
 void Logger::Add(LogFormater& formater) {
   formater.LogHead();
   m_xFormaters.push_back(&formater);
+  RefreshLineFilter();
 }
 
 void Logger::Remove(LogFormater& formater) {
   m_xFormaters.Remove(&formater);
+  RefreshLineFilter();
+}
+
+void Logger::RefreshLineFilter() {
+  LogLineFilter& filter = g_xLogLineFilter;
+  Logger* const logger = s_pSingletonInstance;
+  for (uint16_t category = 0; category < c_uiFilteredLogCategories; ++category) {
+    uint32_t lowest = c_uiNoLogLevel;
+    if (logger != nullptr) {
+      for (const LogFormater* formater : logger->m_xFormaters) {
+        for (const LogOutput* output : formater->GetOutputs()) {
+          lowest = std::min(lowest, formater->LowestLevelTaken(*output, static_cast<LogCategory>(category)));
+        }
+      }
+    }
+    filter.auiLowestLevel[category].store(lowest, std::memory_order_relaxed);
+  }
+  filter.pEventCounter.store(logger != nullptr ? &logger->m_iEventCounter : nullptr, std::memory_order_relaxed);
 }
 
 void Logger::Log(LogLevel level, LogCategory category, const char* file, const char* function,

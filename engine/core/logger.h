@@ -131,6 +131,14 @@ class LogFormater {
                                const char* text) const = 0;
   virtual void LogTailToOutput(LogOutput* output) const = 0;
 
+  // The lowest level of an event of this category that this formatter hands
+  // to the output, or c_uiNoLogLevel when it hands it none. The
+  // logger drops lines that no formatter hands to any output before they are
+  // formatted. The default suits every formatter that passes events on at
+  // their own level through LogEvent's category filter, outputs writing
+  // nothing below their minimum level.
+  virtual uint32_t LowestLevelTaken(const LogOutput& output, LogCategory category) const;
+
   // 0, or c_iResultOutputAttached when a formatter already holds the output.
   int AddLogOutput(LogOutput& output, bool writeHead);
   // Passes the event to every output whose category filter accepts it.
@@ -162,6 +170,7 @@ class SimpleFormater : public LogFormater {
                        const char* file, const char* function, int line,
                        const char* text) const override;
   void LogTailToOutput(LogOutput* output) const override {}
+  uint32_t LowestLevelTaken(const LogOutput& output, LogCategory category) const override;
 };
 
 class Logger {
@@ -190,6 +199,10 @@ class Logger {
   void EndLogIndentation();
 
   const LogFormaterList& GetFormaters() const { return m_xFormaters; }
+
+  // Works out again which lines the installed logger's outputs take (see
+  // IsLogLineTaken); called whenever formatters or outputs change.
+  static void RefreshLineFilter();
 
  private:
   int NewLogEvent() { return m_iEventCounter.fetch_add(1, std::memory_order_relaxed) + 1; }

@@ -230,6 +230,11 @@ class StaticStringEnum : public std::conditional_t<Valued, ValuedStringEnum, Sim
   }
 };
 
+// The reflection system's accessor of one member of one object (defined
+// with the reflection system, which also defines the property forms below).
+template <class T>
+class GenericMember;
+
 // Carries its table with it; adopts the table of any enumeration it is given.
 class GenericStringEnum : public SimpleStringEnum {
  public:
@@ -256,6 +261,10 @@ class GenericStringEnum : public SimpleStringEnum {
 
   static bool Serialize(const StringEnumeration& value, String& out) { return SerializeEnum(value, out); }
   static bool Deserialize(StringEnumeration& value, const char* text) { return DeserializeEnum(value, text); }
+  // A reflected member of this type as the name of its current entry; reading
+  // selects the entry of that name and leaves the member alone when none has it.
+  static bool SerializeProperty(const GenericMember<GenericStringEnum>& member, String& out);
+  static bool DeserializeProperty(GenericMember<GenericStringEnum>& member, const String& text);
 
  private:
   const StringEnumerator* m_pFirstElement = nullptr;
@@ -283,6 +292,8 @@ class DynamicStringEnum : public StringEnumeration {
 
   static bool Serialize(const StringEnumeration& value, String& out) { return SerializeEnum(value, out); }
   static bool Deserialize(StringEnumeration& value, const char* text) { return DeserializeEnum(value, text); }
+  static bool SerializeProperty(const GenericMember<DynamicStringEnum>& member, String& out);
+  static bool DeserializeProperty(GenericMember<DynamicStringEnum>& member, const String& text);
 
  private:
   StringEnumeratorArray* m_pMap;

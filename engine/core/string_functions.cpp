@@ -304,9 +304,6 @@ bool IsValidUtf8String(const char* text, uint64_t length) {
 
 // ---- Case ----------------------------------------------------------------------
 
-char ToLower(char c) { return static_cast<char>(AsciiLower(static_cast<unsigned char>(c))); }
-char ToUpper(char c) { return static_cast<char>(AsciiUpper(static_cast<unsigned char>(c))); }
-
 // Simple one-to-one case pairs of the scripts the game's text uses.
 char16_t ToLower(char16_t c) {
   const unsigned u = c;

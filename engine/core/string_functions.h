@@ -150,8 +150,8 @@ bool IsValidUtf8String(const char* text, uint64_t length);
 // Narrow text changes ASCII letters only. Wide text maps each UTF-16 unit with
 // the engine's own simple case table (Latin-1, Latin Extended-A, Greek,
 // Cyrillic, full-width Latin), independent of the process locale.
-char ToLower(char c);
-char ToUpper(char c);
+inline char ToLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+inline char ToUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 char16_t ToLower(char16_t c);
 char16_t ToUpper(char16_t c);
 String& ToLower(String& text);

@@ -11,16 +11,20 @@
 // without locking (entries are published with release stores and never
 // removed or changed); only a text that is not there yet takes the bucket's
 // lock, and then the table memory's lock inside it, never the other way
-// round.
+// round. A text known when compiling (StringId::Literal) arrives with its
+// length and hash already worked out, so interning it is one bucket walk and
+// one compare.
 //
 // Arvenne::Core::StringPool numbers identifiers 0, 1, 2, ... for code that
 // stores names as small integers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 
+#include "engine/core/hash.h"
 #include "engine/core/mutex.h"
 #include "engine/core/sorted_pair_vector.h"
 #include "engine/core/string.h"
@@ -52,16 +56,44 @@ class StringId {
   static constexpr uint32_t c_uiPoolInitialCommit = 0x400000;    // 4 MiB
   static constexpr uint32_t c_uiBucketCount = 4096;
 
+  // A text known when compiling (a literal, or a constexpr array of static
+  // storage), with its length (up to its first zero) and hash computed by the
+  // compiler. It interns like ST_Static: the table may keep its pointer.
+  class Literal {
+   public:
+    template <size_t N>
+    consteval Literal(const char (&text)[N]) : m_pText(text) {  // NOLINT: implicit on purpose
+      while (m_uiLength < N && text[m_uiLength] != '\0') ++m_uiLength;
+      m_uiHash = Core::FNVHashText(text, m_uiLength, 0);
+    }
+    constexpr const char* c_str() const { return m_pText; }
+    constexpr size_t length() const { return m_uiLength; }
+    constexpr uint32_t hash() const { return m_uiHash; }
+
+   private:
+    friend consteval Literal operator""_sid(const char* text, size_t length);
+    consteval Literal(const char* text, size_t length) : m_pText(text) {
+      while (m_uiLength < length && text[m_uiLength] != '\0') ++m_uiLength;
+      m_uiHash = Core::FNVHashText(text, m_uiLength, 0);
+    }
+
+    const char* m_pText;
+    size_t m_uiLength = 0;
+    uint32_t m_uiHash = 0;
+  };
+
   // The empty identifier.
   constexpr StringId() noexcept : m_pText(Detail::c_acEmptyText) {}
   // A null text interns as the empty text.
   explicit StringId(const char* text, StringType type = ST_Copy) { Reset(text, type); }
   explicit StringId(const String& text) { Reset(text.c_str(), ST_Copy); }
+  StringId(Literal text) { Reset(text); }  // NOLINT: implicit, as cheap as a copy of the name
 
   // Interns the text and makes this identifier refer to it. Returns 0, or
   // 0x10000 (logged) when the table cannot take the text: its reserved range
   // is full or it was shut down. The identifier is then invalid (null text).
   int Reset(const char* text, StringType type = ST_Copy);
+  int Reset(Literal text) { return Intern(text.c_str(), text.length(), text.hash(), ST_Static); }
 
   const char* c_str() const noexcept { return m_pText; }
   bool empty() const noexcept { return m_pText == Detail::c_acEmptyText; }
@@ -97,12 +129,20 @@ class StringId {
   // null (logged) when it would pass the reservation.
   static void* AllocInMemoryPool(uint64_t bytes);
   static StringIdInternal* GetStringIdInternal();
+  // Interning of a text whose length and hash are known.
+  int Intern(const char* text, size_t length, uint32_t hash, StringType type);
 
   static Memory::VirtualMemoryBuffer* s_pMemoryPool;
   static uint8_t* s_pCurrentPosMemPool;
 
   const char* m_pText;
 };
+
+// "Engine.Renderer"_sid: a StringId::Literal, for code that names identifiers
+// in place.
+consteval StringId::Literal operator""_sid(const char* text, size_t length) {
+  return StringId::Literal(text, length);
+}
 
 // Alphabetical order of the texts (unsigned bytes), for sorted listings.
 struct StringIdAlphaLess {

@@ -53,6 +53,19 @@ void ICVar::SetParent(ICVar* parent) {
   list->push_back(this);
 }
 
+void ICVar::CheckPathIsFree() const {
+  // Two variables on one path both load the same settings field, but a look-up
+  // by path finds only the first: the second is a registration error.
+  const Array<ICVar*>* list = m_pParent != nullptr ? m_pParent->GetChildrensConst() : &CVarManager::GetGlobals();
+  for (const ICVar* sibling : *list) {
+    if (sibling == this) break;  // only those registered before
+    if (sibling->GetType() != E_CVAR_TYPE_FOLDER && std::strcmp(sibling->GetName(), m_szName) == 0) {
+      QV_LOG_ERROR(LOG_COMMON, "ICVar::CheckPathIsFree", "CVar %s is registered twice", GetFullPath().c_str());
+      return;
+    }
+  }
+}
+
 void ICVar::Detach() {
   Array<ICVar*>* list = m_pParent != nullptr ? m_pParent->GetChildrens() : &CVarManager::GetGlobals();
   // The most recent nodes are the likeliest to go first.

@@ -29,6 +29,7 @@
 #include "engine/core/string.h"
 #include "engine/core/string_enumeration.h"
 #include "engine/core/string_functions.h"
+#include "engine/cvar/cvar_editors.h"
 #include "engine/cvar/cvar_manager.h"
 #include "engine/core/value_text.h"
 #include "engine/filesystem/virtual_file.h"
@@ -82,6 +83,9 @@ class ICVar {
   virtual bool WriteToState(LuaScript& state, bool user) const = 0;
   virtual void Write(VirtualFile& file) const {}
   virtual void Read(VirtualFile& file) {}
+  // Draws the variable's editor in the debug UI's current window; true when
+  // the user changed the value (it then becomes the debug value).
+  virtual bool OnGui();
   virtual void UpdateValue(uint16_t split, bool notify) {}
   virtual void SetSettingFromLua(LuaScript* state, bool notify) {}
   virtual bool IsSettingSameAsLua(LuaScript* state) { return false; }
@@ -118,6 +122,9 @@ class ICVar {
   void Init(const char* name, ICVar* parent);
   void SetName(const char* name);
   void SetParent(ICVar* parent);
+  // Logs a start-up error when a variable registered before this one already
+  // holds its path. Called by the typed variables once they are built.
+  void CheckPathIsFree() const;
   // Loads a late variable (flag 0x80) from the manager's kept states.
   void LoadValue();
   static bool IsInConfigLoading();
@@ -141,6 +148,7 @@ class CVarFolder : public ICVar {
   ~CVarFolder() override;
 
   ECVarType GetType() const override { return E_CVAR_TYPE_FOLDER; }
+  bool OnGui() override { return false; }
   bool IsSerializable(bool user) const override;
   bool SetStringValue(const String&) override { return false; }
   String GetStringValue() const override { return String(); }
@@ -458,6 +466,29 @@ class CVar : public ICVar {
     return true;
   }
 
+  // Edits the current value of the split under debug (split 0 for all); a
+  // change goes into the debug value, which then applies, unless the
+  // variable is constant.
+  bool OnGui() override {
+    const bool constant = HasFlag(E_CVAR_FLAG_CONST);
+    T value = m_aCurrent[m_iCameraForDebug == 1 ? 1 : 0];
+    bool changed;
+    if constexpr (std::is_base_of_v<StringEnumeration, T>) {
+      T chosen = m_xDebug;
+      changed = OnCVarEnumTypeGui(&value, constant, &chosen);
+      value = chosen;
+    } else {
+      changed = OnCVarTypeGui<T>(m_pMin, m_pMax, value);
+    }
+    if (changed && !constant) {
+      CheckAndSetValue(value, m_xDebug);
+      m_bDebugEnabled = true;
+      UpdateValue(0, true);
+      UpdateValue(1, true);
+    }
+    return changed;
+  }
+
   void SetSettingFromLua(LuaScript* state, bool notify) override {
     T value = Traits::Zero();
     if (state == nullptr || !Traits::ReadLua(*state, GetName(), value)) value = Traits::Zero();
@@ -556,6 +587,7 @@ class CVar : public ICVar {
     m_aGameplay[0] = m_aGameplay[1] = m_xGameplayStart;
     UpdateValue(0, true);
     UpdateValue(1, true);
+    CheckPathIsFree();
     LoadValue();
   }
 

@@ -176,91 +176,28 @@ void ISetting::SetMetaInfo(LuaScript& lua) {
 // ---- bool, integer and float settings ----------------------------------------------
 
 SettingValueBase::SettingValueBase(const char* name, Type type, LuaScript& lua) : ISetting(name, type) {
-  String path;
-  LuaPlus::LuaObject list;
   if (lua.OpenTable("MetaInfo")) {
     SetMetaInfo(lua);
-    lua.GetStringVar("Path", path);
+    lua.GetStringVar("Path", m_sPath);
     String form;
     m_bPercentage = type != E_BOOL && lua.GetStringVar("Form", form) && form == "Percentage";
     lua.CloseTable();
   }
-  list = lua.GetCurrentTable()["CVar"];
+  const LuaPlus::LuaObject list = lua.GetCurrentTable()["CVar"];
   for (int i = 1; list.IsTable() && i <= int(list.GetCount()); ++i) {
     const LuaPlus::LuaObject entry = list[i];
     if (!entry.IsString()) continue;
     const String shortName(entry.GetString());
-    const String fullName = Sprintf("%s.%s", path.c_str(), shortName.c_str());
+    const String fullName = Sprintf("%s.%s", m_sPath.c_str(), shortName.c_str());
     ICVar* variable = CVarManager::FindCVar(fullName);
     if (variable == nullptr) {
       QV_LOG_ERROR(LOG_COMMON, "SettingValueBase", "CVar %s not found",
                    type == E_FLOAT ? fullName.c_str() : shortName.c_str());
       continue;
     }
-    if (type == E_BOOL && As<bool>(variable) == nullptr) {
-      QV_LOG_ERROR(LOG_COMMON, "SettingBool", "CVar %s not bool type", shortName.c_str());
-      continue;
-    }
-    if (type == E_INT && As<int>(variable) == nullptr) {
-      QV_LOG_ERROR(LOG_COMMON, "SettingInt", "CVar %s not int type", shortName.c_str());
-      continue;
-    }
-    if (type == E_FLOAT && As<float>(variable) == nullptr) {
-      QV_LOG_ERROR(LOG_COMMON, "SettingFloat", "CVar %s not float type", fullName.c_str());
-      continue;
-    }
-    AddCVarCallback(variable->GetCVarCallback());
     m_aCVars.push_back(variable);
+    m_aShortNames.push_back(shortName);
   }
-  if (m_aCVars.size() != 1)
-    QV_LOG_ERROR(LOG_COMMON, "SettingValueBase", "The system is not compatible yet for multiple CVar");
-  m_xCurrent = m_xApplied = ReadFirst();
-  SetValue(m_xCurrent);
-}
-
-SettingValue SettingValueBase::ReadFirst() const {
-  if (m_aCVars.empty()) return SettingValue();
-  ICVar* first = m_aCVars[0];
-  switch (m_eType) {
-    case E_BOOL: return SettingValue::Bool(As<bool>(first)->GetSetting());
-    case E_INT: return SettingValue::Int(As<int>(first)->GetSetting());
-    default: return SettingValue::Float(As<float>(first)->GetSetting());
-  }
-}
-
-bool SettingValueBase::HasValueChanged() const {
-  switch (m_eType) {
-    case E_BOOL: return m_xCurrent.b != m_xApplied.b;
-    case E_INT: return m_xCurrent.i != m_xApplied.i;
-    default: return m_xCurrent.f != m_xApplied.f;
-  }
-}
-
-bool SettingValueBase::IsSettingSameAsLua(LuaScript* lua) const {
-  if (lua == nullptr) return false;
-  if (m_eType == E_BOOL) {
-    bool value = false;
-    lua->GetBoolean(m_sName.c_str(), value);
-    return value == m_xCurrent.b;
-  }
-  double number = 0.0;
-  const bool found = lua->GetNumber(m_sName.c_str(), number);
-  if (m_eType == E_FLOAT) return float(number) == m_xCurrent.f;
-  int value = 0;
-  if (found) Detail::NumberToInt(number, value);
-  return value == m_xCurrent.i;
-}
-
-void SettingValueBase::SetValue(SettingValue value) {
-  // The variables' own setters keep the constant rule and log the clamping.
-  for (ICVar* variable : m_aCVars) {
-    switch (m_eType) {
-      case E_BOOL: As<bool>(variable)->SetSetting(value.b, false); break;
-      case E_INT: As<int>(variable)->SetSetting(value.i, false); break;
-      default: As<float>(variable)->SetSetting(value.f, false); break;
-    }
-  }
-  CallCVarCallbacks();
 }
 
 unsigned SettingValueBase::GetChunkSizeByte() const {
@@ -275,12 +212,8 @@ int SettingValueBase::WriteSave(VirtualFile& file) const {
   for (ICVar* variable : m_aCVars) {
     if (result == 0) result = WriteString(file, variable->GetName());
     if (result == 0) result = file.Write(uint8_t(variable->GetTypeSize()));
+    if (result == 0) result = WriteVariable(file, variable);
     if (result != 0) break;
-    switch (m_eType) {
-      case E_BOOL: result = file.Write(uint8_t(As<bool>(variable)->GetSetting() ? 1 : 0)); break;
-      case E_INT: result = file.Write(int32_t(As<int>(variable)->GetSetting())); break;
-      default: result = file.Write(As<float>(variable)->GetSetting()); break;
-    }
   }
   return result;
 }
@@ -300,29 +233,153 @@ int SettingValueBase::ReadSave(VirtualFile& file) {
       result = Skip(file, size);
       continue;
     }
-    if (m_eType == E_BOOL) {
-      uint8_t byte = 0;
-      result = ReadU8(file, byte);
-      if (result == 0) As<bool>(variable)->SetSetting(byte != 0, true);
-    } else if (m_eType == E_INT) {
-      int32_t value = 0;
-      result = file.Read(value) == 0 ? 0 : c_iResultDamagedSave;
-      if (result == 0) As<int>(variable)->SetSetting(value, true);
-    } else {
-      float value = 0.0f;
-      result = file.Read(value) == 0 ? 0 : c_iResultDamagedSave;
-      if (result == 0) As<float>(variable)->SetSetting(value, true);
-    }
+    result = ReadVariable(file, variable);
   }
-  m_xCurrent = m_xApplied = ReadFirst();
-  SetValue(m_xCurrent);
+  Reload();
   return result;
 }
 
-const int* SettingInt::GetMin() const { return m_aCVars.empty() ? nullptr : As<int>(m_aCVars[0])->GetMin(); }
-const int* SettingInt::GetMax() const { return m_aCVars.empty() ? nullptr : As<int>(m_aCVars[0])->GetMax(); }
-const float* SettingFloat::GetMin() const { return m_aCVars.empty() ? nullptr : As<float>(m_aCVars[0])->GetMin(); }
-const float* SettingFloat::GetMax() const { return m_aCVars.empty() ? nullptr : As<float>(m_aCVars[0])->GetMax(); }
+// ---- the value types ------------------------------------------------------------------
+
+namespace {
+
+// What differs between the bool, integer and float settings.
+template <class T>
+struct SettingKind;
+
+template <>
+struct SettingKind<bool> {
+  static constexpr ISetting::Type c_eType = ISetting::E_BOOL;
+  static constexpr const char* c_szClass = "SettingBool";
+  static constexpr const char* c_szTypeName = "bool";
+  static bool Of(SettingValue value) { return value.b; }
+  static SettingValue Make(bool value) { return SettingValue::Bool(value); }
+  static int Write(VirtualFile& file, bool value) { return file.Write(uint8_t(value ? 1 : 0)); }
+  static int Read(VirtualFile& file, bool& value) {
+    uint8_t byte = 0;
+    const int result = ReadU8(file, byte);
+    value = byte != 0;
+    return result;
+  }
+  static bool FromLua(LuaScript& lua, const char* name) {
+    bool value = false;
+    lua.GetBoolean(name, value);
+    return value;
+  }
+};
+
+template <>
+struct SettingKind<int> {
+  static constexpr ISetting::Type c_eType = ISetting::E_INT;
+  static constexpr const char* c_szClass = "SettingInt";
+  static constexpr const char* c_szTypeName = "int";
+  static int Of(SettingValue value) { return value.i; }
+  static SettingValue Make(int value) { return SettingValue::Int(value); }
+  static int Write(VirtualFile& file, int value) { return file.Write(int32_t(value)); }
+  static int Read(VirtualFile& file, int& value) {
+    int32_t read = 0;
+    const int result = file.Read(read) == 0 ? 0 : c_iResultDamagedSave;
+    value = read;
+    return result;
+  }
+  static int FromLua(LuaScript& lua, const char* name) {
+    double number = 0.0;
+    int value = 0;
+    if (lua.GetNumber(name, number)) Detail::NumberToInt(number, value);
+    return value;
+  }
+};
+
+template <>
+struct SettingKind<float> {
+  static constexpr ISetting::Type c_eType = ISetting::E_FLOAT;
+  static constexpr const char* c_szClass = "SettingFloat";
+  static constexpr const char* c_szTypeName = "float";
+  static float Of(SettingValue value) { return value.f; }
+  static SettingValue Make(float value) { return SettingValue::Float(value); }
+  static int Write(VirtualFile& file, float value) { return file.Write(value); }
+  static int Read(VirtualFile& file, float& value) { return file.Read(value) == 0 ? 0 : c_iResultDamagedSave; }
+  static float FromLua(LuaScript& lua, const char* name) {
+    double number = 0.0;
+    lua.GetNumber(name, number);
+    return float(number);
+  }
+};
+
+}  // namespace
+
+template <class T>
+SettingValueOf<T>::SettingValueOf(const char* name, LuaScript& lua)
+    : SettingValueBase(name, SettingKind<T>::c_eType, lua) {
+  for (int i = 0; i < m_aCVars.size();) {
+    if (As<T>(m_aCVars[i]) != nullptr) {
+      ++i;
+      continue;
+    }
+    const String& shown = SettingKind<T>::c_eType == E_FLOAT
+                              ? Sprintf("%s.%s", m_sPath.c_str(), m_aShortNames[i].c_str())
+                              : m_aShortNames[i];
+    QV_LOG_ERROR(LOG_COMMON, SettingKind<T>::c_szClass, "CVar %s not %s type", shown.c_str(),
+                 SettingKind<T>::c_szTypeName);
+    m_aCVars.RemoveAt(i);
+    m_aShortNames.RemoveAt(i);
+  }
+  for (ICVar* variable : m_aCVars) AddCVarCallback(variable->GetCVarCallback());
+  if (m_aCVars.size() != 1)
+    QV_LOG_ERROR(LOG_COMMON, "SettingValueBase", "The system is not compatible yet for multiple CVar");
+  Reload();
+}
+
+template <class T>
+void SettingValueOf<T>::Reload() {
+  m_xCurrent = m_xApplied =
+      m_aCVars.empty() ? SettingValue() : SettingKind<T>::Make(As<T>(m_aCVars[0])->GetSetting());
+  SetValue(m_xCurrent);
+}
+
+template <class T>
+bool SettingValueOf<T>::HasValueChanged() const {
+  return SettingKind<T>::Of(m_xCurrent) != SettingKind<T>::Of(m_xApplied);
+}
+
+template <class T>
+bool SettingValueOf<T>::IsSettingSameAsLua(LuaScript* lua) const {
+  return lua != nullptr && SettingKind<T>::FromLua(*lua, m_sName.c_str()) == SettingKind<T>::Of(m_xCurrent);
+}
+
+template <class T>
+void SettingValueOf<T>::SetValue(SettingValue value) {
+  // The variables' own setters keep the constant rule and log the clamping.
+  for (ICVar* variable : m_aCVars) As<T>(variable)->SetSetting(SettingKind<T>::Of(value), false);
+  CallCVarCallbacks();
+}
+
+template <class T>
+int SettingValueOf<T>::WriteVariable(VirtualFile& file, ICVar* variable) const {
+  return SettingKind<T>::Write(file, As<T>(variable)->GetSetting());
+}
+
+template <class T>
+int SettingValueOf<T>::ReadVariable(VirtualFile& file, ICVar* variable) {
+  T value{};
+  const int result = SettingKind<T>::Read(file, value);
+  if (result == 0) As<T>(variable)->SetSetting(value, true);
+  return result;
+}
+
+template <class T>
+const T* SettingValueOf<T>::GetMin() const {
+  return m_aCVars.empty() ? nullptr : As<T>(m_aCVars[0])->GetMin();
+}
+
+template <class T>
+const T* SettingValueOf<T>::GetMax() const {
+  return m_aCVars.empty() ? nullptr : As<T>(m_aCVars[0])->GetMax();
+}
+
+template class SettingValueOf<bool>;
+template class SettingValueOf<int>;
+template class SettingValueOf<float>;
 
 // ---- presets --------------------------------------------------------------------------
 

@@ -116,46 +116,53 @@ class ISetting {
 };
 
 // Bool, integer and float settings: one driven variable of that value type.
+// What depends on the type (the value read from the variable, compared,
+// pushed and saved) is one template for the three.
 class SettingValueBase : public ISetting {
  public:
   unsigned GetChunkSizeByte() const override;
   int WriteSave(VirtualFile& file) const override;
   int ReadSave(VirtualFile& file) override;
-  bool IsSettingSameAsLua(LuaScript* lua) const override;
-  bool HasValueChanged() const override;
-  void SetValue(SettingValue value) override;
   const Array<ICVar*>& GetCVars() const { return m_aCVars; }
   bool IsPercentage() const { return m_bPercentage; }
 
  protected:
-  // Reads "MetaInfo" and the "CVar" list from the open setting entry.
+  // Reads "MetaInfo" and the "CVar" list from the open setting entry: the
+  // variables found, whatever their type (the typed setting keeps its own).
   SettingValueBase(const char* name, Type type, LuaScript& lua);
-  // The first driven variable's settings value.
-  SettingValue ReadFirst() const;
+  // One variable's value in a save, and back.
+  virtual int WriteVariable(VirtualFile& file, ICVar* variable) const = 0;
+  virtual int ReadVariable(VirtualFile& file, ICVar* variable) = 0;
+  // The current and applied values become the first variable's setting,
+  // pushed into the variables.
+  virtual void Reload() = 0;
 
   Array<ICVar*> m_aCVars;
+  Array<String> m_aShortNames;  // as listed in "CVar", for messages
+  String m_sPath;
   bool m_bPercentage = false;
 };
 
-class SettingBool : public SettingValueBase {
+template <class T>
+class SettingValueOf final : public SettingValueBase {
  public:
-  SettingBool(const char* name, LuaScript& lua) : SettingValueBase(name, E_BOOL, lua) {}
-};
-
-class SettingInt : public SettingValueBase {
- public:
-  SettingInt(const char* name, LuaScript& lua) : SettingValueBase(name, E_INT, lua) {}
+  SettingValueOf(const char* name, LuaScript& lua);
+  bool IsSettingSameAsLua(LuaScript* lua) const override;
+  bool HasValueChanged() const override;
+  void SetValue(SettingValue value) override;
   // The first variable's limits; null without variable or limit.
-  const int* GetMin() const;
-  const int* GetMax() const;
+  const T* GetMin() const;
+  const T* GetMax() const;
+
+ private:
+  int WriteVariable(VirtualFile& file, ICVar* variable) const override;
+  int ReadVariable(VirtualFile& file, ICVar* variable) override;
+  void Reload() override;
 };
 
-class SettingFloat : public SettingValueBase {
- public:
-  SettingFloat(const char* name, LuaScript& lua) : SettingValueBase(name, E_FLOAT, lua) {}
-  const float* GetMin() const;
-  const float* GetMax() const;
-};
+using SettingBool = SettingValueOf<bool>;
+using SettingInt = SettingValueOf<int>;
+using SettingFloat = SettingValueOf<float>;
 
 // A group of variables set together from the level tables of "Preset". The
 // value is the level's index, or the count of named levels for a custom mix.
@@ -218,6 +225,9 @@ class SettingPresetIndexed : public ISetting {
   int WriteSave(VirtualFile& file) const override;
   int ReadSave(VirtualFile& file) override;
   void SetValue(SettingValue value) override;
+  // The chosen index differs from the applied one: a resolution whose
+  // "Message" asks for confirmation asks for it.
+  bool HasValueChanged() const override { return m_xCurrent.i != m_xApplied.i; }
   void SetPossibleValues(const Array<int>& values);
   // The index of the variable's value among the possible ones, 0 when absent.
   void AutoSetValue();
@@ -268,6 +278,7 @@ class SettingPresetResolution : public ISetting {
   int ReadSave(VirtualFile& file) override;
   void SetValue(SettingValue value) override;
   void SetPossibleValues(const Array<std::pair<int, int>>& sizes);
+  bool HasValueChanged() const override { return m_xCurrent.i != m_xApplied.i; }
   void Init() {
     AutoSetValue();
     m_xApplied = m_xCurrent;

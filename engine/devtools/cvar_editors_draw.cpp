@@ -1,4 +1,4 @@
-#include "engine/devtools/cvar_editors.h"
+#include "engine/cvar/cvar_editors.h"
 
 // The vector operators of the UI library, for rectangle arithmetic.
 #define IMGUI_DEFINE_MATH_OPERATORS
@@ -131,9 +131,10 @@ bool SliderDragEx(const char* label, T* value, float speed, const T* minimum, co
       if constexpr (std::is_integral_v<T>) step = std::trunc(step);
       if (step != 0.0) {
         double next = g_xDrag.dValue + step;
-        const bool limited = minimum != nullptr && maximum != nullptr && *minimum != *maximum;
-        if (limited && step > 0.0 && next > double(*maximum)) next = double(*maximum);
-        if (limited && step < 0.0 && next < double(*minimum)) next = double(*minimum);
+        // Each bound given stops the drag on its side; equal bounds mean none.
+        const bool equal = minimum != nullptr && maximum != nullptr && *minimum == *maximum;
+        if (!equal && maximum != nullptr && step > 0.0 && next > double(*maximum)) next = double(*maximum);
+        if (!equal && minimum != nullptr && step < 0.0 && next < double(*minimum)) next = double(*minimum);
         const T result = T(next);
         // The distance used up moves the anchor; the rest counts towards the next step.
         g_xDrag.fAnchorX += scaled != 0.0f ? float(step / double(scaled)) : distance;
@@ -253,7 +254,11 @@ bool OnCVarTypeGui<String>(const String*, const String*, String& value) {
   PushRowWidth();
   const bool edited = ImGui::InputText("##String", buffer.data(), room);
   ImGui::PopItemWidth();
-  const bool ended = !ImGui::IsItemActive() || g.ActiveId != id;
+  // Tab keeps the field active in the frame it is pressed, with the move of
+  // the keyboard focus pending: by the next frame the edited text is gone.
+  const bool tabbing = (g.NavMoveSubmitted || g.NavMoveScoringItems) && (g.NavMoveFlags & ImGuiNavMoveFlags_Tabbing) &&
+                       g.NavWindow == ImGui::GetCurrentWindow();
+  const bool ended = !ImGui::IsItemActive() || g.ActiveId != id || tabbing;
   if (!(edited && wasActive && ended)) return false;
   value = String(buffer.c_str());
   return true;

@@ -5,12 +5,32 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/memory/concurrent_linear_allocator.h"
+
 namespace Arvenne::Core {
 
 int StatsWindow::RegisterNewStatsCategory(const char* name, Callback callback, void* userData) {
   if (callback == nullptr || name == nullptr || IsStatCategoryExist(name)) return -1;
   s_oCategories.push_back(Category{++s_iLastId, String(name), callback, userData});
   return s_iLastId;
+}
+
+namespace {
+
+void DrawLinearAllocator(void* userData) {
+  const auto& allocator = *static_cast<const Memory::ConcurrentLinearAllocator*>(userData);
+  ImGui::Text("Used %llu of %u bytes", static_cast<unsigned long long>(allocator.GetUsedBytes()),
+              allocator.GetBufferSize());
+  for (int slot = 0; slot < allocator.GetSlotCount(); ++slot)
+    ImGui::Text("Slot %d: %u bytes left", slot, allocator.GetSlotRemaining(slot));
+}
+
+}  // namespace
+
+int StatsWindow::RegisterLinearAllocatorStats(const char* name, Memory::ConcurrentLinearAllocator& allocator) {
+  const int id = RegisterNewStatsCategory(name, &DrawLinearAllocator, &allocator);
+  if (id != -1) allocator.SetStatsCategory(id, &UnregisterStatsCategory);
+  return id;
 }
 
 bool StatsWindow::UnregisterStatsCategory(int id) {

@@ -9,6 +9,10 @@
 #include "engine/core/array.h"
 #include "engine/core/string.h"
 
+namespace Arvenne::Memory {
+class ConcurrentLinearAllocator;
+}
+
 namespace Arvenne::Core {
 
 struct StatCounter {
@@ -46,6 +50,9 @@ class StatsWindow {
 
   // The new page's id, or -1 when the name is taken or the callback is null.
   static int RegisterNewStatsCategory(const char* name, Callback callback, void* userData);
+  // A page showing a per-slot linear allocator's use; it becomes the
+  // allocator's statistics category, removed when the allocator is destroyed.
+  static int RegisterLinearAllocatorStats(const char* name, Memory::ConcurrentLinearAllocator& allocator);
   static bool UnregisterStatsCategory(int id);
   static bool IsStatCategoryExist(const char* name);
   static void ImguiRenderStatsWindow();

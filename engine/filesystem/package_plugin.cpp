@@ -114,56 +114,70 @@ int QkgLookupTableEntry::Write(const StrongPtr<VirtualFile>& file, uint32_t* cou
 
 // ---- Name index -------------------------------------------------------------------
 
-uint32_t QkgIndex::SlotOf(const char* key, uint32_t length) const {
-  const uint32_t hash = crnlib::fast_hash(key, static_cast<int>(length)) * 2654435769u;
-  return m_uiShift >= 32 ? 0 : hash >> m_uiShift;
+uint32_t QkgIndex::HashOf(const char* key, uint32_t length) {
+  return crnlib::fast_hash(key, static_cast<int>(length)) * 2654435769u;
 }
 
-void QkgIndex::Reserve(uint32_t count) {
+void QkgIndex::Reserve(uint32_t count, uint64_t nameBytes) {
   uint64_t slots = 4;
   while (slots < uint64_t(std::max(count, 1u)) * 2) slots *= 2;
+  if (nameBytes > uint64_t(m_aNames.size()) && nameBytes <= 0x7FFFFFFF) m_aNames.reserve(int(nameBytes));
   Rebuild(static_cast<uint32_t>(slots));
 }
 
 void QkgIndex::Rebuild(uint32_t slots) {
-  Array<Slot> old;
+  Array<Slot, 0, Memory::OT_FileSystem> old;
   old.swap(m_aSlots);
-  m_aSlots = Array<Slot>(static_cast<int>(slots));
+  m_aSlots = Array<Slot, 0, Memory::OT_FileSystem>(static_cast<int>(slots));
   m_uiShift = 32;
   for (uint32_t s = slots; s > 1; s >>= 1) --m_uiShift;
-  m_uiUsed = 0;
-  for (const Slot& slot : old)
-    if (slot.pName != nullptr) Insert(slot.pName, slot.uiIndex);
+  // Names stay where they are in the packed block; only slots move.
+  const uint32_t mask = slots - 1;
+  for (const Slot& slot : old) {
+    if (slot.uiIndex == c_uiFree) continue;
+    uint32_t at = SlotOf(slot.uiHash);
+    while (m_aSlots[int(at)].uiIndex != c_uiFree) at = (at - 1) & mask;
+    m_aSlots[int(at)] = slot;
+  }
 }
 
-void QkgIndex::Insert(const String* name, uint32_t index) {
+const QkgIndex::Slot* QkgIndex::Probe(uint32_t hash, const char* key, uint32_t length) const {
+  const Slot* const slots = m_aSlots.data();
+  const char* const names = m_aNames.data();
+  const uint32_t mask = uint32_t(m_aSlots.size()) - 1;
+  uint32_t at = SlotOf(hash);
+  for (uint32_t probes = 0; probes <= mask; ++probes, at = (at - 1) & mask) {
+    const Slot& slot = slots[at];
+    if (slot.uiIndex == c_uiFree) return &slot;
+    if (slot.uiHash == hash && slot.uiLength == length && std::memcmp(names + slot.uiOffset, key, length) == 0)
+      return &slot;
+  }
+  return nullptr;
+}
+
+void QkgIndex::Insert(const char* name, uint32_t length, uint32_t index) {
   if (m_aSlots.empty()) Rebuild(4);
   if (m_uiUsed + 1 > (uint32_t(m_aSlots.size()) + 1) / 2) Rebuild(uint32_t(m_aSlots.size()) * 2);
-  const uint32_t mask = uint32_t(m_aSlots.size()) - 1;
-  uint32_t slot = SlotOf(name->c_str(), uint32_t(name->length()));
-  for (uint32_t probes = 0; probes <= mask; ++probes, slot = (slot - 1) & mask) {
-    Slot& s = m_aSlots[int(slot)];
-    if (s.pName == nullptr) {
-      s.pName = name;
-      s.uiIndex = index;
-      ++m_uiUsed;
-      return;
-    }
-    if (*s.pName == *name) return;  // the first entry of a name keeps it
+  const uint32_t hash = HashOf(name, length);
+  const Slot* found = Probe(hash, name, length);
+  if (found == nullptr || uint64_t(m_aNames.size()) + length > 0x7FFFFFFFull) {
+    crnlib::crnlib_assert("insert() failed", __FILE__, __LINE__);
+    return;
   }
-  crnlib::crnlib_assert("insert() failed", __FILE__, __LINE__);
+  if (found->uiIndex != c_uiFree) return;  // the first entry of a name keeps it
+  Slot& slot = m_aSlots[int(found - m_aSlots.data())];
+  slot.uiHash = hash;
+  slot.uiLength = length;
+  slot.uiOffset = uint32_t(m_aNames.size());
+  slot.uiIndex = index;
+  m_aNames.insert(m_aNames.end(), name, name + length);
+  ++m_uiUsed;
 }
 
 int QkgIndex::Find(const char* key, uint32_t length) const {
   if (m_uiUsed == 0) return -1;
-  const uint32_t mask = uint32_t(m_aSlots.size()) - 1;
-  uint32_t slot = SlotOf(key, length);
-  for (uint32_t probes = 0; probes <= mask; ++probes, slot = (slot - 1) & mask) {
-    const Slot& s = m_aSlots[int(slot)];
-    if (s.pName == nullptr) return -1;
-    if (s.pName->length() == length && std::memcmp(s.pName->c_str(), key, length) == 0) return int(s.uiIndex);
-  }
-  return -1;
+  const Slot* slot = Probe(HashOf(key, length), key, length);
+  return slot == nullptr || slot->uiIndex == c_uiFree ? -1 : int(slot->uiIndex);
 }
 
 // ---- The plug-in --------------------------------------------------------------------
@@ -269,8 +283,13 @@ int PathPluginQkg::Parse(const Path& path, StorageDevice device) {
     m_aEntries.clear();
     return c_iResultFileRead;
   }
-  // Names point into the entries, which do not move after this.
-  for (int i = 0; i < m_aEntries.size(); ++i) m_oIndex.Insert(&m_aEntries[i].m_sName, uint32_t(i));
+  uint64_t nameBytes = 0;
+  for (const QkgLookupTableEntry& entry : m_aEntries) nameBytes += entry.m_sName.length();
+  m_oIndex.Reserve(uint32_t(m_aEntries.size()), nameBytes);
+  for (int i = 0; i < m_aEntries.size(); ++i) {
+    const String& name = m_aEntries[i].m_sName;
+    m_oIndex.Insert(name.c_str(), uint32_t(name.length()), uint32_t(i));
+  }
 
   m_pPhysicalFile = m_xFile->IsPhysicalFile() ? static_cast<PhysicalFile*>(m_xFile.Get()) : nullptr;
   return 0;
@@ -300,7 +319,8 @@ const QkgLookupTableEntry* PathPluginQkg::GetLookupTableEntry(const PhysicalPath
     heap = text;
     key = heap.data();
   }
-  for (uint64_t i = 0; i < length; ++i) key[i] = ToUpper(text[i]);
+  const char* const source = text.c_str();
+  for (uint64_t i = 0; i < length; ++i) key[i] = ToUpper(source[i]);
   const int index = length > 0xFFFFFFFFull ? -1 : m_oIndex.Find(key, uint32_t(length));
   return index < 0 ? nullptr : &m_aEntries[index];
 }

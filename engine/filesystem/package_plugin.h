@@ -75,25 +75,39 @@ struct QkgLookupTableEntry {
 };
 
 // The name index: open addressing over a power-of-two slot count, at most
-// half full, names compared byte for byte. Keys are not copied.
+// half full, probing downwards from the slot the name's hash picks; names
+// compared byte for byte. Each slot holds the name's full hash, its length
+// and where its bytes lie in one packed block of the indexed names, so that a
+// probe rejects another name without leaving the slot array and confirms a
+// match with a single compare.
 class QkgIndex {
  public:
-  // The first insertion of a name wins.
-  void Insert(const String* name, uint32_t index);
+  // The first insertion of a name wins; the name's bytes are copied.
+  void Insert(const char* name, uint32_t length, uint32_t index);
   // The entry index, or -1.
   int Find(const char* key, uint32_t length) const;
-  void Reserve(uint32_t count);
+  // Room for `count` names of `nameBytes` bytes in all.
+  void Reserve(uint32_t count, uint64_t nameBytes = 0);
   bool IsEmpty() const { return m_uiUsed == 0; }
 
  private:
+  static constexpr uint32_t c_uiFree = 0xFFFFFFFFu;
   struct Slot {
-    const String* pName = nullptr;
-    uint32_t uiIndex = 0;
+    uint32_t uiHash = 0;  // HashOf the name: the slot is its top bits
+    uint32_t uiLength = 0;
+    uint32_t uiOffset = 0;  // of the name in m_aNames
+    uint32_t uiIndex = c_uiFree;
   };
-  uint32_t SlotOf(const char* key, uint32_t length) const;
+  static_assert(sizeof(Slot) == 16);
+  static uint32_t HashOf(const char* key, uint32_t length);
+  uint32_t SlotOf(uint32_t hash) const { return m_uiShift >= 32 ? 0 : hash >> m_uiShift; }
   void Rebuild(uint32_t slots);
+  // The slot of a name, or of the free slot where it would go; null after a
+  // full cycle of used slots.
+  const Slot* Probe(uint32_t hash, const char* key, uint32_t length) const;
 
-  Array<Slot> m_aSlots;
+  Array<Slot, 0, Memory::OT_FileSystem> m_aSlots;
+  Array<char, 0, Memory::OT_FileSystem> m_aNames;
   uint32_t m_uiShift = 32;
   uint32_t m_uiUsed = 0;
 };

@@ -97,7 +97,8 @@ QV_STARTUP_FUNCTION(RegisterGameCVars) {
   static CVar<float> s_fLodCoef("LODCoef", "Engine.Renderer.Terrain", S | U, 1.0f, 0.5f, 2.0f);
 
   static CVar<bool> s_bShowUI("ShowUI", "UX", S, true);
-  static CVar<bool> s_bActivateFrameValueLogger("ActivateFrameValueLogger", "Engine", S, false);
+  // Engine.ActivateFrameValueLogger belongs to the frame value logger, which
+  // reads it: it is registered there, once.
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ GameEngine::GameEngine() {
 }
 
 GameEngine::~GameEngine() {
+  GameEngine::RemoveMenuDebugEntries();
   if (s_pInstance == this) s_pInstance = nullptr;
   m_oListener.Unregister();
   m_oListener.SetOwner(nullptr);
@@ -128,7 +129,11 @@ int GameEngine::Destroy() {
 
 int GameEngine::DestroyGameManagers() { return EngineSteps::Run(*this, E_PHASE_DESTROY_GAME); }
 int GameEngine::DestroyEngineManagers() { return EngineSteps::Run(*this, E_PHASE_DESTROY_ENGINE); }
-int GameEngine::DestroyCoreManagers() { return EngineSteps::Run(*this, E_PHASE_DESTROY_CORE); }
+int GameEngine::DestroyCoreManagers() {
+  // The entries point into the engine; the menu may outlive it.
+  RemoveMenuDebugEntries();
+  return EngineSteps::Run(*this, E_PHASE_DESTROY_CORE);
+}
 
 int GameEngine::DestroyBaseObjectStack(StackLevel level) {
   while (GetChildCount() > 0) {

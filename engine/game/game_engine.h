@@ -40,6 +40,7 @@ class GenericStartupParameters;
 namespace Core {
 class HttpClientBase;
 class TaskManager;
+struct CMUnitTestDesc;
 }  // namespace Core
 
 namespace Graphics {
@@ -152,8 +153,28 @@ class GameEngine : public BaseObject {
   virtual int CreateCoreModule(const CoreInitDesc& desc);
   virtual int ConfigureCoreModule(Core::CoreModule::Desc* desc);
   virtual void SetCoreModule(Core::CoreModule* module) { m_pCoreModule = module; }
-  // Filled by the engine's debug-menu entries; nothing to add by default.
-  virtual void AddMenuDebugEntries() {}
+  // The engine's debug-menu entries (after the info-tracking link's own):
+  // split screen and decimation factors, world shift, language, budget
+  // preset. Once per engine; a game extends it and removes its own.
+  virtual void AddMenuDebugEntries();
+  // Removes what AddMenuDebugEntries added; the shared directories stay.
+  virtual void RemoveMenuDebugEntries();
+  // The debug menu's reaction to a language choice: the application
+  // language, the game's texts (LoadLocalization), then the locale manager's
+  // language-change event queued on the game channel when an event manager
+  // exists. `engine` may be null.
+  static void DebugLanguageChanged(const SystemInfo::SystemLanguages& language, GameEngine* engine);
+  // The language entry's value; it follows the application language chosen
+  // at start-up.
+  const SystemInfo::SystemLanguages& GetDebugLanguage() const { return m_eDebugLanguage; }
+  // Automated race and AI-training runs log their AI messages to a CSV file
+  // of their own under the working directory ("AIReports/Event_<name>_LoadId<id>.csv",
+  // "AIPopulation/AIPopulation_<name>.csv"; an empty run name is the game's).
+  // 0 in any other launch mode. A run name holding a separator or ".." is
+  // refused; a working directory longer than the logger reads fails; a
+  // folder that cannot be made leaves the file in the working directory; an
+  // output that cannot open is returned.
+  virtual int CreateLoggers(const Core::CMUnitTestDesc& desc);
   virtual int CreateApplication();
   virtual int CreateTextManager();
   virtual int CreateSteamManager();
@@ -615,6 +636,9 @@ class GameEngine : public BaseObject {
   bool m_bShowShiftReferencePoint = false;
   SystemInfo::SystemLanguages m_eLanguage;
   Graphics::ImGUITheme m_eMenuDebugTheme;
+  // Debug menu.
+  SystemInfo::SystemLanguages m_eDebugLanguage;
+  bool m_bMenuEntriesAdded = false;
 
  private:
   const CoreInitDesc* m_pCoreInitDesc = nullptr;

@@ -11,6 +11,9 @@
 #include "engine/game/game_context.h"
 #include "engine/game/game_engine.h"
 #include "engine/game/steam_wrapper.h"
+#include "engine/input/input_driver.h"
+#include "engine/input/input_handler.h"
+#include "engine/input/input_manager.h"
 
 namespace Arvenne::Game {
 
@@ -40,6 +43,13 @@ bool GameEngine::IsMainChunk(LevelChunk* chunk) const {
 int GameEngine::OnBeginUnload(GameContext* context, LevelChunk* chunk) {
   OnBeforeUnload(chunk);
   if (!IsMainChunk(chunk)) return c_iResultOk;
+  // The first two pads stop vibrating with the level.
+  if (m_pInputManager != nullptr) {
+    if (Input::InputDriver* driver = m_pInputManager->GetDriver()) {
+      driver->SetControllerParameter(0, Input::E_CONTROLLER_PARAM_VIBRATION, 0);
+      driver->SetControllerParameter(1, Input::E_CONTROLLER_PARAM_VIBRATION, 0);
+    }
+  }
   // The next level starts from the true origin.
   m_vShiftReferencePoint = Math::Vector3{0.0f, 0.0f, 0.0f};
   Core::OriginShift::SetTotalShift(Math::Vector3{0.0f, 0.0f, 0.0f});
@@ -59,6 +69,8 @@ void GameEngine::OnFocusChange(bool focused, bool minimized) {
 
 void GameEngine::OnSignInUserChanged(uint8_t user) {
   m_bSignedUserChanged = true;
+  // Whatever screen read the old user's input goes.
+  Input::InputHandler::ClearAll();
   SetMode(-1);
 }
 

@@ -167,6 +167,7 @@ int GameEngine::InitializeLocale() {
   // Kept as the user's setting, so the next SaveUserSettings writes it.
   if (setting.empty() && gameLanguage != nullptr) gameLanguage->SetSetting(String(final.c_str()));
   m_eLanguage = final;
+  m_eDebugLanguage = final;
 
   bool fixAssignButton = true;
   script->GetBoolean("FixAssignButton", fixAssignButton);

@@ -75,7 +75,9 @@ bool MakeDirectoryRecursive(const Core::PhysicalPath& path) {
     QV_LOG_ERROR(Core::LOG_COMMON, "Arvenne::Game::MakeDirectoryRecursive", "Path too long : %s", folder.c_str());
     return false;
   }
-  if (Core::PhysicalFileSystem::MakeDirectory(folder, true) != c_iResultOk) {
+  // A plain file of that name counts as existing for mkdir, not as a folder.
+  if (Core::PhysicalFileSystem::MakeDirectory(folder, true) != c_iResultOk ||
+      Core::PhysicalFileSystem::GetHostEntry(folder) != Core::PhysicalFileSystem::HOST_FOLDER) {
     QV_LOG_ERROR(Core::LOG_COMMON, "Arvenne::Game::MakeDirectoryRecursive", "Cannot create the folder %s",
                  folder.c_str());
     return false;

@@ -101,8 +101,8 @@ void InputDriver::ImguiDrawDebug() {
       if (ImGui::Button("Play Leds") && controller.m_pDevice != nullptr) {
         float ratio = m_fDebugEngineSpeed / 8000.0f;
         ratio = ratio < 0.0f ? 0.0f : (ratio > 1.0f ? 1.0f : ratio);
-        controller.m_pDevice->SetRpmRatio(ratio);
-        controller.m_pDevice->UpdateLeds();
+        controller.m_pDevice->SetLightRatio(ratio);
+        controller.m_pDevice->UpdateLights();
       }
       ImGui::PopID();
     }

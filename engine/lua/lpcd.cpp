@@ -1,5 +1,7 @@
 #include "engine/lua/lpcd.h"
 
+#include "engine/devtools/deferred_callback.h"
+
 namespace LPCD {
 
 void* LuaGetBoundObject(lua_State* L, int index) {
@@ -54,6 +56,13 @@ void detail::PushComponents(lua_State* L, const float* in, int n, const char* me
     lua_setmetatable(L, -2);
   else
     lua_pop(L, 1);
+}
+
+void Value<Arvenne::Core::StrongPtr<Arvenne::CallbackBase>>::Get(Arvenne::Core::StrongPtr<Arvenne::CallbackBase>& out,
+                                                                   lua_State* L, int index) {
+  size_t length = 0;
+  const char* name = lua_tolstring(L, index, &length);
+  out = Arvenne::ScriptCallback::FromString(name != nullptr ? Arvenne::String(name, length) : Arvenne::String());
 }
 
 const char* detail::TypeNameOf(lua_State* L, int type) {

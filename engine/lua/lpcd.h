@@ -20,6 +20,9 @@
 #include <type_traits>
 #include <utility>
 
+#include "engine/core/callback.h"
+#include "engine/core/color.h"
+#include "engine/core/intrusive.h"
 #include "engine/core/string.h"
 #include "engine/core/string_id.h"
 #include "engine/lua/lua_core.h"
@@ -216,6 +219,38 @@ struct Value<Arvenne::Math::Vector4> {
     detail::PushComponents(L, c, 4, "Vector4");
   }
 };
+
+// Colours travel as tables of four numbers at keys 1..4, pushed as Vector4s.
+template <>
+struct Value<Arvenne::Graphics::Color> {
+  static constexpr int c_iLuaType = LUA_TTABLE;
+  static void Get(Arvenne::Graphics::Color& out, lua_State* L, int index) {
+    if (index < 0 && index > LUA_REGISTRYINDEX) index = lua_gettop(L) + index + 1;
+    float c[4];
+    detail::GetComponents(L, index, c, 4);
+    out = Arvenne::Graphics::Color(c[0], c[1], c[2], c[3]);
+  }
+  static void Push(lua_State* L, const Arvenne::Graphics::Color& v) {
+    const float c[4] = {v.m_fRed, v.m_fGreen, v.m_fBlue, v.m_fAlpha};
+    detail::PushComponents(L, c, 4, "Vector4");
+  }
+};
+
+// A callback given by a script is the name of a Lua function: it arrives as a
+// new script callback calling it (null for an absent or empty name), and no
+// callback goes back to a script.
+template <>
+struct Value<Arvenne::Core::StrongPtr<Arvenne::CallbackBase>> {
+  static constexpr int c_iLuaType = LUA_TSTRING;
+  static void Get(Arvenne::Core::StrongPtr<Arvenne::CallbackBase>& out, lua_State* L, int index);
+  static void Push(lua_State*, const Arvenne::Core::StrongPtr<Arvenne::CallbackBase>&) {}
+};
+
+// The Lua type tag an argument of the pointed type must have.
+template <class T>
+constexpr int ExpectedType(T*) {
+  return Value<std::remove_cv_t<T>>::c_iLuaType;
+}
 
 template <class T>
 void Get(T& out, lua_State* L, int index) {

@@ -198,7 +198,8 @@ bool RewriteWideLiterals(const char* s, size_t n, WideLiterals& out) {
       if (level >= 0) {
         i = SkipLong(s, n, i, level, line);
       } else {
-        while (i < n && s[i] != '\n') ++i;
+        // A short comment ends at a line feed or a carriage return, as Lua ends it.
+        while (i < n && s[i] != '\n' && s[i] != '\r') ++i;
       }
     } else if (c == '[') {
       const int level = LongBracketLevel(s, n, i);
@@ -218,8 +219,10 @@ bool RewriteWideLiterals(const char* s, size_t n, WideLiterals& out) {
         continue;
       }
       out.source.append(s + copied, i - copied);
+      // In parentheses, the literal stays one value wherever a string
+      // literal may stand, a call's sole argument included ("f L'x'").
       char index[48];
-      std::snprintf(index, sizeof(index), "%s[%d]", c_szLiteralTable, out.ends.size());
+      std::snprintf(index, sizeof(index), "(%s[%d])", c_szLiteralTable, out.ends.size());
       out.source.append(index);
       // Escaped line ends inside the literal keep the following lines in place.
       for (int k = 0; k < newlines; ++k) out.source.push_back('\n');

@@ -356,6 +356,10 @@ const char16_t* lua_tolwstring(lua_State* L, int index, size_t* len) {
     for (int i = 0; i < n; ++i) units[i] = static_cast<unsigned char>(text[i]);
     lua_pushlwstring(L, units, static_cast<size_t>(n));
     lua_replace(L, index);
+    // A collector step when one is due (the core checks before every new
+    // string), then the slot is read again.
+    lua_pushlstring(L, "", 0);
+    lua_pop(L, 1);
     return WideData(L, index, len);
   }
   if (len) *len = 0;
@@ -389,9 +393,26 @@ void luaL_pushwresult(luaL_Buffer* B) {
   lua_pushlwstring(L, units.data(), units.size());
 }
 
+namespace {
+
+// The base library's "type", answering "wstring" for wide strings, which the
+// stock core holds as user data.
+int WideAwareType(lua_State* L) {
+  luaL_checkany(L, 1);
+  if (lua_iswstringvalue(L, 1))
+    lua_pushliteral(L, "wstring");
+  else
+    lua_pushstring(L, luaL_typename(L, 1));
+  return 1;
+}
+
+}  // namespace
+
 int luaopen_wstring(lua_State* L) {
   WideLibraryOpen(L);
   lua_pushvalue(L, -1);
   lua_setglobal(L, "wstring");
+  lua_pushcfunction(L, WideAwareType);
+  lua_setglobal(L, "type");
   return 1;
 }

@@ -18,7 +18,8 @@ struct Token {
   char cPunct = 0;
   uint64_t uiStart = 0;
   uint64_t uiEnd = 0;
-  int iLine = 1;
+  int iLine = 1;     // the line the token starts on
+  int iEndLine = 1;  // the line it ends on (long strings span lines)
 };
 
 bool IsNameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
@@ -41,6 +42,7 @@ class Lexer {
     if (m_uiPos >= m_sText.size()) {
       token.eKind = T_END;
       token.uiEnd = m_uiPos;
+      token.iEndLine = m_iLine;
       return token;
     }
     const char c = m_sText[m_uiPos];
@@ -70,6 +72,7 @@ class Lexer {
       ++m_uiPos;
     }
     token.uiEnd = m_uiPos;
+    token.iEndLine = m_iLine;
     return token;
   }
 
@@ -189,20 +192,37 @@ class Parser {
  public:
   explicit Parser(const String& text) : m_sText(text), m_xLexer(text) { Advance(); }
 
+  // A refused part takes back what it may belong to: the statements accepted
+  // earlier on its line, and the statement right before it (no ';' between)
+  // when it starts as an expression goes on, not as a statement begins. So
+  // "A = 1 + 1", or "A = 1" with "+ 1" on the next line, leaves A alone
+  // instead of setting it to 1 and refusing the rest.
   int Run(Array<SettingsStatement>& accepted) {
     int refused = 0;
+    Array<int> endLines;  // the line each statement accepted here ends on
+    bool lastOpen = false;  // the last statement accepted here has no ';' after it
     while (m_xToken.eKind != T_END) {
       if (IsPunct(';')) {
         Advance();
+        lastOpen = false;
         continue;
       }
       const Token first = m_xToken;
       if (Statement()) {
         accepted.push_back({m_sText.substr(first.uiStart, m_uiLastEnd - first.uiStart), first.iLine});
-        if (IsPunct(';')) Advance();
+        endLines.push_back(m_iLastEndLine);
+        lastOpen = !Accept(';');
         continue;
       }
       ++refused;
+      bool continuesLast = lastOpen && !BeginsStatement(first);
+      while (!endLines.empty() && (continuesLast || endLines.back() >= first.iLine)) {
+        endLines.pop_back();
+        accepted.pop_back();
+        ++refused;
+        continuesLast = false;
+      }
+      lastOpen = false;
       QV_LOG_ERROR(LOG_SCRIPT, "SettingsFilter::Filter",
                    "Settings line %d refused: only assignments of values are allowed", first.iLine);
       // Resume with the first token on a later line than the offending one.
@@ -215,7 +235,17 @@ class Parser {
  private:
   void Advance() {
     m_uiLastEnd = m_xToken.uiEnd;
+    m_iLastEndLine = m_xToken.iEndLine;
     m_xToken = m_xLexer.Next();
+  }
+  // Whether a token can begin a Lua statement (a name, '(' or a word such as
+  // "local"); anything else after a value (an operator, "and", "or") goes on
+  // with the expression.
+  bool BeginsStatement(const Token& token) const {
+    const String word = m_sText.substr(token.uiStart, token.uiEnd - token.uiStart);
+    if (token.eKind == T_NAME) return true;
+    if (token.eKind == T_KEYWORD) return word != "and" && word != "or";
+    return word == "(";
   }
   bool IsPunct(char c) const { return m_xToken.eKind == T_PUNCT && m_xToken.cPunct == c; }
   bool Accept(char c) {
@@ -290,6 +320,7 @@ class Parser {
   Lexer m_xLexer;
   Token m_xToken;
   uint64_t m_uiLastEnd = 0;
+  int m_iLastEndLine = 1;
 };
 
 }  // namespace

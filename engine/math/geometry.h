@@ -34,6 +34,16 @@ struct Sphere {
   constexpr Sphere(const Vector3& c, float r) : center(c), radius(r) {}
 };
 
+// The points within radius of the segment from point0 to point1.
+struct Capsule {
+  Vector3 point0;
+  float radius;
+  Vector3 point1;
+
+  Capsule() = default;
+  constexpr Capsule(const Vector3& p0, float r, const Vector3& p1) : point0(p0), radius(r), point1(p1) {}
+};
+
 struct Ray {
   Vector3 origin;
   Vector3 direction;  // unit length once built

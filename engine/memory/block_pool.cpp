@@ -70,7 +70,8 @@ void BlockPool::iterator::LoadBitmap() {
 }
 
 void BlockPool::iterator::Advance() {
-  const uint32_t perByte = m_uiBitmapBytes ? m_uiElementsPerBlock / m_uiBitmapBytes : 0;
+  // Element i of a block is bit i mod 8 of bitmap byte i div 8.
+  constexpr uint32_t perByte = 8;
   while (m_pCurrent != m_pEnd) {
     for (; m_uiByte < m_uiBitmapBytes; ++m_uiByte) {
       uint32_t& word = m_pBitmap[m_uiByte];
@@ -119,8 +120,10 @@ BlockPool::BlockPool(uint32_t elementSize, uint32_t elementsPerBlock, ObjectType
     : m_eObjectType(objectType),
       m_eLocation(location),
       m_uiElementSize(elementSize ? elementSize : 1),
-      m_uiElementsPerBlock(elementsPerBlock < 8 ? 8 : (elementsPerBlock + 7u) & ~7u),
-      m_uiBitmapBytes(m_uiElementsPerBlock / 8) {}
+      m_uiElementsPerBlock(elementsPerBlock),
+      // One bit per element, in whole bytes: elements past the last whole
+      // byte are never handed out (every pool here has a multiple of 8).
+      m_uiBitmapBytes(elementsPerBlock / 8) {}
 
 BlockPool::~BlockPool() {
   for (int i = m_xBlocks.size() - 1; i >= 0; --i) FreeAlignedInfo(m_xBlocks[i].pElements);
@@ -134,6 +137,9 @@ int BlockPool::ClampHint() {
 }
 
 BlockPool::BlockPoolBlock* BlockPool::AllocBlock() {
+  // A block without a bitmap byte could hold nothing: making one for every
+  // allocation that fails would only grow the table.
+  if (m_uiBitmapBytes == 0) return nullptr;
   const uint64_t bytes = BlockBytes() + m_uiBitmapBytes;
   auto* storage = static_cast<uint8_t*>(AllocAlignedInfo(
       bytes, c_iBlockAlignment, MakeTag(m_eObjectType, m_eLocation), __FILE__, __LINE__));
@@ -181,10 +187,9 @@ void BlockPool::FreeElementInBlock(BlockPoolBlock* block, void* element) {
   if (block == nullptr || !IsElementInBlock(block, element)) return;
   const uint64_t offset = static_cast<uint64_t>(static_cast<uint8_t*>(element) - block->pElements);
   const uint64_t number = offset / m_uiElementSize;
+  if ((number >> 3) >= m_uiBitmapBytes) return;  // past the bitmap: never handed out
+  // The hint is the caller's: FreeElement lowers it, a direct caller keeps it.
   block->pBitmap[number >> 3] &= static_cast<uint8_t>(~(1u << (number & 7)));
-  // Keeps "every block before the hint is full" true, so the slot is reused.
-  const int blockIndex = BlockIndexOf(block);
-  if (blockIndex >= 0 && blockIndex < m_iFirstFreeBlock) m_iFirstFreeBlock = blockIndex;
 }
 
 int BlockPool::FindBlockOf(const void* element) const {
@@ -203,7 +208,10 @@ int BlockPool::FindBlockOf(const void* element) const {
 
 void BlockPool::FreeElement(void* element) {
   const int b = FindBlockOf(element);
-  if (b >= 0) FreeElementInBlock(&m_xBlocks[b], element);
+  if (b < 0) return;
+  FreeElementInBlock(&m_xBlocks[b], element);
+  // Keeps "every block before the hint is full" true, so the slot is reused.
+  if (b < m_iFirstFreeBlock) m_iFirstFreeBlock = b;
 }
 
 void* BlockPool::GetElement(int index) const {
@@ -257,7 +265,7 @@ bool BlockPool::IsElementInBlock(const BlockPoolBlock* block, const void* elemen
 }
 
 bool BlockPool::IsElementUsedInBlock(const BlockPoolBlock* block, uint32_t element) const {
-  if (element >= m_uiElementsPerBlock) return false;
+  if (element >= m_uiElementsPerBlock || (element >> 3) >= m_uiBitmapBytes) return false;
   return (block->pBitmap[element >> 3] >> (element & 7)) & 1u;
 }
 

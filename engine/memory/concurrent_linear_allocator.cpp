@@ -35,8 +35,10 @@ bool ConcurrentLinearAllocator::Create(void* buffer, uint32_t size, int slotCoun
   m_pSlots = slots;
   m_iSlotCount = slotCount;
   for (int i = 0; i < slotCount; ++i) m_pSlots[i] = Slot{nullptr, 0};
-  // Refills stay multiples of the alignment so that every chunk starts aligned.
-  m_uiMinimumRefill = uint32_t(std::min<uint64_t>((uint64_t(minimumRefill) + alignment - 1) & ~uint64_t(alignment - 1), size));
+  // Refills stay multiples of the alignment so that every chunk starts
+  // aligned; one larger than the buffer simply makes every refill fail.
+  m_uiMinimumRefill = uint32_t(std::min<uint64_t>((uint64_t(minimumRefill) + alignment - 1) & ~uint64_t(alignment - 1),
+                                                  UINT32_MAX & ~uint64_t(alignment - 1)));
   m_iAlignment = alignment;
   return true;
 }
@@ -67,7 +69,8 @@ void* ConcurrentLinearAllocator::Alloc(uint64_t size, int slot) {
     return nullptr;
   }
   const uint64_t old = m_uiSharedOffset.fetch_add(refill, std::memory_order_relaxed);
-  if (old + refill > m_uiBufferSize) {
+  // A refill that reaches the end of the buffer fails as one that passes it.
+  if (old + refill >= m_uiBufferSize) {
     s = Slot{nullptr, 0};
     return nullptr;
   }
@@ -82,7 +85,15 @@ void ConcurrentLinearAllocator::Reset() {
   for (int i = 0; i < m_iSlotCount; ++i) m_pSlots[i] = Slot{nullptr, 0};
 }
 
+void ConcurrentLinearAllocator::SetStatsCategory(int category, StatsCategoryRelease release) {
+  m_iStatsCategory = category;
+  m_pfnReleaseStatsCategory = release;
+}
+
 void ConcurrentLinearAllocator::Destroy() {
+  if (m_iStatsCategory != -1 && m_pfnReleaseStatsCategory != nullptr) m_pfnReleaseStatsCategory(m_iStatsCategory);
+  m_iStatsCategory = -1;
+  m_pfnReleaseStatsCategory = nullptr;
   if (m_pSlots) QV_FREE(m_pSlots);
   m_pSlots = nullptr;
   m_iSlotCount = 0;

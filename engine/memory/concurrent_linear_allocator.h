@@ -36,6 +36,21 @@ class ConcurrentLinearAllocator {
 
   uint32_t GetBufferSize() const { return m_uiBufferSize; }
   int GetSlotCount() const { return m_iSlotCount; }
+  // Bytes handed to slots since the last reset (at most the buffer size).
+  uint64_t GetUsedBytes() const {
+    const uint64_t used = m_uiSharedOffset.load(std::memory_order_relaxed);
+    return used < m_uiBufferSize ? used : m_uiBufferSize;
+  }
+  uint32_t GetSlotRemaining(int slot) const {
+    return slot >= 0 && slot < m_iSlotCount ? m_pSlots[slot].uiRemaining : 0;
+  }
+
+  // The statistics page that shows this allocator, registered by the debug
+  // UI (-1: none). Destroy removes it through `release`, which this layer
+  // cannot name itself.
+  using StatsCategoryRelease = bool (*)(int category);
+  void SetStatsCategory(int category, StatsCategoryRelease release);
+  int GetStatsCategory() const { return m_iStatsCategory; }
 
  private:
   uint8_t* m_pBuffer = nullptr;
@@ -47,6 +62,8 @@ class ConcurrentLinearAllocator {
   int m_iSlotCount = 0;
   uint32_t m_uiMinimumRefill = 0;
   int m_iAlignment = 16;
+  int m_iStatsCategory = -1;
+  StatsCategoryRelease m_pfnReleaseStatsCategory = nullptr;
 };
 
 }  // namespace Arvenne::Memory

@@ -176,6 +176,11 @@ void* operator new(std::size_t size, const Arvenne::TaggedNewTag& tag);
 void* operator new[](std::size_t size, const Arvenne::TaggedNewTag& tag);
 void operator delete(void* block, const Arvenne::TaggedNewTag& tag) noexcept;
 void operator delete[](void* block, const Arvenne::TaggedNewTag& tag) noexcept;
+// The same for over-aligned types: the type's own alignment, at least 16.
+void* operator new(std::size_t size, std::align_val_t alignment, const Arvenne::TaggedNewTag& tag);
+void* operator new[](std::size_t size, std::align_val_t alignment, const Arvenne::TaggedNewTag& tag);
+void operator delete(void* block, std::align_val_t alignment, const Arvenne::TaggedNewTag& tag) noexcept;
+void operator delete[](void* block, std::align_val_t alignment, const Arvenne::TaggedNewTag& tag) noexcept;
 
 #define QV_NEW(tag) new (::Arvenne::TaggedNewTag{(uint32_t)(tag), __FILE__, __LINE__})
 #define QV_ALLOC(size, alignment, tag) \

@@ -73,3 +73,20 @@ void* operator new[](std::size_t size, const Arvenne::TaggedNewTag& tag) {
 }
 void operator delete(void* p, const Arvenne::TaggedNewTag&) noexcept { Release(p); }
 void operator delete[](void* p, const Arvenne::TaggedNewTag&) noexcept { Release(p); }
+
+// The tagged new of an over-aligned type (a job set padded to its own cache
+// line) keeps the type's alignment.
+void* operator new(std::size_t size, std::align_val_t al, const Arvenne::TaggedNewTag& tag) {
+  const std::size_t alignment = static_cast<std::size_t>(al) > 16 ? static_cast<std::size_t>(al) : 16;
+  void* p = Allocate(size, alignment, tag.uiTag | Arvenne::Memory::c_uiTagObjectBit, tag.pFile, tag.iLine);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+void* operator new[](std::size_t size, std::align_val_t al, const Arvenne::TaggedNewTag& tag) {
+  const std::size_t alignment = static_cast<std::size_t>(al) > 16 ? static_cast<std::size_t>(al) : 16;
+  void* p = Allocate(size, alignment, tag.uiTag | Arvenne::Memory::c_uiTagObjectBit, tag.pFile, tag.iLine);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+void operator delete(void* p, std::align_val_t, const Arvenne::TaggedNewTag&) noexcept { Release(p); }
+void operator delete[](void* p, std::align_val_t, const Arvenne::TaggedNewTag&) noexcept { Release(p); }

@@ -128,9 +128,11 @@ int CoreModule::Initialize(const Desc* desc) {
   if (desc->uiFormaterFlags & E_CORE_FORMATER_SIMPLE) CreateSimpleFormater();
   if (desc->uiFormaterFlags & E_CORE_FORMATER_XML) CreateXmlFormater();
   if (!desc->sLogFileName.empty()) {
+    // A main log that cannot be written (a read-only folder) is reported and
+    // the process runs on with its other outputs.
     if (const int result = AddLogOuput(LOG_OUTPUT_FILE, LOG_FORMATER_SIMPLE, desc->eLogLevel, desc->eLogCategory,
                                        desc->sLogFileName);
-        result != c_iResultOk) {
+        result != c_iResultOk && result != c_iResultFileOpen) {
       return result;
     }
   }
@@ -174,7 +176,16 @@ int CoreModule::AddLogOuput(LogOutputType type, LogFormaterType formater, LogLev
   switch (type) {
     case LOG_OUTPUT_FILE:
       if (name.empty()) return c_iResultNoLogFileName;
-      output = QV_NEW(Memory::OT_CoreLib) FileOutput(level, category, name.c_str());
+      {
+        FileOutput* file = QV_NEW(Memory::OT_CoreLib) FileOutput(level, category, name.c_str());
+        // An output that writes nowhere is a failure, not a silent success.
+        if (!file->IsOpen()) {
+          QV_LOG_ERROR(LOG_COMMON, c_szAddLogOutput, "Could not open the log file %s", name.c_str());
+          delete file;
+          return c_iResultFileOpen;
+        }
+        output = file;
+      }
       break;
     case LOG_OUTPUT_DEBUG:
       output = QV_NEW(Memory::OT_CoreLib) DebugOutput(level, category);

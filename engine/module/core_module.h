@@ -146,7 +146,8 @@ class CoreModule {
   // level and category, attaches it to the formatter of the type (text: 1,
   // XML: 2; created when missing; any other value attaches it nowhere) and
   // keeps it until the module goes. 0, 0x1001D for an unknown output type,
-  // 0x1001E for a file output without a name, or the formatter's refusal.
+  // 0x1001E for a file output without a name, 0x10002 (logged) for a file
+  // that cannot be opened, or the formatter's refusal.
   int AddLogOuput(LogOutputType type, LogFormaterType formater, LogLevel level, LogCategory category,
                   const String& name);
 

@@ -15,6 +15,8 @@ uint32_t OwnerDepth(const Graphics::GraphNode& node) { return node.GetDepth(); }
 
 Math::Matrix34 OwnerWorldMatrix(const Graphics::GraphNode& node) { return node.GetWorldMatrix(); }
 
+Math::Matrix34 OwnerLocalMatrix(const Graphics::GraphNode& node) { return node.GetLocalMatrix(); }
+
 void OwnerSetWorldMatrix(Graphics::GraphNode& node, const Math::Matrix34& world) {
   node.SetWorldMatrix(world);
   node.EnableFlag(Graphics::E_GRAPHNODE_FLAG_LOCAL_DIRTY);

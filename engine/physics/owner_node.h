@@ -32,6 +32,7 @@ class OwnerNode {
 // The node's depth in its hierarchy (0 for a root).
 uint32_t OwnerDepth(const Graphics::GraphNode& node);
 Math::Matrix34 OwnerWorldMatrix(const Graphics::GraphNode& node);
+Math::Matrix34 OwnerLocalMatrix(const Graphics::GraphNode& node);
 // Writes the node's world matrix and marks its hierarchy as changed.
 void OwnerSetWorldMatrix(Graphics::GraphNode& node, const Math::Matrix34& world);
 // Marks the node's hierarchy as changed and brings the node up to date.

@@ -129,6 +129,9 @@ void Actor::ReleaseJoints() {
     Actor* other = it->second.pOther;
     m_xJoints.erase(it);
     if (other != nullptr && other != this && joint) other->RemoveJoint(*joint);
+    // The joint lets go of both bodies (its simulator constraint goes) even
+    // when someone else still holds the joint.
+    if (joint) joint->Destroy();
   }
 }
 

@@ -19,9 +19,19 @@
 #include "engine/physics/physics_actor.h"
 #include "engine/physics/physics_joint.h"
 #include "engine/physics/physics_material.h"
+#include "engine/physics/physics_mesh.h"
+
+namespace Arvenne::Core {
+class VirtualFile;
+}
+namespace Arvenne::Graphics {
+class GraphNode;
+}
 
 namespace Arvenne::Physics {
 
+class ActorGroup;
+class RagDoll;
 class Scene;
 
 // The data of one shape kind (box sizes, a sphere's radius, a mesh ...).
@@ -30,9 +40,39 @@ class SpecificShapeData : public Core::Intrusive {
   uint32_t SizeOf() const override { return sizeof(SpecificShapeData); }
 };
 
+struct BoxShapeData : SpecificShapeData {
+  // Full edge lengths.
+  Math::Vector3 m_vDimensions{1.0f, 1.0f, 1.0f};
+};
+struct SphereShapeData : SpecificShapeData {
+  float m_fRadius = 0.5f;
+};
+struct CapsuleShapeData : SpecificShapeData {
+  float m_fRadius = 0.5f;
+  float m_fHeight = 1.0f;
+};
+// Convex and triangle meshes: cooked bytes or the geometry, and the mesh
+// object made from them (once, shared by every actor built from the data).
+struct ConvexShapeData : SpecificShapeData {
+  int32_t m_iSource = 0;
+  Core::StrongPtr<CookedData> m_xCooked;
+  VertexArray m_aPoints;
+  Core::StrongPtr<ConvexMesh> m_xMesh;
+};
+struct MeshShapeData : SpecificShapeData {
+  int32_t m_iSource = 0;
+  Core::StrongPtr<CookedData> m_xCooked;
+  VertexArray m_aPoints;
+  TriangleArray m_aTriangles;
+  Core::StrongPtr<TriangleMesh> m_xMesh;
+};
+
 class Q3DBuffer {
  public:
   struct ShapeData {
+    // Shape kinds of the files.
+    enum Type : int32_t { E_NONE = 0, E_BOX = 1, E_SPHERE = 3, E_CONVEX = 4, E_MESH = 5, E_CAPSULE = 6 };
+    int32_t m_iType = E_NONE;
     Math::Matrix44 m_mLocalPose = Math::M_MATRIX_IDENTITY;
     // -1 when unset.
     float m_fParameter = -1.0f;
@@ -154,11 +194,64 @@ class QSIBuffer {
   bool m_bJointCountRead = false;
 };
 
-// The reader of physics chunks, one per process.
+// What CreateFromBuffers is given.
+struct FactoryBufferCreateDesc {
+  enum Flag : uint32_t {
+    // Every shape gets Shape::E_FLAG_FROM_DATA.
+    E_MARK_SHAPES = 1u << 0,
+    // Joints with a name are recorded in the group's table.
+    E_RECORD_JOINTS = 1u << 1,
+  };
+
+  FactoryBufferCreateDesc() = default;
+  FactoryBufferCreateDesc(const FactoryBufferCreateDesc&) = delete;
+  FactoryBufferCreateDesc& operator=(const FactoryBufferCreateDesc&) = delete;
+  // Lets go of the ragdoll and of the link to its target graph.
+  ~FactoryBufferCreateDesc();
+
+  // Actor nodes are searched by name under it.
+  Graphics::GraphNode* m_pRootNode = nullptr;
+  // Receives the actors (group mode); may be null.
+  ActorGroup* m_pActorGroup = nullptr;
+  // Receives the joints flagged for the ragdoll; may be null.
+  Core::StrongPtr<RagDoll> m_xRagDoll;
+  // The graph the ragdoll follows (not read by the factory).
+  Core::WeakPtr<Graphics::GraphNode> m_xRagDollTarget;
+  uint32_t m_uiFlags = 0;
+  Scene* m_pScene = nullptr;
+  // 1 = none.
+  float m_fScale = 1.0f;
+  // -1 = none.
+  int32_t m_iCollisionGroupOverride = -1;
+  // Keep the shape descriptions made until EraseShapeDesc.
+  bool m_bKeepShapeDescs = false;
+};
+
+// The reader of physics chunks, one per process. Every count, size and index
+// read is checked against the bytes left and the buffers' ranges before it
+// is used; a bad chunk is logged and fails with 0x10000 (0x1000A for a joint
+// count that cannot be read).
 class PhysicsReader {
  public:
   static constexpr const char* s_pSingletonName = "PhysicsReader";
   static constexpr const char* S_READER_INSTANCE_ID_USER_DATA_PROP = "PhyReaderInstId";
+  static constexpr int32_t I_SHAPE_BOX_ID = 1;
+  static constexpr int32_t I_SHAPE_SPHERE_ID = 3;
+  static constexpr int32_t I_SHAPE_CONVEX_ID = 4;
+  static constexpr int32_t I_SHAPE_MESH_ID = 5;
+  static constexpr int32_t I_SHAPE_CAPSULE_ID = 6;
+  // Counts of the header chunks reserve memory before their records are read.
+  static constexpr int32_t c_iMaxCount = 65535;
+
+  // ---- chunk readers: mesh files ("PhHe", "PhAc", "PhJs") ----------------------------
+  int ReadPhyHeader(Core::VirtualFile* file, Q3DBuffer& buffer);
+  int ReadPhyActorNode(Core::VirtualFile* file, Q3DBuffer& buffer, const char* nodeName);
+  int ReadPhyJoints(Core::VirtualFile* file, Q3DBuffer& buffer);
+  // ---- scene-instance files ("PhAC", "PhAc", "PhJC", "PhJo") --------------------------
+  int ReadPhyActorNodeCount(Core::VirtualFile* file, QSIBuffer& buffer);
+  int ReadPhyActorNodeParams(Core::VirtualFile* file, QSIBuffer& buffer);
+  int ReadPhyJointCount(Core::VirtualFile* file, QSIBuffer& buffer);
+  int ReadPhyJointParams(Core::VirtualFile* file, QSIBuffer& buffer);
 
   // 0x10000 when the reader exists already.
   static int CreateInstance();
@@ -179,6 +272,10 @@ class PhysicsReader {
   Scene* GetDefaultScene() const { return m_pDefaultScene; }
 
  private:
+  bool HasDefaultScene() const;
+  int ReadPhyShape(Core::VirtualFile* file, Q3DBuffer::ShapeData& shape);
+  int ReadPhyJointD6(Core::VirtualFile* file, D6JointDesc& desc);
+
   Scene* m_pDefaultScene = nullptr;
 
   static PhysicsReader* s_pSingletonInstance;

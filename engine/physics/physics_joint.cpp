@@ -1,10 +1,49 @@
 #include "engine/physics/physics_joint.h"
 
+#include <algorithm>
+#include <cfloat>
+
 #include "engine/core/log.h"
+#include "engine/math/transform.h"
 #include "engine/physics/physics_actor.h"
 #include "engine/physics/physics_scene.h"
 
 namespace Arvenne::Physics {
+
+namespace {
+
+float DefaultContactDistance(float range) { return std::min(0.1f, 0.49f * range); }
+
+}  // namespace
+
+JointAngularLimitPair::JointAngularLimitPair(float lower, float upper, float contactDistance)
+    : fContactDistance(contactDistance == -1.0f ? DefaultContactDistance(upper - lower) : contactDistance),
+      fUpper(upper),
+      fLower(lower),
+      fUpper2(upper),
+      fLower2(lower) {}
+
+JointAngularLimitPair::JointAngularLimitPair(float lower, float upper, float lower2, float upper2,
+                                             float contactDistance)
+    : fContactDistance(contactDistance == -1.0f ? DefaultContactDistance(upper2 - lower2) : contactDistance),
+      fUpper(upper),
+      fLower(lower),
+      fUpper2(upper2),
+      fLower2(lower2) {}
+
+JointLimitCone::JointLimitCone(float yAngle, float zAngle, float contactDistance)
+    : fContactDistance(contactDistance == -1.0f ? DefaultContactDistance(std::min(yAngle, zAngle)) : contactDistance),
+      fYAngle(yAngle),
+      fZAngle(zAngle),
+      fYAngle2(yAngle),
+      fZAngle2(zAngle) {}
+
+JointLimitCone::JointLimitCone(float yAngle, float zAngle, float yAngle2, float zAngle2, float contactDistance)
+    : fContactDistance(contactDistance == -1.0f ? DefaultContactDistance(std::min(yAngle, zAngle)) : contactDistance),
+      fYAngle(yAngle),
+      fZAngle(zAngle),
+      fYAngle2(yAngle2),
+      fZAngle2(zAngle2) {}
 
 JointDesc::JointDesc(const JointDesc& other) : Core::Intrusive(other) { *this = other; }
 
@@ -20,6 +59,8 @@ JointDesc& JointDesc::operator=(const JointDesc& other) {
   }
   m_uiFlags = other.m_uiFlags;
   m_sName = other.m_sName;
+  m_xBreakForce = other.m_xBreakForce;
+  m_xBreakTorque = other.m_xBreakTorque;
   return *this;
 }
 
@@ -31,6 +72,44 @@ int JointDesc::Validate() const {
 }
 
 JointDesc* JointDesc::Clone() const { return QV_NEW(Memory::OT_PhysicsLib) JointDesc(*this); }
+JointDesc* RevoluteJointDesc::Clone() const { return QV_NEW(Memory::OT_PhysicsLib) RevoluteJointDesc(*this); }
+JointDesc* SphericalJointDesc::Clone() const { return QV_NEW(Memory::OT_PhysicsLib) SphericalJointDesc(*this); }
+JointDesc* PrismaticJointDesc::Clone() const { return QV_NEW(Memory::OT_PhysicsLib) PrismaticJointDesc(*this); }
+JointDesc* CylindricalJointDesc::Clone() const { return QV_NEW(Memory::OT_PhysicsLib) CylindricalJointDesc(*this); }
+JointDesc* D6JointDesc::Clone() const { return QV_NEW(Memory::OT_PhysicsLib) D6JointDesc(*this); }
+
+void Joint::GetBreakLimits(float& force, float& torque) const { force = torque = FLT_MAX; }
+
+void Joint::WaitWriteable() const {
+  for (const Actor* actor : m_apActors) {
+    if (actor == nullptr) continue;
+    if (Scene* scene = actor->GetScene()) {
+      scene->WaitWriteable(false);
+      return;
+    }
+  }
+}
+
+Math::Matrix34 Joint::LocalFrame(const JointDesc& desc, int side) {
+  const Math::Vector3 axis = desc.m_avLocalAxis[side], normal = desc.m_avLocalNormal[side];
+  Math::Matrix34 frame = Math::M_MATRIX34_IDENTITY;
+  frame.SetColumn(0, axis);
+  frame.SetColumn(1, normal);
+  frame.SetColumn(2, axis.Cross(normal).GetNormalized());
+  frame.SetColumn(3, desc.m_avLocalAnchor[side]);
+  return frame;
+}
+
+void Joint::ComputeTransformToJointSpace(const JointDesc& desc, Math::Matrix44& out) {
+  if (desc.m_apActors[0] == nullptr) {
+    out = Math::M_MATRIX_IDENTITY;
+    return;
+  }
+  const Math::Matrix34 frame = LocalFrame(desc, 0);
+  Math::Matrix34 inverse;
+  Math::Matrix34InverseTRS(&inverse, &frame);
+  out = Math::Matrix44(inverse);
+}
 
 Joint::~Joint() { Joint::Destroy(); }
 

@@ -23,6 +23,25 @@ class RagDoll : public Core::Reference {
 
   uint32_t SizeOf() const override { return sizeof(RagDoll); }
 
+  // Adds a joint: its actors get the default solver iteration counts, enter
+  // the actor list once each and are switched off; the joint is told it
+  // joined a ragdoll. Returns 0.
+  int _AddJoint(Joint& joint);
+  // Only while stopped: keeps the spring and the callback, and starts.
+  void Start(float driveSpring, StateCallback callback);
+  // Stops, and switches every actor off.
+  void Stop();
+  // While started with a spring: the drives follow the animated pose.
+  void Update(float dt);
+  // Each joint with a second actor drives towards the rotation of that
+  // actor's owner node (its local matrix in the joint's space).
+  void ReInit();
+  // Stores both when either differs from the stored one, or when forced.
+  void SetDriveParameters(float spring, float damping, bool force);
+  // Empties the joint and actor lists (nothing is destroyed).
+  void ClearActors();
+  bool Contains(const Actor& actor) const { return m_aActors.Contains(const_cast<Actor*>(&actor)); }
+
   const JointArray& GetJointVector() const { return m_aJoints; }
   // Every actor a joint of the ragdoll touches, each once.
   const ActorArray& GetActors() const { return m_aActors; }
@@ -39,6 +58,8 @@ class RagDoll : public Core::Reference {
   static void SetDefaultVelocityIterationCount(uint32_t count) { s_uiDefaultSolverVelocityIterationCount = count; }
 
  protected:
+  void OnStateChanged(RagDollState previous, RagDollState next);
+
   JointArray m_aJoints;
   ActorArray m_aActors;
   RagDollState m_eState = E_STOPPED;

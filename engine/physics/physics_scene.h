@@ -19,9 +19,11 @@
 #include "engine/core/array.h"
 #include "engine/core/intrusive.h"
 #include "engine/core/list.h"
+#include "engine/math/geometry.h"
 #include "engine/math/vector.h"
 #include "engine/memory/memory.h"
 #include "engine/physics/physics_engine.h"
+#include "engine/physics/physics_query.h"
 #include "engine/physics/wrapper_param.h"
 
 namespace enki {
@@ -150,6 +152,7 @@ class Scene {
   using ActorArray = Array<Actor*, 0, Memory::OT_PhysicsLib>;
   using JointList = list<Core::WeakPtr<Joint>>;
   using ContactPoolArray = Array<ContactPairPool, 0, Memory::OT_PhysicsLib>;
+  using SweepHitArray = Array<SweepHit, 0, Memory::OT_PhysicsLib>;
 
   static constexpr float F_DEFAULT_MAX_SIMULATION_TIME_STEP_CLAMPING_VALUE = 0.1f;
   static constexpr const char* _S_PROFILER_START_SIMU_LABEL = "PhyStartSimu";
@@ -209,6 +212,44 @@ class Scene {
   virtual void FlushQueryUpdates() = 0;
   // A shape of an actor of this scene is being destroyed.
   virtual void OnShapeDestroyed(Shape&) {}
+
+  // ---- queries ---------------------------------------------------------------------
+  // Callers hold the scene's read (or write) lock; queries from several
+  // threads under read locks are safe. Masks and filtering: physics_query.h.
+  // A ray, sweep or motion of zero or non-finite length hits nothing. The
+  // base scene has no simulator and nothing to hit.
+  //
+  // The nearest hit along the ray (up to its length); `hit` is untouched
+  // when there is none.
+  virtual bool RaycastNearest(RaycastHit&, const Math::Ray&, ShapesType, uint32_t /*groupMask*/,
+                              uint32_t /*materialMask*/) {
+    return false;
+  }
+  // Every shape the ray meets, one hit each, not sorted by distance; stops
+  // once `maxHits` are written. Returns the number written (0 when maxHits
+  // is not positive).
+  virtual uint32_t Raycast(RaycastHit*, int /*maxHits*/, const Math::Ray&, ShapesType, uint32_t, uint32_t) {
+    return 0;
+  }
+  // The sphere swept from its centre to `target`: the nearest hit.
+  virtual bool SphereSweep(SweepHit&, const Math::Sphere&, const Math::Vector3& /*target*/, ShapesType, uint32_t,
+                           uint32_t) {
+    return false;
+  }
+  // The same sweep: every shape met, appended to `hits` (at most 16).
+  virtual bool SphereSweep(SweepHitArray&, const Math::Sphere&,
+                           const Math::Vector3& /*target*/, ShapesType, uint32_t, uint32_t) {
+    return false;
+  }
+  // The capsule moved by `motion` (a displacement, not a target point):
+  // every shape met, appended to `hits` (at most 16; a full buffer is warned).
+  virtual bool CapsuleSweep(SweepHitArray&, const Math::Capsule&,
+                            const Math::Vector3& /*motion*/, ShapesType, uint32_t, uint32_t) {
+    return false;
+  }
+  // Whether any shape of the groups overlaps the volume (materials ignored).
+  virtual bool SphereOverlaps(const Math::Sphere&, ShapesType, uint32_t /*groupMask*/) { return false; }
+  virtual bool CapsuleOverlaps(const Math::Capsule&, ShapesType, uint32_t /*groupMask*/) { return false; }
 
   // ---- bookkeeping -----------------------------------------------------------------
   // An actor enters the lists; refused (false, warned) when it is in them.

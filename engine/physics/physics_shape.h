@@ -26,11 +26,13 @@
 #include "engine/math/geometry.h"
 #include "engine/math/matrix.h"
 #include "engine/memory/memory.h"
+#include "engine/physics/physics_mesh.h"
 #include "engine/physics/physics_query.h"
 
 namespace Arvenne::Physics {
 
 class Actor;
+class Engine;
 class Material;
 
 // The four filter words of a shape (see the file comment).
@@ -83,6 +85,10 @@ struct ShapeDesc {
   // Capsule along the local Y axis: total height (caps included) and radius.
   float m_fCapsuleHeight = 2.0f;
   float m_fCapsuleRadius = 0.5f;
+  // Convex (kind 4) and triangle-mesh (kind 5) shapes: the mesh, which the
+  // shape keeps a reference to.
+  ConvexMesh* m_pConvexMesh = nullptr;
+  TriangleMesh* m_pTriangleMesh = nullptr;
 };
 
 struct HeightFieldShapeDesc : ShapeDesc {
@@ -179,6 +185,9 @@ class Shape : public Core::Intrusive {
   // Height field: replaces the samples of a block starting at (row, column)
   // with the description's rows × columns samples.
   virtual int ModifySamples(uint32_t, uint32_t, const HeightFieldShapeDesc&) { return 0x10000; }
+  // Convex: rebuilds the hull from new points (the shape then owns a mesh of
+  // its own); the old hull stays when cooking fails.
+  virtual int UpdateConvex(const VertexArray&, Engine*) { return 0x10000; }
   // The ray (up to its length) against this shape alone, in the world; on a
   // hit fills position, normal, distance and face index of `hit`.
   virtual bool RaycastShape(const Math::Ray&, RaycastHit&) const { return false; }

@@ -1,6 +1,7 @@
 #include "engine/reflection/serialization_context.h"
 
 #include "engine/core/ranged_float.h"
+#include "engine/core/string_enumeration.h"
 #include "engine/core/string_id.h"
 #include "engine/core/value_text.h"
 #include "engine/reflection/member_registry.h"
@@ -14,6 +15,14 @@ bool ReadRanged(RangedFloat& value, const String& text) { return RangedFloat::De
 bool WriteRanged(const RangedFloat& value, String& text) { return RangedFloat::Serialize(value, text); }
 bool ReadRelative(RelativeRangedFloat& value, const String& text) { return RelativeRangedFloat::Deserialize(value, text); }
 bool WriteRelative(const RelativeRangedFloat& value, String& text) { return RelativeRangedFloat::Serialize(value, text); }
+template <class E>
+bool ReadEnum(E& value, const String& text) {
+  return E::Deserialize(value, text.c_str());
+}
+template <class E>
+bool WriteEnum(const E& value, String& text) {
+  return E::Serialize(value, text);
+}
 
 }  // namespace
 
@@ -34,6 +43,11 @@ SerializationContext::SerializationContext() {
   RegisterMember<RangedFloat>(&RangedFloat::DeserializeProperty, &RangedFloat::SerializeProperty);
   RegisterMember<RelativeRangedFloat>(&RelativeRangedFloat::DeserializeProperty,
                                       &RelativeRangedFloat::SerializeProperty);
+  // Enumerations by the names of their entries.
+  RegisterValue<GenericStringEnum>(&ReadEnum<GenericStringEnum>, &WriteEnum<GenericStringEnum>);
+  RegisterValue<DynamicStringEnum>(&ReadEnum<DynamicStringEnum>, &WriteEnum<DynamicStringEnum>);
+  RegisterMember<GenericStringEnum>(&GenericStringEnum::DeserializeProperty, &GenericStringEnum::SerializeProperty);
+  RegisterMember<DynamicStringEnum>(&DynamicStringEnum::DeserializeProperty, &DynamicStringEnum::SerializeProperty);
 }
 
 void SerializationContext::Set(Key key, Handler reader, Handler writer) {

@@ -12,6 +12,7 @@
 #include "engine/core/array.h"
 #include "engine/core/intrusive.h"
 #include "engine/core/string.h"
+#include "engine/core/string_enumeration.h"
 #include "engine/core/string_id.h"
 #include "engine/core/type_info.h"
 #include "engine/math/vector.h"
@@ -78,6 +79,8 @@ template <> const TYPE_INFO* TypeInfoTraits<StringId>::GetTypeInfo();
 template <> const TYPE_INFO* TypeInfoTraits<Math::Vector2>::GetTypeInfo();
 template <> const TYPE_INFO* TypeInfoTraits<Math::Vector3>::GetTypeInfo();
 template <> const TYPE_INFO* TypeInfoTraits<Math::Vector4>::GetTypeInfo();
+template <> const TYPE_INFO* TypeInfoTraits<GenericStringEnum>::GetTypeInfo();
+template <> const TYPE_INFO* TypeInfoTraits<DynamicStringEnum>::GetTypeInfo();
 
 // Class templates: the record of each instance is built on first use, named
 // after the template (Tag::c_pName) and its argument. Instances that differ

@@ -11,10 +11,18 @@
 
 class LogCapture {
  public:
+  // One logged message with its level and category.
+  struct Record {
+    int iLevel;
+    int iCategory;
+    std::string sText;
+  };
+
   LogCapture() : m_pPrevious(Arvenne::UserLogCallback) {
     std::lock_guard<std::mutex> lock(Guard());
     Text().clear();
     ErrorList().clear();
+    RecordList().clear();
     Arvenne::UserLogCallback = &Collect;
   }
   ~LogCapture() { Arvenne::UserLogCallback = m_pPrevious; }
@@ -33,6 +41,19 @@ class LogCapture {
     return ErrorList();
   }
 
+  // Every message since the capture began or was last cleared, in order.
+  std::vector<Record> Records() const {
+    std::lock_guard<std::mutex> lock(Guard());
+    return RecordList();
+  }
+  // Forgets what was logged so far.
+  void Clear() {
+    std::lock_guard<std::mutex> lock(Guard());
+    Text().clear();
+    ErrorList().clear();
+    RecordList().clear();
+  }
+
  private:
   static std::mutex& Guard() {
     static std::mutex s_xGuard;
@@ -46,11 +67,16 @@ class LogCapture {
     static std::vector<std::string> s_aErrors;
     return s_aErrors;
   }
-  static void Collect(uint16_t level, uint16_t, const char*, const char*, int, const char* message) {
+  static std::vector<Record>& RecordList() {
+    static std::vector<Record> s_aRecords;
+    return s_aRecords;
+  }
+  static void Collect(uint16_t level, uint16_t category, const char*, const char*, int, const char* message) {
     std::lock_guard<std::mutex> lock(Guard());
     Text() += message;
     Text() += '\n';
     if (level == Arvenne::Core::LOG_ERROR) ErrorList().emplace_back(message);
+    RecordList().push_back(Record{level, category, message});
   }
 
   Arvenne::LogCallback m_pPrevious;

@@ -7,6 +7,10 @@
 #include <limits>
 #include <system_error>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/core/json/json_text.h"
 #include "engine/core/utf.h"
 #include "engine/memory/memory.h"
@@ -25,13 +29,7 @@ const Member* Value::FindMember(const char* key) const {
   return nullptr;
 }
 
-void* Arena::Allocate(size_t size) {
-  size = (size + 7) & ~size_t(7);
-  if (m_pHead && m_pHead->uiUsed + size <= c_uiBlockSize) {
-    void* p = reinterpret_cast<uint8_t*>(m_pHead) + m_pHead->uiUsed;
-    m_pHead->uiUsed += size;
-    return p;
-  }
+void* Arena::AllocateInNewBlock(size_t size) {
   if (size > std::numeric_limits<size_t>::max() - sizeof(BlockHeader) - c_uiBlockSize) return nullptr;
   const size_t blockSize = size + sizeof(BlockHeader) > c_uiBlockSize ? size + sizeof(BlockHeader)
                                                                       : c_uiBlockSize;
@@ -112,14 +110,55 @@ inline bool IsDelimiter(char c) {
   return IsSpace(c) || c == ',' || c == ':' || c == ']' || c == '}' || c == '\0';
 }
 
+// The first byte at or after `p` that a string cannot take as it stands: a
+// quote, a backslash, a control character (the terminator and the tab among
+// them) or 0x7F. Sixteen bytes are tested at once. Loads are aligned to 16,
+// so they never cross into a page the text does not reach, and the scan stops
+// in the block that holds the terminator; the bytes of that block past the
+// terminator are read but play no part (hence no address checking here).
+#if defined(__SSE2__)
+__attribute__((no_sanitize("address"))) inline uint32_t StringStops(const char* block) {
+  const __m128i c = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
+  const __m128i special = _mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8('"')), _mm_cmpeq_epi8(c, _mm_set1_epi8('\\'))),
+      _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8(0x7F)),
+                   _mm_cmpeq_epi8(_mm_min_epu8(c, _mm_set1_epi8(0x1F)), c)));
+  return uint32_t(_mm_movemask_epi8(special));
+}
+
+inline char* FindStringStop(char* p) {
+  const uintptr_t skip = uintptr_t(p) & 15;
+  char* block = p - skip;
+  uint32_t mask = StringStops(block) >> skip << skip;
+  while (mask == 0) {
+    block += 16;
+    mask = StringStops(block);
+  }
+  return block + std::countr_zero(mask);
+}
+#else
+inline char* FindStringStop(char* p) {
+  for (;; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c == '"' || c == '\\' || c < 0x20 || c == 0x7F) return p;
+  }
+}
+#endif
+
 // `p` is at the opening quote. The decoded text is written over the source
-// (it is never longer) and terminated where the decoding ends. On return `p`
-// is just past the closing quote, or at the failing character.
+// (it is never longer) and terminated where the decoding ends: nothing moves
+// until the first escape, after which each run of plain bytes is moved down
+// in one copy. On return `p` is just past the closing quote, or at the
+// failing character.
 int ParseString(char*& p, char** text) {
   char* s = p + 1;
   char* w = s;
   *text = s;
   for (;;) {
+    char* const stop = FindStringStop(s);
+    if (w != s) std::memmove(w, s, size_t(stop - s));
+    w += stop - s;
+    s = stop;
     const unsigned char c = static_cast<unsigned char>(*s);
     if (c == '"') {
       *w = '\0';
@@ -131,14 +170,14 @@ int ParseString(char*& p, char** text) {
       p = s;
       return PE_TextEnded;
     }
-    if ((c < 0x20 && c != '\t') || c == 0x7F) {
-      p = s;
-      return PE_BadString;
-    }
-    if (c != '\\') {
+    if (c == '\t') {
       *w++ = char(c);
       ++s;
       continue;
+    }
+    if (c != '\\') {
+      p = s;
+      return PE_BadString;
     }
     ++s;
     switch (*s) {
@@ -182,33 +221,104 @@ int ParseString(char*& p, char** text) {
   }
 }
 
-// `p` is at '-' or a digit. On return `p` is past the number, or at the
-// failing character.
-int ParseNumber(char*& p, double* number) {
-  char* fail = p;
-  char* const end = Text::ScanNumber(p, fail);
-  if (!end) {
-    p = fail;
-    return PE_BadNumber;
-  }
-  if (!IsDelimiter(*end)) {
-    p = end;
-    return PE_BadNumber;
-  }
-  const bool negative = *p == '-';
-  char* const mantissa = p + (negative ? 1 : 0);
-  double value = 0.0;
-  const std::from_chars_result r = std::from_chars(mantissa, end, value);
+// Powers of ten that a double holds exactly.
+constexpr double c_afExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                           1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                           1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The exact rounding of the number from `mantissa` (past any minus) to
+// `end`, by the library's conversion. Returns `end`, or where the
+// conversion stopped when it did not take the whole text.
+const char* ConvertExactly(const char* mantissa, const char* end, double* value) {
+  const std::from_chars_result r = std::from_chars(mantissa, end, *value);
   if (r.ec == std::errc::result_out_of_range) {
     // Too large or too small for a double: the decimal exponent of the
     // leading significant digit tells which.
-    value = DecimalMagnitude(mantissa, end) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-  } else if (r.ec != std::errc() || r.ptr != end) {
-    p = mantissa + (r.ptr - mantissa);
+    *value = DecimalMagnitude(mantissa, end) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    return end;
+  }
+  return r.ec == std::errc() ? r.ptr : mantissa;
+}
+
+// `p` is at '-' or a digit. On return `p` is past the number, or at the
+// failing character. The grammar is Text::ScanNumber's; the digits are
+// gathered while it is checked. A number of at most 19 digits whose value
+// and decimal exponent a double holds exactly (up to 2^53 and 10^22) is one
+// correctly rounded multiplication or division; any other goes to the
+// library's exact conversion.
+int ParseNumber(char*& p, double* number) {
+  char* s = p;
+  const bool negative = *s == '-';
+  if (negative) ++s;
+  char* const mantissa = s;
+  // Every digit, leading zeros included, is gathered: past 19 of them the
+  // gathered value has wrapped and the library converts instead.
+  uint64_t digits = 0;
+  int count = 0;
+  int exponent = 0;  // decimal exponent of the gathered digits
+
+  if (*s == '0') {
+    if (IsDigit(*++s)) {
+      p = s;
+      return PE_BadNumber;
+    }
+  } else if (IsDigit(*s)) {
+    char* const first = s;
+    do {
+      digits = digits * 10 + unsigned(*s - '0');
+      ++s;
+    } while (IsDigit(*s));
+    count = int(s - first);
+  } else if (!(negative && *s == '.')) {
+    p = s;
+    return PE_BadNumber;
+  }
+  if (*s == '.') {
+    ++s;
+    if (!IsDigit(*s)) {
+      p = s;
+      return PE_BadNumber;
+    }
+    char* const first = s;
+    do {
+      digits = digits * 10 + unsigned(*s - '0');
+      ++s;
+    } while (IsDigit(*s));
+    count += int(s - first);
+    exponent = -int(s - first);
+  }
+  if (*s == 'e' || *s == 'E') {
+    ++s;
+    const bool negativeExponent = *s == '-';
+    if (*s == '+' || *s == '-') ++s;
+    if (!IsDigit(*s)) {
+      p = s;
+      return PE_BadNumber;
+    }
+    int written = 0;
+    do {
+      if (written < 100000) written = written * 10 + (*s - '0');
+      ++s;
+    } while (IsDigit(*s));
+    exponent += negativeExponent ? -written : written;
+  }
+  if (!IsDelimiter(*s)) {
+    p = s;
+    return PE_BadNumber;
+  }
+
+  double value;
+  if (digits == 0 && count <= 19) {
+    value = 0.0;
+  } else if (count <= 19 && digits <= (uint64_t(1) << 53) && exponent >= -22 && exponent <= 22) {
+    value = exponent < 0 ? double(digits) / c_afExactPowersOfTen[-exponent]
+                         : double(digits) * c_afExactPowersOfTen[exponent];
+  } else if (const char* stop = ConvertExactly(mantissa, s, &value); stop != s) {
+    p = mantissa + (stop - mantissa);
     return PE_BadNumber;
   }
   *number = negative ? -value : value;
-  p = end;
+  p = s;
   return PE_Ok;
 }
 

@@ -87,8 +87,17 @@ class Arena {
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
 
-  // 8-aligned; null when the heap refuses.
-  void* Allocate(size_t size);
+  // 8-aligned; null when the heap refuses. The common case, a request that
+  // fits the block being filled, is a bump of its used count in place.
+  void* Allocate(size_t size) {
+    size = (size + 7) & ~size_t(7);
+    if (m_pHead && m_pHead->uiUsed + size <= c_uiBlockSize) [[likely]] {
+      void* p = reinterpret_cast<uint8_t*>(m_pHead) + m_pHead->uiUsed;
+      m_pHead->uiUsed += size;
+      return p;
+    }
+    return AllocateInNewBlock(size);
+  }
   void Free();
 
  private:
@@ -97,6 +106,9 @@ class Arena {
     size_t uiUsed;
   };
   static_assert(sizeof(BlockHeader) == 16);
+
+  // `size` is already rounded up to 8 and does not fit the head block.
+  void* AllocateInNewBlock(size_t size);
 
   BlockHeader* m_pHead = nullptr;
 };

@@ -1,5 +1,9 @@
 #include "engine/core/tasks/task_scheduler.h"
 
+#include <linux/membarrier.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <new>
 #include <thread>
@@ -16,6 +20,9 @@ constexpr uint32_t c_uiTag = Arvenne::Memory::MakeTag(Arvenne::Memory::OT_CoreLi
 constexpr uint32_t c_uiUnregistered = 0xFFFFFFFFu;
 constexpr uint32_t c_uiPipeMask = c_uiPipeSize - 1;
 constexpr uint32_t c_uiMaxThreads = 32;  // one bit per thread in the priority-0 taker mask
+// Most entries a thief takes from a pipe at once; also how close to the read
+// count the owner's pops start to need a locked instruction.
+constexpr uint32_t c_uiMaxSteal = 32;
 static_assert((c_uiPipeSize & c_uiPipeMask) == 0, "the pipe size must be a power of two");
 
 // A thread's index is valid only for the start of the pool that gave it, so a
@@ -36,6 +43,33 @@ uint32_t LogicalProcessorCount() {
   return count != 0 ? count : uint32_t(Arvenne::Core::GetProcessorCount());
 }
 
+// The hand-shake between a thread that adds work and a worker going to sleep
+// is a store then a load on each side, which needs a full barrier on both.
+// Adds are frequent and sleeps rare, so where the system offers it the
+// sleeper pays for both: its barrier (membarrier) makes every running thread
+// of the process execute one, and the adder's becomes a compiler barrier.
+bool RegisterAsymmetricBarrier() {
+  static const bool s_bRegistered = [] {
+    const long commands = syscall(__NR_membarrier, MEMBARRIER_CMD_QUERY, 0, 0);
+    return commands > 0 && (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) != 0 &&
+           syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+  }();
+  return s_bRegistered;
+}
+
+inline void LightBarrier(bool asymmetric) {
+  if (asymmetric) {
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+  } else {
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+  }
+}
+
+inline void HeavyBarrier(bool asymmetric) {
+  if (asymmetric && syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0) return;
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+}
+
 inline uint64_t PackPartition(JobSetPartition p) { return (uint64_t(p.end) << 32) | p.start; }
 inline JobSetPartition UnpackPartition(uint64_t v) {
   return JobSetPartition{uint32_t(v), uint32_t(v >> 32)};
@@ -45,9 +79,16 @@ inline JobSetPartition UnpackPartition(uint64_t v) {
 
 // One thread's queue at one priority: a bounded ring that only its owner
 // pushes to and pops from (newest first), and that every other thread steals
-// from (oldest first). A partition is claimed by a compare-and-swap on the
-// read count, which also proves that the slot read was not overwritten
-// meanwhile; the owner races the thieves only for the last entry.
+// from (oldest first).
+//
+// Thieves take up to half of what they see, at most c_uiMaxSteal entries,
+// with one compare-and-swap of the read word (read count and a version),
+// which also proves that the slots read were not overwritten meanwhile. The
+// owner pops without any locked instruction while more than c_uiMaxSteal
+// entries lie between the read count and its entry: no claim of a thief can
+// reach that far. Closer to the read count it bumps the word's version, which
+// makes every claim prepared before its pop fail; the last entry is raced for
+// as one claim.
 struct TaskScheduler::Pipe {
   struct Slot {
     std::atomic<IJobSet*> pSet{nullptr};
@@ -56,19 +97,51 @@ struct TaskScheduler::Pipe {
   static_assert(sizeof(Slot) == 16, "a pipe entry is 16 bytes");
 
   alignas(64) std::atomic<uint32_t> m_uiWriteIndex{0};
-  alignas(64) std::atomic<uint32_t> m_uiReadCount{0};
+  // The owner's last sight of the read count. The count only grows, so the
+  // room it shows is never more than the real room: the owner looks at the
+  // shared word (which the thieves keep changing) only when its own copy says
+  // there is too little room.
+  uint32_t m_uiOwnerReadCount = 0;
+  // Read count in the low half, version in the high half.
+  alignas(64) std::atomic<uint64_t> m_uiReadWord{0};
   alignas(64) Slot m_aSlots[c_uiPipeSize];
 
+  static uint32_t ReadCountOf(uint64_t word) { return uint32_t(word); }
+  static uint64_t WithReadCount(uint64_t word, uint32_t read) { return (word & ~0xFFFFFFFFull) | read; }
+
+  uint32_t ReadCount() const { return ReadCountOf(m_uiReadWord.load(std::memory_order_acquire)); }
+
   bool IsEmpty() const {
-    const uint32_t read = m_uiReadCount.load(std::memory_order_acquire);
+    const uint32_t read = ReadCount();
     const uint32_t write = m_uiWriteIndex.load(std::memory_order_acquire);
     return int32_t(write - read) <= 0;
   }
 
+  Entry SlotEntry(uint32_t index) const {
+    const Slot& slot = m_aSlots[index & c_uiPipeMask];
+    return Entry{slot.pSet.load(std::memory_order_relaxed),
+                 UnpackPartition(slot.uiPartition.load(std::memory_order_relaxed))};
+  }
+
+  // Free slots as the owner sees them, at least `wanted` when the pipe has
+  // that many; the shared word is looked at only when the owner's copy shows
+  // fewer.
+  uint32_t WriterRoom(uint32_t wanted) {
+    const uint32_t write = m_uiWriteIndex.load(std::memory_order_relaxed);
+    uint32_t room = c_uiPipeSize - (write - m_uiOwnerReadCount);
+    if (room < wanted) {
+      m_uiOwnerReadCount = ReadCount();
+      room = c_uiPipeSize - (write - m_uiOwnerReadCount);
+    }
+    return room;
+  }
+
   bool WriterTryWriteFront(const Entry& entry) {
     const uint32_t write = m_uiWriteIndex.load(std::memory_order_relaxed);
-    const uint32_t read = m_uiReadCount.load(std::memory_order_acquire);
-    if (int32_t(write - read) >= int32_t(c_uiPipeSize)) return false;
+    if (int32_t(write - m_uiOwnerReadCount) >= int32_t(c_uiPipeSize)) {
+      m_uiOwnerReadCount = ReadCount();
+      if (int32_t(write - m_uiOwnerReadCount) >= int32_t(c_uiPipeSize)) return false;
+    }
     Slot& slot = m_aSlots[write & c_uiPipeMask];
     slot.pSet.store(entry.pSet, std::memory_order_relaxed);
     slot.uiPartition.store(PackPartition(entry.xPartition), std::memory_order_relaxed);
@@ -77,52 +150,70 @@ struct TaskScheduler::Pipe {
   }
 
   bool WriterTryReadFront(Entry* out) {
-    const uint32_t write = m_uiWriteIndex.load(std::memory_order_relaxed) - 1;
-    m_uiWriteIndex.store(write, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    uint32_t read = m_uiReadCount.load(std::memory_order_relaxed);
-    const int32_t left = int32_t(write - read);
-    if (left < 0) {
+    // Thieves only ever shorten the pipe: empty in the owner's own view is
+    // empty, and needs no barrier to tell.
+    if (int32_t(m_uiWriteIndex.load(std::memory_order_relaxed) - m_uiOwnerReadCount) <= 0) return false;
+    for (;;) {
+      const uint32_t write = m_uiWriteIndex.load(std::memory_order_relaxed) - 1;
+      m_uiWriteIndex.store(write, std::memory_order_relaxed);
+      std::atomic_thread_fence(std::memory_order_seq_cst);
+      uint64_t word = m_uiReadWord.load(std::memory_order_relaxed);
+      const uint32_t read = ReadCountOf(word);
+      m_uiOwnerReadCount = read;
+      const int32_t left = int32_t(write - read);
+      if (left < 0) {
+        m_uiWriteIndex.store(write + 1, std::memory_order_relaxed);
+        return false;
+      }
+      *out = SlotEntry(write);
+      if (left >= int32_t(c_uiMaxSteal)) return true;
+      if (left > 0) {
+        // Within a thief's reach: a new version voids every claim prepared
+        // on the old word, and thieves that read the new one see the
+        // shortened pipe.
+        if (m_uiReadWord.compare_exchange_strong(word, word + (uint64_t(1) << 32), std::memory_order_seq_cst,
+                                                 std::memory_order_relaxed))
+          return true;
+      } else {
+        // The last entry: a thief may be claiming it too.
+        const bool won = m_uiReadWord.compare_exchange_strong(word, WithReadCount(word, read + 1),
+                                                              std::memory_order_seq_cst, std::memory_order_relaxed);
+        m_uiWriteIndex.store(write + 1, std::memory_order_relaxed);
+        if (won) m_uiOwnerReadCount = read + 1;
+        return won;
+      }
+      // A thief took entries meanwhile: look again.
       m_uiWriteIndex.store(write + 1, std::memory_order_relaxed);
-      return false;
     }
-    const Slot& slot = m_aSlots[write & c_uiPipeMask];
-    out->pSet = slot.pSet.load(std::memory_order_relaxed);
-    out->xPartition = UnpackPartition(slot.uiPartition.load(std::memory_order_relaxed));
-    if (left > 0) return true;
-    // The last entry: a thief may be claiming it too.
-    const bool won = m_uiReadCount.compare_exchange_strong(read, read + 1, std::memory_order_seq_cst,
-                                                           std::memory_order_relaxed);
-    m_uiWriteIndex.store(write + 1, std::memory_order_relaxed);
-    return won;
   }
 
   // Owner's pop when no other thread can read the pipe.
   bool WriterTryReadFrontAlone(Entry* out) {
     const uint32_t write = m_uiWriteIndex.load(std::memory_order_relaxed);
-    if (write == m_uiReadCount.load(std::memory_order_relaxed)) return false;
-    const Slot& slot = m_aSlots[(write - 1) & c_uiPipeMask];
-    out->pSet = slot.pSet.load(std::memory_order_relaxed);
-    out->xPartition = UnpackPartition(slot.uiPartition.load(std::memory_order_relaxed));
+    if (write == ReadCountOf(m_uiReadWord.load(std::memory_order_relaxed))) return false;
+    *out = SlotEntry(write - 1);
     m_uiWriteIndex.store(write - 1, std::memory_order_relaxed);
     return true;
   }
 
-  bool ReaderTryReadBack(Entry* out) {
+  // Claims up to half of the entries seen (at least one, at most `most`,
+  // which is at most c_uiMaxSteal), oldest first, into `out`; the number
+  // claimed.
+  uint32_t ReaderTryReadBack(Entry* out, uint32_t most) {
     for (;;) {
-      uint32_t read = m_uiReadCount.load(std::memory_order_acquire);
+      uint64_t word = m_uiReadWord.load(std::memory_order_acquire);
       std::atomic_thread_fence(std::memory_order_seq_cst);
       const uint32_t write = m_uiWriteIndex.load(std::memory_order_acquire);
-      if (int32_t(write - read) <= 0) return false;
-      const Slot& slot = m_aSlots[read & c_uiPipeMask];
-      Entry entry{slot.pSet.load(std::memory_order_relaxed),
-                  UnpackPartition(slot.uiPartition.load(std::memory_order_relaxed))};
-      if (m_uiReadCount.compare_exchange_strong(read, read + 1, std::memory_order_seq_cst,
-                                                std::memory_order_relaxed)) {
-        *out = entry;
-        return true;
-      }
-      // Another thread took that entry; look again.
+      const uint32_t read = ReadCountOf(word);
+      const int32_t seen = int32_t(write - read);
+      if (seen <= 0) return 0;
+      uint32_t count = seen > 1 ? uint32_t(seen) / 2 : 1;
+      if (count > most) count = most;
+      for (uint32_t i = 0; i < count; ++i) out[i] = SlotEntry(read + i);
+      if (m_uiReadWord.compare_exchange_strong(word, WithReadCount(word, read + count), std::memory_order_seq_cst,
+                                               std::memory_order_relaxed))
+        return count;
+      // Another thread took entries, or the owner popped close by; look again.
     }
   }
 };
@@ -193,6 +284,7 @@ void TaskScheduler::StartThreads() {
   m_iThreadsWaiting.store(0, std::memory_order_relaxed);
   m_iWakesPending.store(0, std::memory_order_relaxed);
   m_iThreadsRunning.store(1, std::memory_order_relaxed);
+  m_bAsymmetricBarrier = m_uiThreadCount > 1 && RegisterAsymmetricBarrier();
 
   // Workers take the cores of the mask in turn, lowest first; an empty mask
   // stands for every core.
@@ -344,9 +436,9 @@ bool TaskScheduler::HasWork(bool includeLowPriority) const {
 
 void TaskScheduler::WakeSleepingThreads() {
   if (m_uiThreadCount <= 1) return;  // no worker could be sleeping
-  // Pairs with the fence in WaitForNewTasks: either the sleeper sees the new
-  // work, or this sees the sleeper.
-  std::atomic_thread_fence(std::memory_order_seq_cst);
+  // Pairs with the barrier in WaitForNewTasks: either the sleeper sees the
+  // new work, or this sees the sleeper.
+  LightBarrier(m_bAsymmetricBarrier);
   const int32_t waiting = m_iThreadsWaiting.load(std::memory_order_acquire);
   if (waiting <= 0) return;
   // Sleepers already signalled are not signalled again, so a burst of adds
@@ -363,6 +455,10 @@ void TaskScheduler::AddTaskSetToPipe(IJobSet* set, JobPriority priority) {
     QV_LOG_ERROR(Arvenne::Core::LOG_COMMON, "TaskScheduler::AddTaskSetToPipe",
                  "Invalid job priority %u, using priority 1", unsigned(priority));
     priority = JobPriority_High;
+  }
+  if (m_uiPipeCount == 1 && CurrentRegisteredIndex() == 0) {
+    AddAlone(set, priority);
+    return;
   }
   if (set->m_pWaitCounter != nullptr) set->m_pWaitCounter->fetch_add(1, std::memory_order_acq_rel);
   set->m_iRunningCount.store(-1, std::memory_order_release);
@@ -388,6 +484,38 @@ void TaskScheduler::AddTaskSetToPipe(IJobSet* set, JobPriority priority) {
   }
 }
 
+// A pool of one thread: its single pipe is taken from by that thread alone and
+// a set is one partition (the partition count is 1), so the common add is a
+// slot write and two plain stores. A full pipe goes the general way.
+void TaskScheduler::AddAlone(IJobSet* set, JobPriority priority) {
+  const uint32_t size = set->m_uiSetSize;
+  if (size != 0 && m_pPipes[priority][0].WriterTryWriteFront(Entry{set, JobSetPartition{0, size}})) {
+    if (set->m_pWaitCounter != nullptr) set->m_pWaitCounter->fetch_add(1, std::memory_order_acq_rel);
+    set->m_iRunningCount.store(1, std::memory_order_release);
+    return;
+  }
+  if (set->m_pWaitCounter != nullptr) set->m_pWaitCounter->fetch_add(1, std::memory_order_acq_rel);
+  set->m_iRunningCount.store(-1, std::memory_order_release);
+  SplitIntoPipe(0, set, priority);
+}
+
+// Waiting in a pool of one thread: its own pipe, newest first, then the sets
+// that unregistered threads handed over.
+void TaskScheduler::WaitAlone(const std::atomic<int32_t>& counter) {
+  Pipe& high = m_pPipes[JobPriority_High][0];
+  Pipe& low = m_pPipes[JobPriority_Low][0];
+  Entry entry;
+  while (counter.load(std::memory_order_acquire) != 0) {
+    if (high.WriterTryReadFrontAlone(&entry)) {
+      RunEntry(0, entry, JobPriority_High);
+    } else if (low.WriterTryReadFrontAlone(&entry)) {
+      RunEntry(0, entry, JobPriority_Low);
+    } else if (!TakeHandOver(0)) {
+      CpuPause();
+    }
+  }
+}
+
 // With a single pipe only its owner ever changes running counts (others just
 // read them), which spares the locked instruction.
 int32_t TaskScheduler::AddToRunningCount(IJobSet* set, int32_t delta) const {
@@ -397,6 +525,18 @@ int32_t TaskScheduler::AddToRunningCount(IJobSet* set, int32_t delta) const {
     return count;
   }
   return set->m_iRunningCount.fetch_add(delta, std::memory_order_acq_rel) + delta;
+}
+
+// A finished partition. A count of 1 means this was the set's last partition
+// in flight and its add is over (while a set is being added its count is
+// negative), so no other thread can change the count: it drops to 0 with a
+// plain store.
+bool TaskScheduler::FinishPartition(IJobSet* set) const {
+  if (set->m_iRunningCount.load(std::memory_order_acquire) == 1) {
+    set->m_iRunningCount.store(0, std::memory_order_release);
+    return true;
+  }
+  return AddToRunningCount(set, -1) == 0;
 }
 
 // The set is counted in its wait counter and its running count is -1, so no
@@ -410,6 +550,44 @@ void TaskScheduler::SplitIntoPipe(uint32_t thread, IJobSet* set, JobPriority pri
 
   const uint32_t partitionSize = size <= m_uiPartitionCount ? 1 : size / m_uiPartitionCount;
   Pipe& pipe = m_pPipes[priority][thread];
+
+  // When every partition fits, the running count is set to their number
+  // before the first is published: a plain store where the general way needs
+  // a locked addition at the end, which would also wait for the slot writes
+  // that the thieves are reading.
+  const uint32_t partitions = partitionSize == 1 ? size : (size + partitionSize - 1) / partitionSize;
+  const uint32_t room = partitions == 0 ? 0 : pipe.WriterRoom(partitions);
+  if (partitions == 0 || room >= partitions) {
+    set->m_iRunningCount.store(int32_t(partitions), std::memory_order_relaxed);
+    if (partitions == 0) {
+      if (dependent != nullptr) AddTaskSetToPipe(dependent, priority);
+      if (waitCounter != nullptr) waitCounter->fetch_sub(1, std::memory_order_acq_rel);
+      return;
+    }
+    for (uint32_t start = 0; start < size;) {
+      const uint32_t end = size - start > partitionSize ? start + partitionSize : size;
+      pipe.WriterTryWriteFront(Entry{set, JobSetPartition{start, end}});
+      start = end;
+    }
+    WakeSleepingThreads();
+    return;
+  }
+  if (room == 0) {
+    // A full pipe: every partition runs here, and no other thread ever sees
+    // the set, so its count needs no locked update either.
+    for (uint32_t start = 0; start < size;) {
+      const uint32_t end = size - start > partitionSize ? start + partitionSize : size;
+      QV_LOG_ERROR(Arvenne::Core::LOG_COMMON, "TaskScheduler::AddTaskSetToPipe",
+                   "Not enough space in enki pipe to add Task");
+      set->ExecuteRange(JobSetPartition{start, end}, thread);
+      start = end;
+    }
+    set->m_iRunningCount.store(0, std::memory_order_release);
+    if (dependent != nullptr) AddTaskSetToPipe(dependent, priority);
+    if (waitCounter != nullptr) waitCounter->fetch_sub(1, std::memory_order_acq_rel);
+    return;
+  }
+
   int32_t queued = 0;
   for (uint32_t start = 0; start < size;) {
     const uint32_t end = size - start > partitionSize ? start + partitionSize : size;
@@ -470,7 +648,7 @@ void TaskScheduler::RunEntry(uint32_t thread, const Entry& entry, JobPriority pr
   std::atomic<int32_t>* const waitCounter = set->m_pWaitCounter;
   set->ExecuteRange(entry.xPartition, thread);
   // After this the set belongs to its owner again: only the copies above are used.
-  if (AddToRunningCount(set, -1) == 0) {
+  if (FinishPartition(set)) {
     if (dependent != nullptr) AddTaskSetToPipe(dependent, priority);
     if (waitCounter != nullptr) waitCounter->fetch_sub(1, std::memory_order_acq_rel);
   }
@@ -494,9 +672,22 @@ bool TaskScheduler::TryRunTask(uint32_t thread, uint32_t& hint) {
     }
     uint32_t victim = hint % m_uiPipeCount;
     for (uint32_t k = 0; k < m_uiPipeCount; ++k) {
-      if (victim != thread && pipes[victim].ReaderTryReadBack(&entry)) {
+      Entry stolen[c_uiMaxSteal];
+      const uint32_t count = victim != thread ? pipes[victim].ReaderTryReadBack(stolen, c_uiMaxSteal) : 0;
+      if (count > 0) {
         hint = victim;
-        RunEntry(thread, entry, JobPriority(priority));
+        // The oldest runs now; the others go to this thread's own pipe, where
+        // it takes them next and where other threads may steal them in turn.
+        Pipe& own = pipes[thread];
+        uint32_t kept = count - 1;
+        if (kept > 0) {
+          const uint32_t room = own.WriterRoom(kept);
+          if (kept > room) kept = room;
+          for (uint32_t i = 1; i <= kept; ++i) own.WriterTryWriteFront(stolen[i]);
+          if (kept > 0) WakeSleepingThreads();
+        }
+        RunEntry(thread, stolen[0], JobPriority(priority));
+        for (uint32_t i = kept + 1; i < count; ++i) RunEntry(thread, stolen[i], JobPriority(priority));
         return true;
       }
       if (++victim == m_uiPipeCount) victim = 0;
@@ -507,7 +698,7 @@ bool TaskScheduler::TryRunTask(uint32_t thread, uint32_t& hint) {
 
 void TaskScheduler::WaitForNewTasks(uint32_t thread) {
   m_iThreadsWaiting.fetch_add(1, std::memory_order_seq_cst);
-  std::atomic_thread_fence(std::memory_order_seq_cst);
+  HeavyBarrier(m_bAsymmetricBarrier);
   // A switched-off worker sleeps even while work is pending, since it may not
   // take any; switching it on wakes it.
   const bool enabled = m_pThreadEnabled[thread].load(std::memory_order_relaxed) != 0;
@@ -557,6 +748,10 @@ void TaskScheduler::WaitUntil(const std::atomic<int32_t>& counter) {
     // It may not run partitions: the thread index each one receives must
     // name a single thread.
     while (counter.load(std::memory_order_acquire) != 0) std::this_thread::yield();
+    return;
+  }
+  if (m_uiPipeCount == 1) {
+    WaitAlone(counter);
     return;
   }
   while (counter.load(std::memory_order_acquire) != 0) {

@@ -45,7 +45,12 @@ class TaskScheduler;
 // A unit of parallel work over items 0 to m_uiSetSize - 1. The user derives
 // from it and keeps it alive until it has completed. A set may be added again
 // once it is complete.
-class IJobSet {
+//
+// Every set starts a cache line of its own: the threads that finish its
+// partitions write its running count, and sets kept side by side (an array of
+// them) would otherwise make every thread's count updates collide with the
+// others'.
+class alignas(64) IJobSet {
  public:
   IJobSet() = default;
   explicit IJobSet(uint32_t setSize) : m_uiSetSize(setSize) {}
@@ -194,11 +199,14 @@ class TaskScheduler {
 
   uint32_t CurrentRegisteredIndex() const;
   void SplitIntoPipe(uint32_t thread, IJobSet* set, JobPriority priority);
+  void AddAlone(IJobSet* set, JobPriority priority);
+  void WaitAlone(const std::atomic<int32_t>& counter);
   void HandOver(IJobSet* set, JobPriority priority);
   bool TakeHandOver(uint32_t thread);
   bool TryRunTask(uint32_t thread, uint32_t& hint);
   void RunEntry(uint32_t thread, const Entry& entry, JobPriority priority);
   int32_t AddToRunningCount(IJobSet* set, int32_t delta) const;
+  bool FinishPartition(IJobSet* set) const;
   bool TakesLowPriority(uint32_t thread) const;
   bool HasWork(bool includeLowPriority) const;
   void WaitForNewTasks(uint32_t thread);
@@ -224,6 +232,8 @@ class TaskScheduler {
   uint32_t m_uiPartitionCount = 1;
   Arvenne::Core::Semaphore* m_pNewTaskSemaphore = nullptr;
   bool m_bHaveThreads = false;
+  // The add/sleep hand-shake's barriers are asymmetric (see LightBarrier).
+  bool m_bAsymmetricBarrier = false;
   ProfilerCallbacks m_xProfilerCallbacks;
   ThreadCallback m_pWorkerInitCallback = nullptr;
   std::atomic<uint8_t>* m_pThreadEnabled = nullptr;

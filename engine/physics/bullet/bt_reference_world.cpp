@@ -3,6 +3,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/physics/bullet/bt_engine_wrapper.h"
+#include "engine/physics/bullet/bt_scene_wrapper.h"
 #include "engine/physics/bullet/bt_utility.h"
 
 namespace Arvenne::Physics {
@@ -72,6 +73,16 @@ float BtReferenceWorld::GetHeightSum() const {
   for (int i = 0; i < objects.size(); ++i)
     if (!objects[i]->isStaticObject()) sum += objects[i]->getWorldTransform().getOrigin().z();
   return sum;
+}
+
+float BtReferenceWorld::RaycastClosest(Scene& scene, const Math::Vector3& from, const Math::Vector3& to) {
+  auto* wrapper = dynamic_cast<BtSceneWrapper*>(&scene);
+  btDiscreteDynamicsWorld* world = wrapper != nullptr ? wrapper->GetWorld() : nullptr;
+  if (world == nullptr) return -1.0f;
+  const btVector3 start = BtUtility::ToBt(from), end = BtUtility::ToBt(to);
+  btCollisionWorld::ClosestRayResultCallback callback(start, end);
+  world->rayTest(start, end, callback);
+  return callback.hasHit() ? callback.m_closestHitFraction * (end - start).length() : -1.0f;
 }
 
 }  // namespace Arvenne::Physics

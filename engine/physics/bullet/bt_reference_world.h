@@ -11,6 +11,8 @@
 
 namespace Arvenne::Physics {
 
+class Scene;
+
 class BtReferenceWorld {
  public:
   BtReferenceWorld(const Math::Vector3& gravity, int solverIterations, float bounceThreshold);
@@ -28,6 +30,11 @@ class BtReferenceWorld {
   int GetBodyCount() const;
   // Sum of the boxes' heights (a check that both worlds did the same).
   float GetHeightSum() const;
+
+  // Bullet's own closest-hit ray test (btCollisionWorld::rayTest) on the
+  // world of a scene of the back end, with no engine filtering: the yardstick
+  // of the scene's queries. The distance of the hit, or a negative value.
+  static float RaycastClosest(Scene& scene, const Math::Vector3& from, const Math::Vector3& to);
 
  private:
   struct Impl;

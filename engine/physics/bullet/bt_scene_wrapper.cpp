@@ -17,6 +17,7 @@
 #include "engine/lua/lua_script.h"
 #include "engine/physics/bullet/bt_actor_wrapper.h"
 #include "engine/physics/bullet/bt_engine_wrapper.h"
+#include "engine/physics/bullet/bt_joint_wrapper.h"
 #include "engine/physics/bullet/bt_shape_wrappers.h"
 #include "engine/physics/bullet/bt_utility.h"
 #include "engine/physics/physics_factory.h"
@@ -302,6 +303,13 @@ BtSceneWrapper::~BtSceneWrapper() {
     Actor* actor = GetActors()[ActorCount() - 1];
     if (actor->RemoveFromScene(*this) != 0) _RemoveActor(*actor);
   }
+  // Joints still standing lose their constraints with the world.
+  while (!m_aJoints.empty()) {
+    BtJointWrapper* joint = m_aJoints.back();
+    m_aJoints.pop_back();
+    if (m_pWorld != nullptr && joint->GetConstraint() != nullptr) m_pWorld->world.removeConstraint(joint->GetConstraint());
+    joint->OnSceneGone();
+  }
   if (PhysicalMaterialManager* manager = PhysicalMaterialManager::GetInstance()) {
     if (manager->GetScene() == this) {
       manager->DeleteDefaultResource();
@@ -364,6 +372,8 @@ int BtSceneWrapper::Destroy() {
 Engine* BtSceneWrapper::GetEngine() const { return m_xEngine.Get(); }
 
 btDiscreteDynamicsWorld* BtSceneWrapper::GetWorld() const { return m_pWorld != nullptr ? &m_pWorld->world : nullptr; }
+
+btDbvtBroadphase* BtSceneWrapper::GetBroadphase() const { return m_pWorld != nullptr ? &m_pWorld->broadphase : nullptr; }
 
 BtSceneWrapper* BtSceneWrapper::FromObject(const btCollisionObject* object) {
   const BtActorWrapper* actor = ActorOf(object);
@@ -501,6 +511,18 @@ void BtSceneWrapper::AddTriggerFollower(BtActorWrapper& actor) {
 
 void BtSceneWrapper::RemoveTriggerFollower(BtActorWrapper& actor) { m_aTriggerFollowers.Remove(&actor); }
 
+void BtSceneWrapper::AddJointConstraint(BtJointWrapper& joint, bool disableCollisions) {
+  if (m_pWorld == nullptr || joint.GetConstraint() == nullptr || m_aJoints.Contains(&joint)) return;
+  m_pWorld->world.addConstraint(joint.GetConstraint(), disableCollisions);
+  m_aJoints.push_back(&joint);
+}
+
+void BtSceneWrapper::RemoveJointConstraint(BtJointWrapper& joint) {
+  if (!m_aJoints.Contains(&joint)) return;
+  m_aJoints.Remove(&joint);
+  if (m_pWorld != nullptr && joint.GetConstraint() != nullptr) m_pWorld->world.removeConstraint(joint.GetConstraint());
+}
+
 int BtSceneWrapper::RegisterShape(BtShapeWrapper& shape) {
   if (shape.GetSlot() >= 0) return shape.GetSlot();
   int slot;
@@ -562,6 +584,7 @@ void BtSceneWrapper::Step(float dt) {
   if (m_bIterationsDirty) UpdateSolverIterations();
   for (BtActorWrapper* actor : m_aKinematicMoves) actor->ApplyKinematicTarget();
   m_aKinematicMoves.clear();
+  for (BtJointWrapper* joint : m_aJoints) joint->PreStep(dt);
 
   m_pWorld->world.Step(dt);
   ++m_uiStepCount;

@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "engine/core/array.h"
 #include "engine/physics/bullet/bt_contact_report.h"
@@ -31,14 +32,20 @@
 #include "engine/physics/scene_rw_lock.h"
 
 class btCollisionObject;
+class btCollisionShape;
+class btConvexShape;
+class btDbvtBroadphase;
 class btDiscreteDynamicsWorld;
+class btTransform;
 
 namespace Arvenne::Physics {
 
 class BtActorWrapper;
 class BtEngineWrapper;
+class BtJointWrapper;
 class BtShapeWrapper;
 class Material;
+struct BtQueryFilter;
 
 class BtSceneWrapper : public Scene {
  public:
@@ -69,6 +76,24 @@ class BtSceneWrapper : public Scene {
   void FlushQueryUpdates() override;
   void OnShapeDestroyed(Shape& shape) override;
 
+  bool RaycastNearest(RaycastHit& hit, const Math::Ray& ray, ShapesType type, uint32_t groupMask,
+                      uint32_t materialMask) override;
+  uint32_t Raycast(RaycastHit* hits, int maxHits, const Math::Ray& ray, ShapesType type, uint32_t groupMask,
+                   uint32_t materialMask) override;
+  bool SphereSweep(SweepHit& hit, const Math::Sphere& sphere, const Math::Vector3& target, ShapesType type,
+                   uint32_t groupMask, uint32_t materialMask) override;
+  bool SphereSweep(SweepHitArray& hits, const Math::Sphere& sphere, const Math::Vector3& target, ShapesType type,
+                   uint32_t groupMask, uint32_t materialMask) override;
+  bool CapsuleSweep(SweepHitArray& hits, const Math::Capsule& capsule, const Math::Vector3& motion, ShapesType type,
+                    uint32_t groupMask, uint32_t materialMask) override;
+  bool SphereOverlaps(const Math::Sphere& sphere, ShapesType type, uint32_t groupMask) override;
+  bool CapsuleOverlaps(const Math::Capsule& capsule, ShapesType type, uint32_t groupMask) override;
+
+  // The surface mask of a hit on `face` of `shape`: a height-field
+  // triangle's own material's mask when its material index names one of the
+  // shape's materials, `defaultMask` (normally the shape's word 1) otherwise.
+  static uint32_t ProcessLocationHitMaterialMask(const Shape* shape, uint32_t face, uint32_t defaultMask);
+
   // ---- for the rest of the back end ----------------------------------------------
   // The material of shapes that name none: the material manager's default, or
   // the scene's own (from its description) without a manager.
@@ -77,6 +102,7 @@ class BtSceneWrapper : public Scene {
   uint32_t GetCollideMask(uint32_t groups) const;
   const uint32_t* GetGroupPairTable() const { return m_auiGroupPairs; }
   btDiscreteDynamicsWorld* GetWorld() const;
+  btDbvtBroadphase* GetBroadphase() const;
   TriggerCallback* GetTriggerCallback() const { return m_pTriggerCallback; }
   BtUserContactReportWrapper& GetContactReport() { return m_xContactReport; }
   SceneReadWriteLock& GetLock() { return m_xLock; }
@@ -94,6 +120,10 @@ class BtSceneWrapper : public Scene {
   void AddTriggerFollower(BtActorWrapper& actor);
   void RemoveTriggerFollower(BtActorWrapper& actor);
   void MarkSolverIterationsDirty() { m_bIterationsDirty = true; }
+  // A joint's constraint enters (leaves) the world; the scene prepares it
+  // before every step.
+  void AddJointConstraint(BtJointWrapper& joint, bool disableCollisions);
+  void RemoveJointConstraint(BtJointWrapper& joint);
 
   // The scene's shape table: every shape of its actors, by slot.
   int RegisterShape(BtShapeWrapper& shape);
@@ -129,6 +159,11 @@ class BtSceneWrapper : public Scene {
   void Step(float dt);
   static void RunStartedStep(void* scene);
   void UpdateSolverIterations();
+  // One cast from `from` along `motion`: the nearest hit into hits[0]
+  // (maxHits 0) or up to maxHits hits; the number written.
+  int Sweep(const btConvexShape& cast, const btTransform& from, const Math::Vector3& motion,
+            const BtQueryFilter& filter, SweepHit* hits, int maxHits);
+  bool Overlaps(btCollisionShape& volume, const btTransform& pose, const BtQueryFilter& filter);
 
   Core::StrongPtr<BtEngineWrapper> m_xEngine;
   World* m_pWorld = nullptr;
@@ -137,6 +172,8 @@ class BtSceneWrapper : public Scene {
   BtUserContactReportWrapper m_xContactReport;
   TriggerCallback* m_pTriggerCallback = nullptr;
   SceneReadWriteLock m_xLock;
+  // Sweeps and overlaps run one at a time (see bt_scene_query.cpp).
+  std::mutex m_xQueryMutex;
 
   // The started step: its time and the job to queue when it is done.
   float m_fStartedDt = 0.0f;
@@ -150,6 +187,8 @@ class BtSceneWrapper : public Scene {
   int m_iTriggerShapes = 0;
   Array<BtActorWrapper*, 0, Memory::OT_PhysX> m_aKinematicMoves;
   Array<BtActorWrapper*, 0, Memory::OT_PhysX> m_aTriggerFollowers;
+  // In creation order, so they are prepared in the same order every run.
+  Array<BtJointWrapper*, 0, Memory::OT_PhysX> m_aJoints;
   bool m_bIterationsDirty = true;
   uint64_t m_uiStepCount = 0;
 

@@ -1,6 +1,11 @@
 #include "engine/physics/bullet/bt_shape_wrappers.h"
 
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
+#include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
+#include <BulletCollision/CollisionShapes/btConvexHullShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <LinearMath/btConvexHullComputer.h>
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
 #include <BulletCollision/CollisionShapes/btConcaveShape.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
@@ -14,6 +19,7 @@
 #include "engine/core/log.h"
 #include "engine/math/transform.h"
 #include "engine/physics/bullet/bt_actor_wrapper.h"
+#include "engine/physics/bullet/bt_mesh_wrapper.h"
 #include "engine/physics/bullet/bt_scene_wrapper.h"
 #include "engine/physics/bullet/bt_utility.h"
 #include "engine/physics/physics_material.h"
@@ -238,10 +244,16 @@ Math::AxisBox BtShapeWrapper::GetWorldBounds() const {
 
 bool BtShapeWrapper::RaycastShape(const Math::Ray& ray, RaycastHit& hit) const {
   const BtActorWrapper* actor = GetBtActor();
-  if (actor == nullptr || !ray.origin.IsValid() || !ray.direction.IsValid() || !(ray.length >= 0.0f)) return false;
+  if (actor == nullptr) return false;
   Quaternion actorRotation;
   Vector3 actorPosition;
   actor->GetPose(actorRotation, actorPosition);
+  return RaycastShape(ray, hit, nullptr, actorRotation, actorPosition);
+}
+
+bool BtShapeWrapper::RaycastShape(const Math::Ray& ray, RaycastHit& hit, const BtQueryFilter* filter,
+                                  const Quaternion& actorRotation, const Vector3& actorPosition) const {
+  if (!ray.origin.IsValid() || !ray.direction.IsValid() || !(ray.length >= 0.0f)) return false;
   const Quaternion rotation = actorRotation * m_qRotation;
   const Vector3 position = Math::VectorTransform(actorRotation, m_vPosition) + actorPosition;
   const Quaternion inverse = rotation.GetConjugate();
@@ -253,16 +265,25 @@ bool BtShapeWrapper::RaycastShape(const Math::Ray& ray, RaycastHit& hit) const {
   float distance = 0.0f;
   Vector3 normal(0.0f, 0.0f, 0.0f);
   uint32_t face = 0;
-  if (!RaycastLocal(origin, direction, ray.length, distance, normal, face)) return false;
+  const bool found = filter != nullptr
+                         ? RaycastLocalFiltered(origin, direction, ray.length, distance, normal, face, *filter)
+                         : RaycastLocal(origin, direction, ray.length, distance, normal, face);
+  if (!found) return false;
   hit.m_pActor = GetActor();
   hit.m_pShape = const_cast<BtShapeWrapper*>(this);
   hit.m_fDistance = distance;
-  hit.m_vPosition = ray.origin + ray.direction.GetNormalized() * distance;
+  hit.m_vPosition = ray.origin + ray.direction * (distance / ray.direction.Length());
   hit.m_vNormal = Math::VectorTransform(rotation, normal);
   hit.m_uiFaceIndex = face;
   hit.m_uiGroup = GetFilterData().word0;
   hit.m_uiMaterialMask = GetFaceMask(face);
   return true;
+}
+
+bool BtQueryFilter::PassesFace(const BtShapeWrapper& shape, uint32_t face) const {
+  if (bAnyMaterial) return true;
+  const Material* material = shape.GetOwnFaceMaterial(face);
+  return material == nullptr || (material->GetMask() & uiMaterialMask) != 0;
 }
 
 // ---- box ---------------------------------------------------------------------------------
@@ -741,6 +762,11 @@ Material* BtHeightFieldShapeWrapper::GetFaceMaterial(uint32_t face) const {
   return material != nullptr ? material : GetMaterial();
 }
 
+Material* BtHeightFieldShapeWrapper::GetOwnFaceMaterial(uint32_t face) const {
+  const uint32_t index = GetTriangleMaterialIndex(face);
+  return index < static_cast<uint32_t>(m_aMaterials.size()) ? m_aMaterials[static_cast<int>(index)].Get() : nullptr;
+}
+
 uint32_t BtHeightFieldShapeWrapper::GetFaceMask(uint32_t face) const {
   const uint32_t index = GetTriangleMaterialIndex(face);
   if (index < static_cast<uint32_t>(m_aMaterials.size()) && m_aMaterials[static_cast<int>(index)])
@@ -771,6 +797,18 @@ bool RayTriangle(const Vector3& origin, const Vector3& direction, const Vector3 
 
 bool BtHeightFieldShapeWrapper::RaycastLocal(const Vector3& origin, const Vector3& direction, float maxDistance,
                                              float& distance, Vector3& normal, uint32_t& face) const {
+  return WalkRay(origin, direction, maxDistance, distance, normal, face, nullptr);
+}
+
+bool BtHeightFieldShapeWrapper::RaycastLocalFiltered(const Vector3& origin, const Vector3& direction,
+                                                     float maxDistance, float& distance, Vector3& normal,
+                                                     uint32_t& face, const BtQueryFilter& filter) const {
+  return WalkRay(origin, direction, maxDistance, distance, normal, face, &filter);
+}
+
+bool BtHeightFieldShapeWrapper::WalkRay(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                        float& distance, Vector3& normal, uint32_t& face,
+                                        const BtQueryFilter* filter) const {
   // Clip the ray to the field's box, then walk the cells it crosses in order:
   // the first cell with a hit holds the nearest one.
   const float length = static_cast<float>(m_uiRows - 1) * m_fRowScale;
@@ -814,6 +852,7 @@ bool BtHeightFieldShapeWrapper::RaycastLocal(const Vector3& origin, const Vector
       const uint32_t candidate = (static_cast<uint32_t>(row) * m_uiColumns + static_cast<uint32_t>(column)) * 2 + k;
       float t;
       if (!GetTriangle(candidate, corners) || !RayTriangle(origin, direction, corners, t) || t > best) continue;
+      if (filter != nullptr && !filter->PassesFace(*this, candidate)) continue;
       best = t;
       found = true;
       face = candidate;
@@ -835,6 +874,275 @@ bool BtHeightFieldShapeWrapper::RaycastLocal(const Vector3& origin, const Vector
     if (row < 0 || row > lastRow || column < 0 || column > lastColumn) return false;
   }
   return false;
+}
+
+// ---- convex ------------------------------------------------------------------------------
+
+namespace {
+
+// Bullet's usual margin, never more than a fifth of the hull's thinnest extent.
+constexpr float c_fConvexMargin = 0.04f;
+
+}  // namespace
+
+BtConvexShapeWrapper::~BtConvexShapeWrapper() { Destroy(); }
+
+int BtConvexShapeWrapper::Build(const ShapeDesc& desc, BtActorWrapper& actor) {
+  Quaternion rotation;
+  Vector3 position, lengths;
+  if (desc.m_pConvexMesh == nullptr || desc.m_pConvexMesh->GetCooked() == nullptr ||
+      !BtUtility::PoseOf(desc.m_mLocalTransform, rotation, position, lengths))
+    return 0x10000;
+  TakeMaterials(desc, actor);
+  m_xMesh = desc.m_pConvexMesh;
+  m_bOwnsMesh = false;
+  m_mBasePose = desc.m_mLocalTransform;
+  m_vLengths = lengths;
+  m_vScale = actor.GetScale();
+  return Rebuild();
+}
+
+int BtConvexShapeWrapper::Rebuild() {
+  Quaternion rotation;
+  Vector3 position, lengths;
+  const CookedMesh* mesh = m_xMesh ? m_xMesh->GetCooked() : nullptr;
+  if (mesh == nullptr || !BtUtility::PoseOf(m_mBasePose, rotation, position, lengths)) return 0x10000;
+  const Vector3 scale = m_vLengths * m_vScale;
+  m_aVertices.clear();
+  Array<float, 0, Memory::OT_PhysX> coords;
+  for (const Vector3& vertex : mesh->aVertices) {
+    const Vector3 scaled = vertex * scale;
+    m_aVertices.push_back(scaled);
+    coords.push_back(scaled.x);
+    coords.push_back(scaled.y);
+    coords.push_back(scaled.z);
+  }
+  const int count = m_aVertices.size();
+  // The exact faces, for rays.
+  btConvexHullComputer hull;
+  if (hull.compute(coords.data(), 12, count, 0.0f, 0.0f) < 0.0f || hull.faces.size() < 4) return 0x10000;
+  btVector3 center(0, 0, 0);
+  for (int i = 0; i < hull.vertices.size(); ++i) center += hull.vertices[i];
+  center /= static_cast<btScalar>(hull.vertices.size());
+  m_aPlanes.clear();
+  for (int f = 0; f < hull.faces.size(); ++f) {
+    const btConvexHullComputer::Edge* edge = &hull.edges[hull.faces[f]];
+    const btVector3& a = hull.vertices[edge->getSourceVertex()];
+    const btVector3& b = hull.vertices[edge->getTargetVertex()];
+    const btVector3& c = hull.vertices[edge->getNextEdgeOfFace()->getTargetVertex()];
+    btVector3 n = (b - a).cross(c - a);
+    if (n.length2() <= 0.0f) continue;
+    n.normalize();
+    if (n.dot(a - center) < 0.0f) n = -n;
+    m_aPlanes.push_back(n.x());
+    m_aPlanes.push_back(n.y());
+    m_aPlanes.push_back(n.z());
+    m_aPlanes.push_back(n.dot(a));
+  }
+  // Bullet's hull: shrunk by the margin, which grows it back.
+  btVector3 low(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), high = -low;
+  for (int i = 0; i < hull.vertices.size(); ++i) {
+    low.setMin(hull.vertices[i]);
+    high.setMax(hull.vertices[i]);
+  }
+  const btVector3 extent = high - low;
+  const float margin = std::min(c_fConvexMargin, 0.2f * std::min(extent.x(), std::min(extent.y(), extent.z())));
+  btConvexHullComputer shrunk;
+  const btScalar shrink = shrunk.compute(coords.data(), 12, count, margin, 0.25f);
+  btConvexHullShape* shape = new btConvexHullShape();
+  const btConvexHullComputer& source = shrink > 0.0f ? shrunk : hull;
+  for (int i = 0; i < source.vertices.size(); ++i) shape->addPoint(source.vertices[i], false);
+  shape->recalcLocalAabb();
+  shape->setMargin(shrink > 0.0f ? shrink : 0.0f);
+  SetPose(rotation, position * m_vScale);
+  SetCollisionShape(shape);
+  return 0;
+}
+
+void BtConvexShapeWrapper::SetLocalTransform(const Math::Matrix34& pose) {
+  Quaternion rotation;
+  Vector3 position, lengths;
+  if (!BtUtility::PoseOf(pose, rotation, position, lengths)) return;
+  m_mBasePose = pose;
+  m_vLengths = lengths;
+  SetLocalScale(Vector3(1.0f, 1.0f, 1.0f));
+}
+
+void BtConvexShapeWrapper::SetLocalScale(const Vector3& scale) {
+  if (!scale.IsValid() || !(scale.x > 0.0f && scale.y > 0.0f && scale.z > 0.0f)) return;
+  m_vScale = scale;
+  Rebuild();
+}
+
+Vector3 BtConvexShapeWrapper::GetDimensions() const {
+  if (m_aVertices.empty()) return {0.0f, 0.0f, 0.0f};
+  Vector3 low = m_aVertices[0], high = m_aVertices[0];
+  for (const Vector3& v : m_aVertices) {
+    low = Vector3(std::min(low.x, v.x), std::min(low.y, v.y), std::min(low.z, v.z));
+    high = Vector3(std::max(high.x, v.x), std::max(high.y, v.y), std::max(high.z, v.z));
+  }
+  return high - low;
+}
+
+int BtConvexShapeWrapper::UpdateConvex(const VertexArray& points, Engine* engine) {
+  if (!m_bOwnsMesh) {
+    auto* own = QV_NEW(Memory::OT_PhysX) BtConvexMeshWrapper();
+    Core::StrongPtr<ConvexMesh> keep(own);
+    ConvexMeshDesc desc;
+    desc.m_pEngine = engine;
+    desc.m_uiVertexCount = static_cast<uint32_t>(points.size());
+    desc.m_pVertices = points.data();
+    const int result = own->Create(desc);
+    if (result != 0) return result;
+    m_xMesh = keep;
+    m_bOwnsMesh = true;
+  } else {
+    const int result = m_xMesh->UpdateMesh(points, engine);
+    if (result != 0) return result;
+  }
+  return Rebuild();
+}
+
+bool BtConvexShapeWrapper::GetSolidMass(SolidMass& solid) const {
+  const CookedMesh* mesh = m_xMesh ? m_xMesh->GetCooked() : nullptr;
+  if (mesh == nullptr || !(mesh->fVolume > 0.0f)) return false;
+  // Scaling by s: volume × sx sy sz, centre × s, second moments Sij × si sj.
+  const Vector3 s = m_vLengths * m_vScale;
+  const double det = static_cast<double>(s.x) * s.y * s.z;
+  const double scale[3] = {s.x, s.y, s.z};
+  const float* I = mesh->afInertia;
+  const double inertia[3][3] = {{I[0], I[3], I[4]}, {I[3], I[1], I[5]}, {I[4], I[5], I[2]}};
+  const double half = 0.5 * (inertia[0][0] + inertia[1][1] + inertia[2][2]);
+  double second[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      second[i][j] = ((i == j ? half : 0.0) - inertia[i][j]) * scale[i] * scale[j] * std::fabs(det);
+  const double trace = second[0][0] + second[1][1] + second[2][2];
+  solid.dVolume = mesh->fVolume * std::fabs(det);
+  solid.vCenter = mesh->vCenterOfMass * s;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) solid.aInertia[i][j] = (i == j ? trace : 0.0) - second[i][j];
+  return solid.dVolume > 0.0;
+}
+
+bool BtConvexShapeWrapper::RaycastLocal(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                        float& distance, Vector3& normal, uint32_t& face) const {
+  // Clip the ray by every face plane; the last plane entered gives the normal.
+  float tNear = -1e30f, tFar = maxDistance;
+  int enter = -1;
+  const int planes = m_aPlanes.size() / 4;
+  if (planes == 0) return false;
+  for (int i = 0; i < planes; ++i) {
+    const Vector3 n(m_aPlanes[4 * i], m_aPlanes[4 * i + 1], m_aPlanes[4 * i + 2]);
+    const float d = m_aPlanes[4 * i + 3];
+    const float denom = n.Dot(direction), dist = d - n.Dot(origin);
+    if (std::fabs(denom) < 1e-12f) {
+      if (dist < 0.0f) return false;
+      continue;
+    }
+    const float t = dist / denom;
+    if (denom < 0.0f) {
+      if (t > tNear) {
+        tNear = t;
+        enter = i;
+      }
+    } else {
+      tFar = std::min(tFar, t);
+    }
+    if (tNear > tFar) return false;
+  }
+  if (enter < 0 || tNear < 0.0f || tNear > maxDistance) return false;
+  distance = tNear;
+  normal = Vector3(m_aPlanes[4 * enter], m_aPlanes[4 * enter + 1], m_aPlanes[4 * enter + 2]);
+  face = 0;
+  return true;
+}
+
+// ---- triangle mesh ------------------------------------------------------------------------
+
+BtTriangleMeshShapeWrapper::~BtTriangleMeshShapeWrapper() {
+  // The actor lets go of the geometry before the triangles it reads go.
+  Destroy();
+  SetCollisionShape(nullptr);
+  delete m_pTriangles;
+}
+
+int BtTriangleMeshShapeWrapper::Build(const ShapeDesc& desc, BtActorWrapper& actor) {
+  Quaternion rotation;
+  Vector3 position, lengths;
+  if (desc.m_pTriangleMesh == nullptr || desc.m_pTriangleMesh->GetCooked() == nullptr ||
+      !BtUtility::PoseOf(desc.m_mLocalTransform, rotation, position, lengths))
+    return 0x10000;
+  TakeMaterials(desc, actor);
+  m_xMesh = desc.m_pTriangleMesh;
+  const float uniform = (lengths.x + lengths.y + lengths.z) / 3.0f;
+  m_vMeshScale = actor.GetScale() * uniform;
+  SetPose(rotation, position);
+  return Rebuild();
+}
+
+int BtTriangleMeshShapeWrapper::Rebuild() {
+  const CookedMesh* mesh = m_xMesh ? m_xMesh->GetCooked() : nullptr;
+  if (mesh == nullptr || mesh->aTriangles.empty()) return 0x10000;
+  // Bullet reads the triangles where they are: a new copy for the new
+  // geometry, the old one freed once the old geometry is gone.
+  Array<float, 0, Memory::OT_PhysX> vertices;
+  for (const Vector3& vertex : mesh->aVertices) {
+    const Vector3 scaled = vertex * m_vMeshScale;
+    vertices.push_back(scaled.x);
+    vertices.push_back(scaled.y);
+    vertices.push_back(scaled.z);
+  }
+  auto* triangles = new btTriangleIndexVertexArray(
+      mesh->aTriangles.size(), reinterpret_cast<int*>(const_cast<TriangleIndices*>(mesh->aTriangles.data())), 12,
+      mesh->aVertices.size(), vertices.data(), 12);
+  btTriangleIndexVertexArray* old = m_pTriangles;
+  Array<float, 0, Memory::OT_PhysX> oldVertices = std::move(m_aVertices);
+  m_aVertices = std::move(vertices);
+  m_pTriangles = triangles;
+  SetCollisionShape(new btBvhTriangleMeshShape(triangles, true, true));
+  delete old;
+  return 0;
+}
+
+void BtTriangleMeshShapeWrapper::SetLocalScale(const Vector3& scale) {
+  if (!scale.IsValid() || !(scale.x > 0.0f && scale.y > 0.0f && scale.z > 0.0f)) return;
+  m_vMeshScale = scale;
+  Rebuild();
+}
+
+namespace {
+
+struct NearestTriangle final : btTriangleRaycastCallback {
+  NearestTriangle(const btVector3& from, const btVector3& to) : btTriangleRaycastCallback(from, to) {}
+  btScalar reportHit(const btVector3& normal, btScalar fraction, int, int triangle) override {
+    if (fraction < m_hitFraction) {
+      m_hitFraction = fraction;
+      vNormal = normal;
+      iTriangle = triangle;
+      bFound = true;
+    }
+    return m_hitFraction;
+  }
+  btVector3 vNormal{0, 0, 0};
+  int iTriangle = 0;
+  bool bFound = false;
+};
+
+}  // namespace
+
+bool BtTriangleMeshShapeWrapper::RaycastLocal(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                              float& distance, Vector3& normal, uint32_t& face) const {
+  auto* shape = static_cast<btBvhTriangleMeshShape*>(GetCollisionShape());
+  if (shape == nullptr || !std::isfinite(maxDistance)) return false;
+  const btVector3 from = BtUtility::ToBt(origin), to = BtUtility::ToBt(origin + direction * maxDistance);
+  NearestTriangle callback(from, to);
+  shape->performRaycast(&callback, from, to);
+  if (!callback.bFound) return false;
+  distance = callback.m_hitFraction * maxDistance;
+  normal = BtUtility::FromBt(callback.vNormal.normalized());
+  face = static_cast<uint32_t>(callback.iTriangle);
+  return true;
 }
 
 // ---- builders ------------------------------------------------------------------------------
@@ -863,6 +1171,8 @@ const CreateShapeHelper pCreationHelper[] = {
     {Shape::E_BOX, &BuildBtShape<BtBoxShapeWrapper>},
     {Shape::E_PLANE, &BuildBtShape<BtPlaneShapeWrapper>},
     {Shape::E_SPHERE, &BuildBtShape<BtSphereShapeWrapper>},
+    {Shape::E_CONVEX, &BuildBtShape<BtConvexShapeWrapper>},
+    {Shape::E_TRIANGLE_MESH, &BuildBtShape<BtTriangleMeshShapeWrapper>},
     {Shape::E_CAPSULE, &BuildBtShape<BtCapsuleShapeWrapper>},
     {Shape::E_HEIGHT_FIELD, &BuildBtShape<BtHeightFieldShapeWrapper>},
     {0, nullptr},

@@ -24,11 +24,35 @@
 #include "engine/physics/physics_shape.h"
 
 class btCollisionShape;
+class btTriangleIndexVertexArray;
 
 namespace Arvenne::Physics {
 
 class BtActorWrapper;
+class BtShapeWrapper;
 class Material;
+
+// What a scene query asks of the shapes and faces it meets. The shape test
+// runs before any geometry: the shape's group (word 0) must be in the group
+// mask, and unless any material will do, the shape's surface mask (word 1)
+// must share a bit with the material mask. The face test runs on each hit:
+// a height-field triangle whose own material is known must pass the material
+// mask too, so a field is filtered triangle by triangle and every other shape
+// by its shape-wide mask.
+struct BtQueryFilter {
+  // ShapesType bits: 1 static actors, 2 dynamic ones.
+  uint32_t uiShapesType = 3;
+  uint32_t uiGroupMask = 0xFFFFFFFFu;
+  uint32_t uiMaterialMask = 0xFFFFFFFFu;
+  bool bAnyMaterial = true;
+
+  bool PassesShape(const Shape& shape) const {
+    const FilterData& data = shape.GetFilterData();
+    if (((uiGroupMask >> (data.word0 & 31u)) & 1u) == 0) return false;
+    return bAnyMaterial || (uiMaterialMask & data.word1) != 0;
+  }
+  bool PassesFace(const BtShapeWrapper& shape, uint32_t face) const;
+};
 
 class BtShapeWrapper : public Shape {
  public:
@@ -47,6 +71,10 @@ class BtShapeWrapper : public Shape {
   void SetFilterData(const FilterData& data) override;
   int SetMaterials(Material* const* materials, int count) override;
   bool RaycastShape(const Math::Ray& ray, RaycastHit& hit) const override;
+  // The same, stopping only at faces the filter accepts (null: every face).
+  // The shape's pose is given by its actor's (rotation, position).
+  bool RaycastShape(const Math::Ray& ray, RaycastHit& hit, const BtQueryFilter* filter,
+                    const Math::Quaternion& actorRotation, const Math::Vector3& actorPosition) const;
 
   // Builds the geometry from the description for `actor` (whose scale
   // counts); 0 or 0x10000.
@@ -59,6 +87,9 @@ class BtShapeWrapper : public Shape {
   virtual Material* GetFaceMaterial(uint32_t face) const;
   virtual uint32_t GetFaceMask(uint32_t face) const;
   virtual bool IsHeightField() const { return false; }
+  // The material a face has of its own (a height field's triangle, when its
+  // index names a material of the shape); null for every other shape.
+  virtual Material* GetOwnFaceMaterial(uint32_t) const { return nullptr; }
 
   btCollisionShape* GetCollisionShape() const { return m_pCollisionShape; }
   const Math::Quaternion& GetPoseRotation() const { return m_qRotation; }
@@ -73,6 +104,13 @@ class BtShapeWrapper : public Shape {
   // the normal (shape frame) and the face.
   virtual bool RaycastLocal(const Math::Vector3& origin, const Math::Vector3& direction, float maxDistance,
                             float& distance, Math::Vector3& normal, uint32_t& face) const = 0;
+  // RaycastLocal skipping the faces the filter refuses; shapes whose faces
+  // all share the shape's mask need no more than RaycastLocal.
+  virtual bool RaycastLocalFiltered(const Math::Vector3& origin, const Math::Vector3& direction, float maxDistance,
+                                    float& distance, Math::Vector3& normal, uint32_t& face,
+                                    const BtQueryFilter&) const {
+    return RaycastLocal(origin, direction, maxDistance, distance, normal, face);
+  }
   // Takes the Bullet geometry (ownership included) and tells the actor.
   void SetCollisionShape(btCollisionShape* shape);
   void SetPose(const Math::Quaternion& rotation, const Math::Vector3& position);
@@ -203,6 +241,7 @@ class BtHeightFieldShapeWrapper final : public BtShapeWrapper {
   int ModifySamples(uint32_t firstRow, uint32_t firstColumn, const HeightFieldShapeDesc& desc) override;
   Material* GetFaceMaterial(uint32_t face) const override;
   uint32_t GetFaceMask(uint32_t face) const override;
+  Material* GetOwnFaceMaterial(uint32_t face) const override;
 
   uint32_t GetRows() const { return m_uiRows; }
   uint32_t GetColumns() const { return m_uiColumns; }
@@ -227,9 +266,14 @@ class BtHeightFieldShapeWrapper final : public BtShapeWrapper {
  protected:
   bool RaycastLocal(const Math::Vector3& origin, const Math::Vector3& direction, float maxDistance, float& distance,
                     Math::Vector3& normal, uint32_t& face) const override;
+  bool RaycastLocalFiltered(const Math::Vector3& origin, const Math::Vector3& direction, float maxDistance,
+                            float& distance, Math::Vector3& normal, uint32_t& face,
+                            const BtQueryFilter& filter) const override;
 
  private:
   void UpdateHeightRange();
+  bool WalkRay(const Math::Vector3& origin, const Math::Vector3& direction, float maxDistance, float& distance,
+               Math::Vector3& normal, uint32_t& face, const BtQueryFilter* filter) const;
 
   SampleArray m_aSamples;
   uint32_t m_uiRows = 0;
@@ -243,6 +287,70 @@ class BtHeightFieldShapeWrapper final : public BtShapeWrapper {
   bool m_bBoundaryEdges = false;
 };
 
+// A convex hull (a cooked ConvexMesh) scaled by the description's axis
+// lengths and the actor's scale. Bullet grows a hull by its collision
+// margin; this shape gives Bullet the hull shrunk by the margin instead, so
+// faces stay where they are (only edges and corners round off). Rays and
+// mass use the exact hull.
+class BtConvexShapeWrapper final : public BtShapeWrapper {
+ public:
+  ~BtConvexShapeWrapper() override;
+  uint32_t SizeOf() const override { return sizeof(BtConvexShapeWrapper); }
+  uint32_t GetKind() const override { return E_CONVEX; }
+  int Build(const ShapeDesc& desc, BtActorWrapper& actor) override;
+  void SetLocalTransform(const Math::Matrix34& pose) override;
+  void SetLocalScale(const Math::Vector3& scale) override;
+  // The hull's extent (max - min of its scaled vertices).
+  Math::Vector3 GetDimensions() const override;
+  int UpdateConvex(const VertexArray& points, Engine* engine) override;
+  bool GetSolidMass(SolidMass& solid) const override;
+  ConvexMesh* GetMesh() const { return m_xMesh.Get(); }
+  bool OwnsMesh() const { return m_bOwnsMesh; }
+
+ protected:
+  bool RaycastLocal(const Math::Vector3& origin, const Math::Vector3& direction, float maxDistance, float& distance,
+                    Math::Vector3& normal, uint32_t& face) const override;
+
+ private:
+  int Rebuild();
+
+  Core::StrongPtr<ConvexMesh> m_xMesh;
+  bool m_bOwnsMesh = false;
+  Math::Matrix34 m_mBasePose = Math::M_MATRIX34_IDENTITY;
+  Math::Vector3 m_vLengths{1.0f, 1.0f, 1.0f};
+  Math::Vector3 m_vScale{1.0f, 1.0f, 1.0f};
+  // Vertices × lengths × scale; the faces' planes (normal, offset: n·p ≤ d inside).
+  VertexArray m_aVertices;
+  Array<float, 0, Memory::OT_PhysX> m_aPlanes;
+};
+
+// A triangle mesh (a cooked TriangleMesh), scaled by the mean of the
+// description's axis lengths times the actor's scale; Bullet's bounding
+// volume tree over the shape's own copy of the scaled vertices. Meant for
+// static and kinematic actors: it adds no mass.
+class BtTriangleMeshShapeWrapper final : public BtShapeWrapper {
+ public:
+  ~BtTriangleMeshShapeWrapper() override;
+  uint32_t SizeOf() const override { return sizeof(BtTriangleMeshShapeWrapper); }
+  uint32_t GetKind() const override { return E_TRIANGLE_MESH; }
+  int Build(const ShapeDesc& desc, BtActorWrapper& actor) override;
+  void SetLocalScale(const Math::Vector3& scale) override;
+  TriangleMesh* GetMesh() const { return m_xMesh.Get(); }
+  const Math::Vector3& GetMeshScale() const { return m_vMeshScale; }
+
+ protected:
+  bool RaycastLocal(const Math::Vector3& origin, const Math::Vector3& direction, float maxDistance, float& distance,
+                    Math::Vector3& normal, uint32_t& face) const override;
+
+ private:
+  int Rebuild();
+
+  Core::StrongPtr<TriangleMesh> m_xMesh;
+  Math::Vector3 m_vMeshScale{1.0f, 1.0f, 1.0f};
+  Array<float, 0, Memory::OT_PhysX> m_aVertices;
+  btTriangleIndexVertexArray* m_pTriangles = nullptr;
+};
+
 namespace BtUtility {
 
 // Builds the shape of a description's kind for an actor; null (logged) when it
@@ -254,8 +362,7 @@ struct CreateShapeHelper {
   ShapeBuilder pfnBuild;
 };
 
-// The builders by kind: 1, 2, 3, 6, 7, closed by {0, null}. Convex and
-// triangle-mesh kinds (4, 5) have no builder here.
+// The builders by kind: 1, 2, 3, 4, 5, 6, 7, closed by {0, null}.
 extern const CreateShapeHelper pCreationHelper[];
 
 // The builder of a kind, null when the table has none.

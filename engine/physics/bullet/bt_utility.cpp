@@ -2,6 +2,7 @@
 
 #include <LinearMath/btTransform.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/math/transform.h"
@@ -74,6 +75,36 @@ Math::Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.
 void FromBt(const btTransform& transform, Math::Quaternion& rotation, Math::Vector3& position) {
   rotation = FromBt(transform.getRotation());
   position = FromBt(transform.getOrigin());
+}
+
+bool intersectTriangleBox(const Math::Vector3& boxCenter, const Math::Vector3& boxHalfExtents,
+                          const Math::Vector3& p0, const Math::Vector3& p1, const Math::Vector3& p2) {
+  const Math::Vector3 v[3] = {p0 - boxCenter, p1 - boxCenter, p2 - boxCenter};
+  const Math::Vector3& h = boxHalfExtents;
+  // The box's own axes: the triangle's extent against the half extents.
+  for (int axis = 0; axis < 3; ++axis) {
+    const float low = std::min(v[0][axis], std::min(v[1][axis], v[2][axis]));
+    const float high = std::max(v[0][axis], std::max(v[1][axis], v[2][axis]));
+    if (low > h[axis] || high < -h[axis]) return false;
+  }
+  // The nine cross products of the box axes with the triangle's edges.
+  const Math::Vector3 edges[3] = {v[1] - v[0], v[2] - v[1], v[0] - v[2]};
+  for (const Math::Vector3& e : edges) {
+    for (int axis = 0; axis < 3; ++axis) {
+      Math::Vector3 unit(0.0f, 0.0f, 0.0f);
+      unit[axis] = 1.0f;
+      const Math::Vector3 a = unit.Cross(e);
+      const float d0 = a.Dot(v[0]), d1 = a.Dot(v[1]), d2 = a.Dot(v[2]);
+      const float low = std::min(d0, std::min(d1, d2)), high = std::max(d0, std::max(d1, d2));
+      const float radius = h.x * std::fabs(a.x) + h.y * std::fabs(a.y) + h.z * std::fabs(a.z);
+      if (low > radius || high < -radius) return false;
+    }
+  }
+  // The triangle's plane against the box.
+  const Math::Vector3 normal = edges[0].Cross(edges[1]);
+  const float distance = normal.Dot(v[0]);
+  const float radius = h.x * std::fabs(normal.x) + h.y * std::fabs(normal.y) + h.z * std::fabs(normal.z);
+  return std::fabs(distance) <= radius;
 }
 
 }  // namespace Arvenne::Physics::BtUtility

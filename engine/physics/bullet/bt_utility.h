@@ -28,6 +28,12 @@ void ConvertMatrixToTransform(const Math::Matrix34& matrix, btTransform& transfo
 void ConvertTransformToMatrix(const btTransform& transform, Math::Matrix34& matrix);
 void ConvertTransformToMatrix(const btTransform& transform, Math::Matrix44& matrix);
 
+// Whether a triangle overlaps an axis-aligned box (centre, half extents):
+// the separating-axis test of Akenine-Möller (box axes, the nine edge cross
+// products, then the triangle's plane). Touching counts as overlapping.
+bool intersectTriangleBox(const Math::Vector3& boxCenter, const Math::Vector3& boxHalfExtents,
+                          const Math::Vector3& p0, const Math::Vector3& p1, const Math::Vector3& p2);
+
 btVector3 ToBt(const Math::Vector3& v);
 btQuaternion ToBt(const Math::Quaternion& q);
 btTransform ToBt(const Math::Quaternion& rotation, const Math::Vector3& position);

@@ -10,8 +10,10 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/json/json_parser.h"
 #include "engine/core/log.h"
 #include "engine/core/result.h"
+#include "engine/core/xml_formater.h"
 #include "engine/memory/memory.h"
 #include "tests/engine/core/capture_output.h"
 
@@ -405,4 +407,96 @@ TEST_F(LoggerTest, DestroyWritesTailsAfterHeadsInOrder) {
   EXPECT_EQ(first.All() + second.All(), "head a;tail a;head b;tail b;");
   QV_LOG_INFO(LOG_COMMON, "T::F", "after");
   EXPECT_EQ(first.pieces.size() + second.pieces.size(), 4u);
+}
+
+// A line that no output takes is dropped before it is formatted: its
+// arguments are not even evaluated. It still takes its event number.
+TEST_F(LoggerTest, LinesNobodyTakesAreDroppedUnformattedButNumbered) {
+  int evaluated = 0;
+  auto argument = [&evaluated] { return ++evaluated; };
+
+  // No logger, default hook, no link: nobody.
+  QV_LOG_ERROR(LOG_GAME, "T::Run", "%d", argument());
+  EXPECT_EQ(evaluated, 0);
+
+  CaptureOutput warnings(LOG_WARNING, LOG_COMMON);
+  XmlFormater xml(warnings);
+  LogInitializer initializer(xml);
+  QV_LOG_INFO(LOG_GAME, "T::Run", "%d", argument());
+  EXPECT_EQ(evaluated, 0);
+  QV_LOG_WARNING(LOG_GAME, "T::Run", "%d", argument());
+  EXPECT_EQ(evaluated, 1);
+  ASSERT_EQ(warnings.pieces.size(), 2u);  // the document head, then the warning
+  EXPECT_NE(warnings.pieces[1].text.find("<LogEvent id=\"2\">"), std::string::npos) << warnings.pieces[1].text;
+
+  // A hook of the host's own or the info-tracking link takes every line.
+  static int s_iHookLines = 0;
+  UserLogCallback = [](uint16_t, uint16_t, const char*, const char*, int, const char*) { ++s_iHookLines; };
+  QV_LOG_INFO(LOG_GAME, "T::Run", "%d", argument());
+  EXPECT_EQ(s_iHookLines, 1);
+  UserLogCallback = &defaultLogCallback;
+  InfoTrackingLink link{[](uint16_t, uint16_t, const char*) {}, nullptr, nullptr};
+  g_pInfoTrackingLink = &link;
+  QV_LOG_INFO(LOG_GAME, "T::Run", "%d", argument());
+  g_pInfoTrackingLink = nullptr;
+  EXPECT_EQ(evaluated, 3);
+  QV_LOG_INFO(LOG_GAME, "T::Run", "%d", argument());
+  EXPECT_EQ(evaluated, 3);
+}
+
+// What the outputs take is worked out again whenever formatters or outputs
+// change, with each formatter's own category rule.
+TEST_F(LoggerTest, TakenLinesFollowOutputsCategoriesAndFormaters) {
+  struct Case {
+    LogLevel minLevel;
+    LogCategory outputCategory;
+    uint16_t level;
+    uint16_t category;
+    bool taken;
+  };
+  const Case cases[] = {
+      {LOG_WARNING, LOG_COMMON, LOG_INFO, LOG_GAME, false},  {LOG_WARNING, LOG_COMMON, LOG_ERROR, LOG_GAME, true},
+      {LOG_WARNING, LOG_COMMON, 7, LOG_SCRIPT, true},        {LOG_INFO, LOG_PHYSIC, LOG_ERROR, LOG_GAME, false},
+      {LOG_INFO, LOG_PHYSIC, LOG_INFO, LOG_PHYSIC, true},    {LOG_INFO, LOG_COMMON, LOG_ERROR, LOG_AI, false},
+      {LOG_INFO, LOG_AI, LOG_INFO, LOG_AI, true},            {LOG_ERROR, LOG_COMMON, LOG_INFO, 12, true},
+  };
+  for (const Case& c : cases) {
+    CaptureOutput output(c.minLevel, c.outputCategory);
+    SimpleFormater formater;
+    LogInitializer initializer(formater);
+    // Without outputs only categories beyond the known ones pass, unexamined.
+    EXPECT_EQ(IsLogLineTaken(c.level, c.category), c.category >= 8);
+    formater.AddLogOutput(output, false);
+    EXPECT_EQ(IsLogLineTaken(c.level, c.category), c.taken) << c.level << " " << c.category;
+    LogFormattedMessage(c.level, c.category, "f", "F", 1, "line");
+    EXPECT_EQ(output.pieces.size(), c.taken && c.category < 8 ? 1u : 0u) << c.level << " " << c.category;
+  }
+  // The XML formatter sends AI lines to outputs of every category.
+  CaptureOutput all;
+  XmlFormater xml(all);
+  LogInitializer initializer(xml);
+  EXPECT_TRUE(IsLogLineTaken(LOG_INFO, LOG_AI));
+  Logger::GetInstance()->Remove(xml);
+  EXPECT_FALSE(IsLogLineTaken(LOG_ERROR, LOG_AI));
+}
+
+namespace {
+std::string g_sLoggedFile;
+}  // namespace
+
+// Log lines name source files relative to the repository: neither the build
+// machine's folder nor the build folder's way back to the sources shows.
+TEST(LogSourceFiles, AreNamedRelativeToTheRepository) {
+  const LogCallback previous = UserLogCallback;
+  UserLogCallback = [](uint16_t, uint16_t, const char* file, const char*, int, const char*) {
+    g_sLoggedFile = file != nullptr ? file : "";
+  };
+  QV_LOG_WARNING(LOG_COMMON, "LogSourceFiles", "here");
+  const std::string testFile = g_sLoggedFile;
+  JsonParser parser;
+  parser.ReadFromString("[broken");  // the engine's own warning
+  const std::string engineFile = g_sLoggedFile;
+  UserLogCallback = previous;
+  EXPECT_EQ(testFile, "tests/engine/core/logger_test.cpp");
+  EXPECT_EQ(engineFile, "engine/core/json/json_parser.cpp");
 }

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <unordered_set>
@@ -51,6 +53,71 @@ TEST(StringId, SameTextGivesOnePointerAndTheFirstInterningDecidesCopying) {
   EXPECT_EQ(reset.Reset("Player.Name", StringId::ST_Static), c_iResultOk);
   EXPECT_EQ(reset, first);
   EXPECT_NE(StringId("Player.Nam"), first);
+}
+
+// A literal arrives with its length and hash worked out by the compiler; it
+// must land on the very entry that interning the same text at run time finds.
+TEST(StringId, LiteralsInternToTheSameEntriesAsTextsDo) {
+  static constexpr StringId::Literal c_xLiteral("Literal.First.Seen");
+  const StringId fromLiteral(c_xLiteral);
+  EXPECT_EQ(fromLiteral.c_str(), c_xLiteral.c_str());  // kept like ST_Static
+  EXPECT_EQ(c_xLiteral.length(), 18u);
+  EXPECT_EQ(c_xLiteral.hash(), Core::FNVHash("Literal.First.Seen", 0));
+
+  char buffer[] = "Literal.First.Seen";
+  EXPECT_EQ(StringId(buffer), fromLiteral);
+
+  const StringId fromText("Text.First.Seen");
+  const StringId literal = "Text.First.Seen"_sid;
+  EXPECT_EQ(literal, fromText);
+  EXPECT_EQ(literal.c_str(), fromText.c_str());
+
+  // The text ends at its first zero, as it does for any other text.
+  EXPECT_EQ(StringId("Cut\0Here"_sid), StringId("Cut"));
+  EXPECT_EQ(StringId(StringId::Literal("")), StringId::s_empty);
+  StringId reset("Other");
+  EXPECT_EQ(reset.Reset(StringId::Literal("Alpha")), c_iResultOk);
+  EXPECT_EQ(reset, "Alpha");
+}
+
+// Texts of 4,095 bytes and more share the length field of their entries' keys
+// and are compared whole.
+TEST(StringId, LongTextsOfNeighbouringLengthsStayDistinct) {
+  std::vector<std::string> texts;
+  for (size_t length : {4094u, 4095u, 4096u, 9000u, 9001u}) texts.push_back(std::string(length, 'L'));
+  std::vector<StringId> ids;
+  for (const std::string& text : texts) ids.emplace_back(text.c_str());
+  for (size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(std::strlen(ids[i].c_str()), texts[i].size());
+    EXPECT_EQ(StringId(texts[i].c_str()), ids[i]);
+    for (size_t j = 0; j < i; ++j) EXPECT_NE(ids[i], ids[j]);
+  }
+}
+
+// Texts of every short length, and texts alike but for one byte at any place,
+// each intern to one entry of their own, found again on every later interning.
+TEST(StringId, TextsAlikeButForOneByteStayDistinct) {
+  std::vector<std::string> texts;
+  for (size_t length = 1; length <= 70; ++length) {
+    std::string base;
+    for (size_t i = 0; i < length; ++i) base += char('a' + (i * 7) % 26);
+    texts.push_back("Alike." + base);
+    for (size_t at = 0; at < base.size(); ++at) {
+      std::string variant = "Alike." + base;
+      variant[6 + at] = char(variant[6 + at] ^ 0x20);
+      texts.push_back(variant);
+    }
+  }
+  std::vector<StringId> ids;
+  for (const std::string& text : texts) ids.emplace_back(text.c_str());
+  std::set<const char*> distinct;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    ASSERT_STREQ(ids[i].c_str(), texts[i].c_str());
+    ASSERT_EQ(StringId(texts[i].c_str()), ids[i]) << texts[i];
+    ASSERT_EQ(StringId(texts[i].c_str(), StringId::ST_Static), ids[i]) << texts[i];
+    distinct.insert(ids[i].c_str());
+  }
+  EXPECT_EQ(distinct.size(), texts.size());
 }
 
 TEST(StringId, EmptyIdentifiers) {

@@ -12,6 +12,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/result.h"
+#include "tests/support/log_capture.h"
 #include "engine/core/xml_nesting.h"
 
 using Arvenne::String;
@@ -20,30 +21,16 @@ using Arvenne::Core::XMLParser;
 
 namespace {
 
-struct Logged {
-  int level;
-  std::string text;
-};
-std::vector<Logged> g_xLogged;
-
 class XmlTest : public testing::Test {
  protected:
-  void SetUp() override {
-    m_pPrevious = Arvenne::UserLogCallback;
-    g_xLogged.clear();
-    Arvenne::UserLogCallback = [](uint16_t level, uint16_t, const char*, const char*, int, const char* message) {
-      g_xLogged.push_back({level, message});
-    };
-  }
-  void TearDown() override { Arvenne::UserLogCallback = m_pPrevious; }
+  LogCapture m_xLog;
 
   std::string Messages() const {
     std::string all;
-    for (const Logged& l : g_xLogged) all += l.text + "|";
+    for (const LogCapture::Record& r : m_xLog.Records()) all += r.sText + "|";
     return all;
   }
 
-  Arvenne::LogCallback m_pPrevious = nullptr;
 };
 
 std::string Nested(int depth) {
@@ -110,14 +97,14 @@ TEST_F(XmlTest, AttributeMessagesNameTheLine) {
       {[](const TiXmlElement* e) { int v; return XMLParser::GetOptionalAttribute(e, "a", v); }, 0, nullptr},
   };
   for (const Case& c : cases) {
-    g_xLogged.clear();
+    m_xLog.Clear();
     EXPECT_EQ(c.result, c.get(e));
     if (c.message) {
-      ASSERT_EQ(1u, g_xLogged.size()) << Messages();
-      EXPECT_EQ(c.message, g_xLogged[0].text);
-      EXPECT_EQ(Arvenne::Core::LOG_ERROR, g_xLogged[0].level);
+      ASSERT_EQ(1u, m_xLog.Records().size()) << Messages();
+      EXPECT_EQ(c.message, m_xLog.Records()[0].sText);
+      EXPECT_EQ(Arvenne::Core::LOG_ERROR, m_xLog.Records()[0].iLevel);
     } else {
-      EXPECT_TRUE(g_xLogged.empty()) << Messages();
+      EXPECT_TRUE(m_xLog.Records().empty()) << Messages();
     }
   }
 
@@ -146,9 +133,9 @@ TEST_F(XmlTest, TinyXmlParseErrorsAreLogged) {
   XMLParser xml;
   EXPECT_EQ(0x10000, xml.ReadFromString("<a>\n<b></a>", "bad.xml"));
   EXPECT_FALSE(xml.IsLoaded());
-  ASSERT_EQ(1u, g_xLogged.size());
-  EXPECT_EQ(0u, g_xLogged[0].text.find("Failed to parse an XML file (bad.xml(")) << g_xLogged[0].text;
-  EXPECT_NE(std::string::npos, g_xLogged[0].text.find("TinyXML returned the following error : ")) << Messages();
+  ASSERT_EQ(1u, m_xLog.Records().size());
+  EXPECT_EQ(0u, m_xLog.Records()[0].sText.find("Failed to parse an XML file (bad.xml(")) << m_xLog.Records()[0].sText;
+  EXPECT_NE(std::string::npos, m_xLog.Records()[0].sText.find("TinyXML returned the following error : ")) << Messages();
 }
 
 TEST_F(XmlTest, RapidPathsAndAttributes) {
@@ -175,12 +162,12 @@ TEST_F(XmlTest, RapidPathsAndAttributes) {
   EXPECT_EQ(3, i);
   EXPECT_EQ(0.5f, f);
   EXPECT_TRUE(b);
-  EXPECT_TRUE(g_xLogged.empty()) << Messages();
+  EXPECT_TRUE(m_xLog.Records().empty()) << Messages();
   EXPECT_EQ(0x10000, RapidXMLParser::GetRequiredAttribute(o, "bad", i));
-  EXPECT_TRUE(g_xLogged.empty()) << Messages();
+  EXPECT_TRUE(m_xLog.Records().empty()) << Messages();
   EXPECT_EQ(0x10000, RapidXMLParser::GetRequiredAttribute(o, "none", i));
-  ASSERT_EQ(1u, g_xLogged.size());
-  EXPECT_EQ("the \"o\" element has no \"none\" attribute.", g_xLogged[0].text);
+  ASSERT_EQ(1u, m_xLog.Records().size());
+  EXPECT_EQ("the \"o\" element has no \"none\" attribute.", m_xLog.Records()[0].sText);
 
   xml.CloseFile();
   EXPECT_FALSE(xml.IsOpened());
@@ -201,19 +188,19 @@ TEST_F(XmlTest, RapidErrorsAreLoggedNotThrown) {
   RapidXMLParser xml;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    g_xLogged.clear();
+    m_xLog.Clear();
     EXPECT_EQ(0x10000, xml.ReadFromString(String(c.text)));
     EXPECT_FALSE(xml.IsOpened());
-    ASSERT_EQ(1u, g_xLogged.size()) << Messages();
-    EXPECT_EQ(c.message, g_xLogged[0].text);
-    EXPECT_EQ(Arvenne::Core::LOG_ERROR, g_xLogged[0].level);
+    ASSERT_EQ(1u, m_xLog.Records().size()) << Messages();
+    EXPECT_EQ(c.message, m_xLog.Records()[0].sText);
+    EXPECT_EQ(Arvenne::Core::LOG_ERROR, m_xLog.Records()[0].iLevel);
   }
   // Not fatal: the same message as a warning.
   xml.SetFatalErrors(false);
-  g_xLogged.clear();
+  m_xLog.Clear();
   EXPECT_EQ(0x10000, xml.ReadFromString(String("oops")));
-  ASSERT_EQ(1u, g_xLogged.size());
-  EXPECT_EQ(Arvenne::Core::LOG_WARNING, g_xLogged[0].level);
+  ASSERT_EQ(1u, m_xLog.Records().size());
+  EXPECT_EQ(Arvenne::Core::LOG_WARNING, m_xLog.Records()[0].iLevel);
   // A parser recovers for the next document.
   EXPECT_EQ(0, xml.ReadFromString(String("<ok/>")));
   EXPECT_NE(nullptr, xml.SelectNodeByPath("ok"));

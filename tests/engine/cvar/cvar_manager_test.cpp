@@ -25,8 +25,14 @@ std::string Saved(bool user) {
 }
 
 TEST_F(CVarManagerTest, DottedLinesLoadWithoutDeclarations) {
+  LogCapture log;
   CVar<int> count("LightCount", "Engine.Renderer.Shadow", E_CVAR_FLAG_SETTING, 4);
+  EXPECT_TRUE(log.Errors().empty());
+  // A second variable on the path loads the same field, but a look-up finds
+  // only the first: its registration is an error naming the path.
   CVar<int> twin("LightCount", "Engine.Renderer.Shadow", E_CVAR_FLAG_SETTING, 5);
+  ASSERT_EQ(log.Errors().size(), 1u);
+  EXPECT_EQ(log.Errors()[0], "CVar Engine.Renderer.Shadow.LightCount is registered twice");
   ASSERT_EQ(CVarManager::InitManager("Engine.Renderer.Shadow.LightCount = 80;\nUnknown.Field = 1;", ""), 0);
   EXPECT_EQ(count.Get(), 80);
   EXPECT_EQ(twin.Get(), 80);

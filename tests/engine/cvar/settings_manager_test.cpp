@@ -302,6 +302,8 @@ TEST_F(SettingsManagerTest, DevicePresetsChooseAmongPossibleValuesAndKeepSavesAl
   refresh.SetPossibleValues(Array<int>{50, 60, 75});
   resolution.SetPossibleValues(Array<std::pair<int, int>>{{800, 600}, {1280, 720}});
   screens.SetPossibleValues(Array<int>{0, 1});
+  refresh.Init();  // as the device does once it has filled them
+  resolution.Init();
   EXPECT_EQ(refresh.GetTexts()[2], WString(u"75Hz"));
   EXPECT_EQ(resolution.GetTexts()[0], WString(u"800x600"));
   EXPECT_EQ(screens.GetTexts()[1], WString(u"2"));
@@ -318,11 +320,20 @@ TEST_F(SettingsManagerTest, DevicePresetsChooseAmongPossibleValuesAndKeepSavesAl
     revertingSeen = revertingSeen || static_cast<const SettingPresetRefreshRate&>(setting).IsRevertingWithoutApply();
     return 0;
   }));
+  EXPECT_EQ(m_pManager->GetFlags(category), 1);
   m_pManager->SetSetting(category, 1, SettingValue::Int(2));
   m_pManager->SetSetting(category, 0, SettingValue::Int(0));
   EXPECT_EQ(rate.Get(), 75);
   EXPECT_EQ(width.Get(), 800);
+  // A changed resolution or rate reports its "Message" flags: the change asks
+  // for confirmation.
+  EXPECT_TRUE(resolution.HasValueChanged());
+  EXPECT_TRUE(refresh.HasValueChanged());
+  EXPECT_FALSE(screens.HasValueChanged());
+  EXPECT_EQ(m_pManager->GetFlags(category), 3);
   m_pManager->Revert(category, -1);
+  EXPECT_FALSE(resolution.HasValueChanged());
+  EXPECT_EQ(m_pManager->GetFlags(category), 1);
   EXPECT_EQ(rate.Get(), 60);
   EXPECT_EQ(height.Get(), 720);
   EXPECT_TRUE(revertingSeen);

@@ -8,6 +8,8 @@
 
 #include "engine/devtools/chart.h"
 #include "engine/devtools/stats_window.h"
+#include "engine/memory/concurrent_linear_allocator.h"
+#include "tests/engine/devtools/imgui_context.h"
 
 using namespace Arvenne::Core;
 
@@ -15,21 +17,9 @@ namespace {
 
 class HeadlessUi : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(1024.0f, 768.0f);
-    io.DeltaTime = 1.0f / 60.0f;
-    io.IniFilename = nullptr;
-    unsigned char* pixels = nullptr;
-    int width = 0, height = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-    StatsWindow::Clear();
-  }
-  void TearDown() override {
-    StatsWindow::Clear();
-    ImGui::DestroyContext();
-  }
+  void SetUp() override { StatsWindow::Clear(); }
+  void TearDown() override { StatsWindow::Clear(); }
+  ImGuiTestContext m_xContext{1024.0f, 768.0f};
   template <typename F>
   void Frame(F&& body) {
     ImGui::NewFrame();
@@ -66,6 +56,23 @@ TEST_F(HeadlessUi, RegistryIdsNamesAndRemoval) {
   EXPECT_STREQ(StatsWindow::GetCategories()[0].name.c_str(), "B");
   EXPECT_TRUE(StatsWindow::IsStatCategoryExist("C"));
   EXPECT_FALSE(StatsWindow::IsStatCategoryExist("c"));
+}
+
+// A linear allocator's page is its statistics category: destroying the
+// allocator removes it.
+TEST_F(HeadlessUi, LinearAllocatorPageGoesWithTheAllocator) {
+  alignas(64) static uint8_t buffer[1024];
+  {
+    Arvenne::Memory::ConcurrentLinearAllocator linear;
+    ASSERT_TRUE(linear.Create(buffer, sizeof buffer, 2, 64, 16));
+    const int id = StatsWindow::RegisterLinearAllocatorStats("Transient", linear);
+    ASSERT_NE(id, -1);
+    EXPECT_EQ(linear.GetStatsCategory(), id);
+    EXPECT_TRUE(StatsWindow::IsStatCategoryExist("Transient"));
+    linear.Alloc(16, 1);
+    Frame([] { StatsWindow::ImguiRenderStatsWindow(); });
+  }
+  EXPECT_FALSE(StatsWindow::IsStatCategoryExist("Transient"));
 }
 
 TEST_F(HeadlessUi, SelectedTabDrawsOnlyItsPage) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/cvar/menu_debug.h"
+#include "tests/engine/devtools/imgui_context.h"
 #include "tests/engine/devtools/tools_peer.h"
 #include "tests/support/log_capture.h"
 
@@ -275,13 +276,8 @@ TEST(InfoTrackingTest, MenuConnectButtonStartsTheLink) {
   StrongPtr<InfoTrackingSender> sender = MakeSender(peer.Port());
   sender->SetServerAddress("not an address");  // the link starts disconnected
 
-  ImGui::CreateContext();
+  ImGuiTestContext context;
   ImGuiIO& io = ImGui::GetIO();
-  io.DisplaySize = ImVec2(800, 600);
-  io.IniFilename = nullptr;
-  unsigned char* pixels = nullptr;
-  int width = 0, height = 0;
-  io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
 
   ASSERT_EQ(InfoTrackingAPI::CreateInstance(sender), 0);
   InfoTrackingAPI& api = *InfoTrackingAPI::GetInstance();
@@ -314,7 +310,6 @@ TEST(InfoTrackingTest, MenuConnectButtonStartsTheLink) {
   frame();
   EXPECT_FALSE(api.IsActive());
   InfoTrackingAPI::DestroyInstance();
-  ImGui::DestroyContext();
   EXPECT_EQ(peer.Finish().size(), 1u);
 }
 
@@ -338,13 +333,7 @@ TEST(InfoTrackingTest, MenuEntriesRegisterUnderCoreAndDrawTheRunningLink) {
   MenuDebug::CloseDirectory();
   MenuDebug::CloseDirectory();
 
-  ImGui::CreateContext();
-  ImGuiIO& io = ImGui::GetIO();
-  io.DisplaySize = ImVec2(800, 600);
-  io.IniFilename = nullptr;
-  unsigned char* pixels = nullptr;
-  int width = 0, height = 0;
-  io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+  ImGuiTestContext context;
   auto draw = [](MenuDebug::Value* entry) {
     reinterpret_cast<MenuDebug::CustomGuiFunction>(entry->m_pData)(entry->m_pUserData);
   };
@@ -374,7 +363,6 @@ TEST(InfoTrackingTest, MenuEntriesRegisterUnderCoreAndDrawTheRunningLink) {
   EXPECT_GT(button.y, start.y);  // the live link's status line
   EXPECT_GT(end.y, button.y);    // and its server choice
   InfoTrackingAPI::DestroyInstance();
-  ImGui::DestroyContext();
 
   InfoTrackingAPI::UnregisterMenuDebug();
   InfoTrackingAPI::UnregisterMenuDebug();

@@ -408,3 +408,23 @@ TEST_F(PackageTest, WritingToAPackageIsRefused) {
 
 }  // namespace
 }  // namespace Arvenne::Core
+
+// The index on its own: it compares names exactly (the plug-in upper-cases
+// keys, stored names keep their case), keeps the first entry of a name, and
+// grows from empty without losing a name.
+TEST(QkgIndexTest, ExactNamesFirstEntryWinsAndGrowthKeepsEverything) {
+  Arvenne::Core::QkgIndex index;
+  EXPECT_EQ(index.Find("A", 1), -1);
+  std::vector<std::string> names;
+  for (int i = 0; i < 300; ++i) names.push_back("DIR\\" + std::string(size_t(i % 5), 'X') + std::to_string(i));
+  names.push_back("lower.txt");
+  names.push_back("A");
+  names.push_back("AB");
+  names.push_back("");
+  for (size_t i = 0; i < names.size(); ++i) index.Insert(names[i].data(), uint32_t(names[i].size()), uint32_t(i));
+  index.Insert("AB", 2, 999);  // a later entry of the same name is left out
+  for (size_t i = 0; i < names.size(); ++i)
+    EXPECT_EQ(index.Find(names[i].data(), uint32_t(names[i].size())), int(i)) << names[i];
+  for (const char* absent : {"LOWER.TXT", "ABC", "DIR\\0 ", "DIR\\"})
+    EXPECT_EQ(index.Find(absent, uint32_t(std::strlen(absent))), -1) << absent;
+}

@@ -15,6 +15,7 @@
 #include "engine/game/game_context.h"
 #include "engine/game/game_engine.h"
 #include "engine/input/input_driver.h"
+#include "engine/input/input_handler.h"
 #include "engine/input/input_manager.h"
 #include "tests/engine/game/engine_fixture.h"
 #include "tests/support/log_capture.h"
@@ -161,4 +162,27 @@ TEST_F(GameEngineInputTest, ABadBindingsFileLeavesInputInert) {
 TEST_F(GameEngineInputTest, NoBindingsWithoutInput) {
   GameEngine engine;
   EXPECT_EQ(engine.LoadInputConfig(), c_iResultEngineFailed);
+}
+
+TEST_F(GameEngineInputTest, AMainUnloadStopsThePadsAndASignInChangeClearsTheHandlers) {
+  GameEngine engine;
+  ASSERT_EQ(Start(engine), c_iResultOk);
+  Input::InputDriver* driver = Input::InputDriver::GetInstance();
+  ASSERT_NE(driver, nullptr);
+  for (uint32_t slot : {0u, 1u, 2u}) driver->SetControllerParameter(slot, Input::E_CONTROLLER_PARAM_VIBRATION, 1);
+  EXPECT_EQ(engine.OnBeginUnload(nullptr, nullptr), c_iResultOk);
+  int32_t value = -1;
+  for (uint32_t slot : {0u, 1u, 2u}) {
+    driver->GetControllerParameter(slot, Input::E_CONTROLLER_PARAM_VIBRATION, value);
+    EXPECT_EQ(value, slot < 2 ? 0 : 1) << slot;
+  }
+
+  struct Menu : Input::GenericInputHandler {};
+  Menu menu;
+  Input::InputHandler::PushCurrentHandler(&menu);
+  Input::InputHandler::ActivateCurrentHandler();
+  engine.OnSignInUserChanged(1);
+  EXPECT_EQ(Input::InputHandler::GetCurrentHandler(), nullptr);
+  EXPECT_FALSE(menu.IsActive());
+  EXPECT_EQ(engine.Destroy(), c_iResultOk);
 }

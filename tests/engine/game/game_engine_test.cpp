@@ -595,6 +595,7 @@ TEST_F(GameEngineTest, CommandLineSettingsReachTheTablesAndABadOneIsSkipped) {
   GameEngine engine;
   engine.AddCommandLine("Engine.Device.PC.Fullscreen = 0;");
   engine.AddCommandLine("os.exit(1)");
+  engine.AddCommandLine("Engine.Device.PC.Fullscreen = 1 + 1");  // refused whole: Fullscreen stays 0
   engine.AddCommandLine("Engine.Device.PC.Width = 1920;");
   LogCapture log;
   ASSERT_EQ(Start(engine), c_iResultOk);
@@ -605,8 +606,13 @@ TEST_F(GameEngineTest, CommandLineSettingsReachTheTablesAndABadOneIsSkipped) {
   EXPECT_EQ(width, 1920.0);
   EXPECT_TRUE(engine.GetCommandLineSettings().empty());
   bool reported = false;
-  for (const std::string& error : log.Errors()) reported |= error == "Invalid command line setting : os.exit(1)";
+  bool expressionReported = false;
+  for (const std::string& error : log.Errors()) {
+    reported |= error == "Invalid command line setting : os.exit(1)";
+    expressionReported |= error == "Invalid command line setting : Engine.Device.PC.Fullscreen = 1 + 1";
+  }
   EXPECT_TRUE(reported);
+  EXPECT_TRUE(expressionReported);
   EXPECT_EQ(engine.Destroy(), c_iResultOk);
 }
 
@@ -752,4 +758,5 @@ TEST_F(GameEngineTest, MakeDirectoryRecursiveMakesEachMissingFolderOnce) {
   // A plain file where a folder should be cannot become one.
   WriteFile(top / "file", "x");
   EXPECT_FALSE(MakeDirectoryRecursive(Core::HostPath::FromPosix((top.string() + "/file/sub").c_str())));
+  EXPECT_FALSE(MakeDirectoryRecursive(Core::HostPath::FromPosix((top.string() + "/file").c_str())));
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/devtools/deferred_callback.h"
 #include "tests/engine/lua/lua_test_support.h"
 
 using namespace LuaPlus;
@@ -158,6 +159,43 @@ TEST_F(LuaBinding, ConversionsTruncateAndKeepWideRanges) {
   EXPECT_EQ(record.loaded, 3);
   LPCD::Push(L, record);
   EXPECT_EQ(lua_tointeger(L, -1), 3);
+  lua_settop(L, 0);
+}
+
+// Colours cross as four-number tables; a function's name given for a
+// callback arrives as a script callback that runs it.
+TEST_F(LuaBinding, ColoursAndCallbacksCrossTheBinding) {
+  using Arvenne::Graphics::Color;
+  EXPECT_EQ(LPCD::ExpectedType(static_cast<Color*>(nullptr)), LUA_TTABLE);
+  static Color s_xSeen;
+  void (*paint)(Color) = [](Color c) { s_xSeen = c; };
+  LPCD::Register(L, LUA_GLOBALSINDEX, "Paint", paint);
+  ASSERT_EQ(m_pState->DoString("Paint({0.25, 0.5, 0.75, 1})"), 0);
+  EXPECT_EQ(s_xSeen, Color(0.25f, 0.5f, 0.75f, 1.0f));
+  EXPECT_NE(m_pState->DoString("Paint(1)"), 0);  // a number is no colour
+  lua_settop(L, 0);
+  ASSERT_EQ(m_pState->DoString("Vector4 = {}"), 0);
+  LPCD::Push(L, Color(1, 0, 0.5f, 0.25f));
+  LuaObject pushed(L, -1);
+  EXPECT_EQ(pushed[4].GetNumber(), 0.25);
+  EXPECT_EQ(pushed.GetMetaTable().GetLuaPointer(), m_pState->GetGlobal("Vector4").GetLuaPointer());
+  Color colour;
+  LPCD::Get(colour, L, -1);
+  EXPECT_EQ(colour, Color(1, 0, 0.5f, 0.25f));
+  lua_settop(L, 0);
+
+  Arvenne::Core::StrongPtr<Arvenne::CallbackBase> callback;
+  lua_pushstring(L, "Done()");
+  LPCD::Get(callback, L, -1);
+  auto* script = dynamic_cast<Arvenne::ScriptCallback*>(callback.Get());
+  ASSERT_NE(script, nullptr);
+  EXPECT_EQ(script->GetScript(), "Done()");
+  lua_pushstring(L, "");
+  LPCD::Get(callback, L, -1);
+  EXPECT_FALSE(callback);
+  lua_pushnil(L);
+  LPCD::Get(callback, L, -1);
+  EXPECT_FALSE(callback);
   lua_settop(L, 0);
 }
 

@@ -210,4 +210,59 @@ TEST_F(LuaWide, ScriptLoadersOfTheBaseLibraryUnderstandWideLiterals) {
   EXPECT_TRUE(Eval("select(2, loadstring('return L\"\\255\"')):find('utf-8') ~= nil").GetBoolean());
 }
 
+// Wide literals stand wherever a string literal may: as the sole argument of
+// a call too, and behind a comment ended by a carriage return; type() names
+// them; errors in code around them never show the loader's own names.
+TEST_F(LuaWide, WideLiteralsBehaveAsStringLiteralsDo) {
+  EXPECT_TRUE(Eval("type(L\"x\") == 'wstring' and type('x') == 'string' and type(nil) == 'nil'").GetBoolean());
+  ASSERT_EQ(m_pState->DoString("function Twice(w) return w .. w end\nresult = Twice L\"ab\"", m_pState->GetGlobals()), 0);
+  EXPECT_EQ(std::u16string(m_pState->GetGlobal("result").GetWString()), u"abab");
+  lua_settop(L, 0);
+  ASSERT_EQ(m_pState->DoString("-- note\rafter = L\"cr\"", m_pState->GetGlobals()), 0);
+  EXPECT_EQ(std::u16string(m_pState->GetGlobal("after").GetWString()), u"cr");
+  lua_settop(L, 0);
+  ASSERT_EQ(m_pState->DoString("method = L\"abc\":sub(2)", m_pState->GetGlobals()), 0);
+  EXPECT_EQ(std::u16string(m_pState->GetGlobal("method").GetWString()), u"bc");
+  lua_settop(L, 0);
+
+  const char* const broken[] = {
+      "local L\"x\" = 1",           "x = L\"a\" +",       "x.L\"y\" = 1",
+      "L\"a\" = 1",                 "x = L\"a\"()",       "x = #L\"a\" + nil",
+      "x = { [L\"k\"] = }",         "x = L\"a\"[1].b",    "x = L\"a\" .. {}",
+  };
+  for (const char* text : broken) {
+    SCOPED_TRACE(text);
+    EXPECT_NE(m_pState->DoString(text, m_pState->GetGlobals()), 0);
+    const char* message = lua_tostring(L, -1);
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(std::string(message).find("arvenne"), std::string::npos) << message;
+    lua_settop(L, 0);
+  }
+}
+
+// A number read as a wide string is replaced by one in its slot; the core
+// then runs a collector step when one is due.
+TEST_F(LuaWide, ReadingANumberAsAWideStringStepsTheCollectorWhenDue) {
+  // The wide text of 7 already exists (kept alive), so converting 7 again
+  // makes nothing new that would step the collector by itself.
+  lua_pushnumber(L, 7);
+  ASSERT_NE(lua_tolwstring(L, -1, nullptr), nullptr);
+  lua_setglobal(L, "seven");
+  lua_gc(L, LUA_GCCOLLECT, 0);
+  lua_gc(L, LUA_GCSTOP, 0);
+  for (int i = 0; i < 2000; ++i) {
+    lua_createtable(L, 0, 4);
+    lua_pop(L, 1);
+  }
+  const int withGarbage = lua_gc(L, LUA_GCCOUNT, 0);
+  // A step is due from now on, and one step is a whole cycle.
+  const int stepMultiplier = lua_gc(L, LUA_GCSETSTEPMUL, 1000000);
+  lua_gc(L, LUA_GCRESTART, 0);
+  lua_pushnumber(L, 7);
+  ASSERT_NE(lua_tolwstring(L, -1, nullptr), nullptr);
+  lua_pop(L, 1);
+  EXPECT_LT(lua_gc(L, LUA_GCCOUNT, 0), withGarbage);
+  lua_gc(L, LUA_GCSETSTEPMUL, stepMultiplier);
+}
+
 }  // namespace

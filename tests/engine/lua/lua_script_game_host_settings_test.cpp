@@ -91,6 +91,12 @@ TEST_F(GameHostSettingsTest, FilteredLinesOnlyAssignValues) {
   }
   EXPECT_EQ(Number("Engine.Device.PC", "Fullscreen"), 0.0);
   EXPECT_EQ(Host().GetType("A"), LuaScript::E_VAR_NIL);
+  // A refused line changes nothing, not even through the assignment it starts with.
+  for (const char* line : {"Engine.Device.PC.Fullscreen = 1 + 1", "Engine.Device.PC.Fullscreen = 1\n+ 1",
+                           "Engine.Device.PC.Fullscreen = 1 Engine.Device = nil()"}) {
+    EXPECT_EQ(Host().DoSettingsString(line, "command line", LuaScript::E_SETTINGS_USER), 0x10000) << line;
+    EXPECT_EQ(Number("Engine.Device.PC", "Fullscreen"), 0.0) << line;
+  }
   // Deeper than the settings' own tables went.
   EXPECT_EQ(Host().DoSettingsString("Engine.Device.Split.Mode = \"VERTICAL\";", "command line", LuaScript::E_SETTINGS_USER),
             c_iResultOk);

@@ -52,6 +52,42 @@ TEST(SettingsFilter, AcceptsOnlyAssignmentsOfValues) {
     const int refused = SettingsFilter::Filter(c.pText, accepted);
     EXPECT_EQ(refused == 0, c.bAccepted) << c.pText;
     EXPECT_EQ(log.Errors().size(), c.bAccepted ? 0u : 1u) << c.pText;
+    if (!c.bAccepted) {
+      EXPECT_TRUE(accepted.empty()) << c.pText;  // no valid-looking head runs alone
+    }
+  }
+}
+
+// A refused part takes back the statements it may belong to: those earlier on
+// its line, and the one right before it when it goes on as an expression.
+// Otherwise "A = 1 + 1" would be refused and still set A to 1.
+TEST(SettingsFilter, ARefusedPartTakesBackTheStatementItContinues) {
+  const struct {
+    const char* pText;
+    int iRefused;
+    const char* pAccepted;  // the accepted statements, joined by '|'
+  } cases[] = {
+      {"Engine.Device.PC.Fullscreen = 1 + 1", 2, ""},
+      {"A = 1 x()\nB = 2", 2, "B = 2"},
+      {"A = 1; B = 'x' .. 'y'\nC = 3", 3, "C = 3"},
+      {"A = 1\n+ 1\nB = 2", 2, "B = 2"},
+      {"A = 1\n-- the operator comes later\n* 2\nB = 2", 2, "B = 2"},
+      {"A = 1\nand f()\nB = 2", 2, "B = 2"},
+      {"A = {\n1 } + 1\nB = 2", 2, "B = 2"},
+      {"A = [[x\ny]] .. 1\nB = 2", 2, "B = 2"},
+      {"A = 1;\n+ 1\nB = 2", 1, "A = 1|B = 2"},
+      {"A = 1\nos.exit()\nB = 2", 1, "A = 1|B = 2"},
+      {"A = 1\n(f)()\nB = 2", 1, "A = 1|B = 2"},
+      {"A = 1\nlocal x = f()\nB = 2", 1, "A = 1|B = 2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.pText)));
+    LogCapture log;
+    Array<SettingsStatement> accepted;
+    EXPECT_EQ(SettingsFilter::Filter(c.pText, accepted), c.iRefused);
+    std::string joined;
+    for (const SettingsStatement& statement : accepted) joined += (joined.empty() ? "" : "|") + std::string(statement.sText.c_str());
+    EXPECT_EQ(joined, c.pAccepted);
   }
 }
 

@@ -62,11 +62,21 @@ TEST(BlockPool, ReusesTheLowestFreedSlot) {
   EXPECT_EQ(index, 40);
   EXPECT_EQ(pool.GetBlockCount(), 2);
 
-  // Freeing straight in a block makes the slot reusable just the same.
-  pool.FreeElementInBlock(pool.GetFirstFreeBlock() - pool.GetFirstFreeBlockIndex(),
-                          pool.GetElement(7));
-  EXPECT_EQ(pool.GetFreeElementCount(), 1u);
-  EXPECT_EQ(pool.AllocElement(&index), pool.GetElement(7));
+  // Freeing straight in a block clears the bit and leaves the hint alone:
+  // with the hint past the first block, its slot waits for FreeElement.
+  BlockPool partial(16, 32);
+  for (int i = 0; i < 40; ++i) partial.AllocElement();
+  EXPECT_EQ(partial.GetFirstFreeBlockIndex(), 1);
+  BlockPool::BlockPoolBlock* first = partial.GetFirstFreeBlock() - 1;
+  partial.FreeElementInBlock(first, partial.GetElement(7));
+  EXPECT_FALSE(partial.IsElementUsedInBlock(first, 7));
+  EXPECT_EQ(partial.GetFirstFreeBlockIndex(), 1);
+  EXPECT_EQ(partial.GetFreeElementCount(), 24u);  // counted from the hint
+  EXPECT_EQ(partial.AllocElement(&index), partial.GetElement(40));
+  partial.FreeElement(partial.GetElement(6));
+  EXPECT_EQ(partial.GetFirstFreeBlockIndex(), 0);
+  EXPECT_EQ(partial.AllocElement(&index), partial.GetElement(6));
+  EXPECT_EQ(partial.AllocElement(&index), partial.GetElement(7));
 
   // Addresses no block holds, and a second free, change nothing.
   int outside = 0;
@@ -158,17 +168,32 @@ TEST(BlockPool, EnsureFreeAddsABlockPerEightMissingElements) {
   }
 }
 
-TEST(BlockPool, SmallBlockSizesStillServeEverySlot) {
-  // A block below one bitmap byte would otherwise have no usable slot.
-  for (uint32_t perBlock : {1u, 5u, 12u}) {
-    BlockPool pool(8, perBlock);
-    for (int i = 0; i < 20; ++i) {
-      int index = -1;
-      ASSERT_NE(pool.AllocElement(&index), nullptr) << perBlock;
-      EXPECT_EQ(index, i);
-    }
-    EXPECT_EQ(pool.GetElementCount(), 20u);
+// The bitmap holds elements per block / 8 bytes, rounded down: only the
+// elements it has bits for are handed out, indices still count whole blocks,
+// and a block too small for one bitmap byte holds nothing and is never made.
+TEST(BlockPool, BitmapBytesAreTheElementCountOverEightRoundedDown) {
+  BlockPool twelve(8, 12);
+  EXPECT_EQ(twelve.GetElementsPerBlock(), 12u);
+  std::vector<int> indices;
+  for (int i = 0; i < 10; ++i) {
+    int index = -1;
+    ASSERT_NE(twelve.AllocElement(&index), nullptr);
+    indices.push_back(index);
   }
+  EXPECT_EQ(indices, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 12, 13}));
+  EXPECT_EQ(twelve.GetBlockCount(), 2);
+  EXPECT_EQ(twelve.GetMemoryReserved(), 2u * 12u * 8u);
+  std::vector<void*> visited;
+  for (auto it = twelve.begin(); it != twelve.end(); ++it) visited.push_back(*it);
+  ASSERT_EQ(visited.size(), indices.size());
+  for (size_t k = 0; k < visited.size(); ++k) EXPECT_EQ(visited[k], twelve.GetElement(indices[k])) << k;
+
+  BlockPool five(8, 5);
+  int index = -1;
+  EXPECT_EQ(five.AllocElement(&index), nullptr);
+  EXPECT_EQ(index, 0);
+  EXPECT_EQ(five.AllocElement(&index), nullptr);
+  EXPECT_EQ(five.GetBlockCount(), 0);
 }
 
 }  // namespace

@@ -40,8 +40,10 @@ TEST(ConcurrentLinearAllocator, ExhaustedBufferFailsRefillsUntilReset) {
   alignas(64) static uint8_t buffer[1024];
   ConcurrentLinearAllocator linear;
   ASSERT_TRUE(linear.Create(buffer, sizeof buffer, 5, 256, 16));
-  // Four refills use the buffer exactly.
-  for (int slot = 0; slot < 4; ++slot) ASSERT_EQ(linear.Alloc(64, slot), buffer + slot * 256);
+  // Three refills fit; the fourth would reach the end of the buffer exactly,
+  // which fails as passing it does.
+  for (int slot = 0; slot < 3; ++slot) ASSERT_EQ(linear.Alloc(64, slot), buffer + slot * 256);
+  EXPECT_EQ(linear.Alloc(64, 3), nullptr);
   EXPECT_EQ(linear.Alloc(16, 4), nullptr);
   EXPECT_EQ(linear.Alloc(16, 4), nullptr);
   // Slot 0 still has 192 bytes: what fits is served, what does not fails.
@@ -50,6 +52,33 @@ TEST(ConcurrentLinearAllocator, ExhaustedBufferFailsRefillsUntilReset) {
   EXPECT_EQ(linear.Alloc(16, 1), buffer + 256 + 64);
   linear.Reset();
   EXPECT_EQ(linear.Alloc(16, 4), buffer);
+}
+
+TEST(ConcurrentLinearAllocator, MinimumRefillIsNotCappedToTheBuffer) {
+  alignas(64) static uint8_t buffer[1024];
+  ConcurrentLinearAllocator linear;
+  ASSERT_TRUE(linear.Create(buffer, sizeof buffer, 2, 4096, 16));
+  EXPECT_EQ(linear.Alloc(16, 0), nullptr);  // a refill of 4096 cannot come from 1024 bytes
+  EXPECT_EQ(linear.GetUsedBytes(), sizeof buffer);
+}
+
+TEST(ConcurrentLinearAllocator, DestroyRemovesItsStatisticsCategory) {
+  alignas(64) static uint8_t buffer[1024];
+  ConcurrentLinearAllocator linear;
+  ASSERT_TRUE(linear.Create(buffer, sizeof buffer, 2, 64, 16));
+  EXPECT_EQ(linear.GetStatsCategory(), -1);
+  static int s_iReleased = -1;
+  linear.SetStatsCategory(7, [](int category) {
+    s_iReleased = category;
+    return true;
+  });
+  EXPECT_EQ(linear.GetStatsCategory(), 7);
+  linear.Destroy();
+  EXPECT_EQ(s_iReleased, 7);
+  EXPECT_EQ(linear.GetStatsCategory(), -1);
+  s_iReleased = -1;
+  linear.Destroy();  // once only
+  EXPECT_EQ(s_iReleased, -1);
 }
 
 TEST(ConcurrentLinearAllocator, FailedRefillsNeverWrapTheSharedOffset) {

@@ -223,6 +223,16 @@ TEST(CoreModule, UnknownOutputTypeAndFileOutputWithoutName) {
   EXPECT_EQ(module.GetSimpleFormater(), nullptr);
 }
 
+TEST(CoreModule, AFileOutputThatCannotOpenFails) {
+  CoreModule module;
+  LogCapture log;
+  const std::string path = testing::TempDir() + "no_such_folder_for_logs/run.csv";
+  EXPECT_EQ(module.AddLogOuput(LOG_OUTPUT_FILE, LOG_FORMATER_SIMPLE, LOG_INFO, LOG_AI, path.c_str()), 0x10002);
+  ASSERT_EQ(log.Errors().size(), 1u);
+  EXPECT_EQ(log.Errors()[0], "Could not open the log file " + path);
+  EXPECT_EQ(module.GetLogOutputs().size(), 0u);
+}
+
 TEST(CoreModule, FormatersAppearWithTheirFirstOutputAndOutputsWithoutFormaterStayOwned) {
   CoreModule module;
   CoreModule::Desc desc;

@@ -280,8 +280,10 @@ TEST(BtActorWrapper, ShapeCountLimitAndUnbuiltKinds) {
   ShapeDesc mesh;
   mesh.m_uiKind = Shape::E_TRIANGLE_MESH;
   Actor* fixed = world.Make(Matrix34(0.0f, 0.0f, 0.0f), {}, 0.0f);
-  EXPECT_EQ(fixed->CreateShape(&mesh), 0);
+  // A mesh description without its mesh cannot be built.
+  EXPECT_EQ(fixed->CreateShape(&mesh), 0x10000);
   EXPECT_EQ(fixed->ShapeCount(), 0);
+  EXPECT_NE(log.Take().find("Can't create PhysX Shape"), std::string::npos);
   Actor* moving = world.Make(Matrix34(0.0f, 0.0f, 0.0f), {}, 1.0f);
   EXPECT_EQ(moving->CreateShape(&mesh), 0x10000);
   EXPECT_NE(log.Take().find("Invalid shape type (Mesh) for dynamic actor"), std::string::npos);

@@ -250,11 +250,14 @@ TEST(BtShapeWrappers, HeightFieldSamplesCanChange) {
 }
 
 TEST(BtShapeWrappers, BuilderTable) {
-  const uint32_t kinds[] = {1, 2, 3, 6, 7};
+  const uint32_t kinds[] = {1, 2, 3, 4, 5, 6, 7};
   int index = 0;
-  for (const BtUtility::CreateShapeHelper* helper = BtUtility::pCreationHelper; helper->pfnBuild != nullptr; ++helper)
+  for (const BtUtility::CreateShapeHelper* helper = BtUtility::pCreationHelper;
+       helper->pfnBuild != nullptr && index < 7; ++helper)
     EXPECT_EQ(helper->uiKind, kinds[index++]);
-  EXPECT_EQ(index, 5);
-  EXPECT_EQ(BtUtility::FindShapeBuilder(4), nullptr);
-  EXPECT_EQ(BtUtility::FindShapeBuilder(5), nullptr);
+  EXPECT_EQ(index, 7);
+  EXPECT_EQ(BtUtility::pCreationHelper[7].pfnBuild, nullptr);
+  EXPECT_NE(BtUtility::FindShapeBuilder(4), nullptr);
+  EXPECT_NE(BtUtility::FindShapeBuilder(5), nullptr);
+  EXPECT_EQ(BtUtility::FindShapeBuilder(8), nullptr);
 }

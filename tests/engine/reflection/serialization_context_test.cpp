@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/ranged_float.h"
+#include "engine/core/string_enumeration.h"
+#include "engine/reflection/member_makers.h"
 #include "engine/reflection/type_info_traits.h"
 
 using namespace Arvenne;
@@ -69,3 +71,52 @@ TEST(SerializationContext, BaseTableTextForms) {
 }
 
 }  // namespace
+
+namespace {
+
+const StringEnumerator c_aGears[] = {{0, "Neutral"}, {1, "First"}, {2, "Second"}, {3, "The end"}};
+
+class Gearbox : public MemberRegistry {
+ public:
+  GenericStringEnum m_Gear{c_aGears, 4, 1};
+  StringEnumeratorArray m_aSurfaces{StringEnumerator{0, "Tarmac"}, StringEnumerator{1, "Gravel"},
+                                    StringEnumerator{2, "Snow"}};
+  DynamicStringEnum m_Surface{&m_aSurfaces, 0};
+};
+
+}  // namespace
+
+// A reflected member of either enumeration class is written and read as the
+// name of its entry; a name with no entry leaves it as it was.
+TEST(SerializationContext, EnumerationMembersByName) {
+  SerializationContext context;
+  Gearbox box;
+  MemberMap map;
+  map.Add(MakeOffsetMember("Gear", &Gearbox::m_Gear));
+  map.Add(MakeOffsetMember("Surface", &Gearbox::m_Surface));
+  MemberTraitsInterface* gear = map.FindTraits(StringId("Gear"));
+  MemberTraitsInterface* surface = map.FindTraits(StringId("Surface"));
+  ASSERT_NE(gear, nullptr);
+  ASSERT_NE(surface, nullptr);
+
+  String text;
+  EXPECT_TRUE(gear->ToString(context, &box, &text));
+  EXPECT_STREQ(text.c_str(), "First");
+  EXPECT_TRUE(surface->ToString(context, &box, &text));
+  EXPECT_STREQ(text.c_str(), "Tarmac");
+
+  EXPECT_TRUE(gear->FromString(context, &box, String("second")));  // names match without regard to case
+  EXPECT_EQ(box.m_Gear.GetIndex(), 2u);
+  EXPECT_TRUE(surface->FromString(context, &box, String("Snow")));
+  EXPECT_EQ(box.m_Surface.GetIndex(), 2u);
+  EXPECT_FALSE(gear->FromString(context, &box, String("Reverse")));
+  EXPECT_EQ(box.m_Gear.GetIndex(), 2u);
+
+  for (uint32_t typeId : {TypeInfoTraits<GenericStringEnum>::GetTypeInfo()->GetTypeId(),
+                          TypeInfoTraits<DynamicStringEnum>::GetTypeInfo()->GetTypeId()}) {
+    EXPECT_TRUE(context.HasWriter(typeId, SerializationContext::F_Member));
+    EXPECT_TRUE(context.HasReader(typeId, SerializationContext::F_Value));
+  }
+  GenericStringEnum value(c_aGears, 4, 0);
+  EXPECT_EQ(Write(context, value), "Neutral");
+}

@@ -3,8 +3,11 @@
 // outside the limits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "engine/cvar/cvar.h"
 #include "engine/cvar/cvar_manager.h"
@@ -344,3 +347,22 @@ TEST(StartupCVars, DeferredReferenceResolvesAtManagerStart) {
 }
 
 }  // namespace
+
+// Every variable registered before main holds a path of its own: a second
+// variable on a path would load the same field and never be found by path.
+TEST(StartupCVars, NoPathIsRegisteredTwice) {
+  std::vector<std::string> paths;
+  auto walk = [&paths](auto& self, const Array<ICVar*>& list) -> void {
+    for (const ICVar* node : list) {
+      if (node->GetType() == E_CVAR_TYPE_FOLDER)
+        self(self, *node->GetChildrensConst());
+      else
+        paths.push_back(node->GetFullPath().c_str());
+    }
+  };
+  walk(walk, CVarManager::GetGlobals());
+  ASSERT_GT(paths.size(), 100u);
+  std::sort(paths.begin(), paths.end());
+  const auto twice = std::adjacent_find(paths.begin(), paths.end());
+  EXPECT_EQ(twice, paths.end()) << *twice;
+}

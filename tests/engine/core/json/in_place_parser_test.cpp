@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/result.h"
+#include "engine/memory/memory.h"
+#include "engine/memory/virtual_memory_buffer.h"
+
 using namespace Arvenne::Core::Json;
 
 namespace {
@@ -293,4 +297,115 @@ TEST(JsonArena, FillsBlocksAndGivesLargeRequestsTheirOwn) {
   std::memset(fresh, 2, 16);
   arena.Free();
   EXPECT_NE(arena.Allocate(4080), nullptr);
+}
+
+// Numbers of every shape convert exactly as the C library's correctly rounded
+// conversion does: short ones on the direct path, long or far ones through
+// the library, the limits of the direct path on either side.
+TEST(JsonInPlace, NumbersMatchTheExactConversion) {
+  std::vector<std::string> texts = {
+      "9007199254740992",      "9007199254740993",     "9007199254740995",   "18014398509481985",
+      "1e22",                  "1e23",                 "9007199254740992e22", "9007199254740993e-22",
+      "1234567890123456789",   "12345678901234567890", "0.0000000000000000001",
+      "0.00000000000000000001", "0.1e-22",             "123456789e-23",      "5e-324",
+      "2.2250738585072011e-308", "0.30000000000000004", "17976931348623157e292"};
+  uint64_t state = 12345;
+  auto next = [&state] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return uint32_t(state >> 33);
+  };
+  for (int i = 0; i < 4000; ++i) {
+    std::string t;
+    const int integerDigits = int(next() % 12), fractionDigits = int(next() % 14);
+    if (next() % 2) t += '-';
+    if (integerDigits == 0) t += '0';
+    for (int d = 0; d < integerDigits; ++d) t += char('0' + (d == 0 ? 1 + next() % 9 : next() % 10));
+    if (fractionDigits > 0) {
+      t += '.';
+      for (int d = 0; d < fractionDigits; ++d) t += char('0' + next() % 10);
+    }
+    if (next() % 3 == 0) t += (next() % 2 ? "e-" : "E+") + std::to_string(next() % 40);
+    texts.push_back(t);
+  }
+  for (const std::string& t : texts) {
+    Parsed p("[" + t + "]");
+    ASSERT_EQ(p.error, PE_Ok) << t;
+    const double expected = std::strtod(t.c_str(), nullptr);
+    const double got = p.root.GetFirstElement()->value.GetNumber();
+    EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << t << ": " << got << " vs " << expected;
+  }
+}
+
+// Strings decode alike wherever they start against the 16-byte blocks the
+// scan reads, whatever their length, and wherever an escape, a raw tab or a
+// refused byte lies in them.
+TEST(JsonInPlace, StringsDecodeAlikeAtEveryPlaceAndLength) {
+  uint64_t state = 777;
+  auto next = [&state] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return uint32_t(state >> 33);
+  };
+  for (int round = 0; round < 600; ++round) {
+    std::string source, decoded;
+    const int pieces = int(next() % 48);
+    for (int i = 0; i < pieces; ++i) {
+      switch (next() % 12) {
+        case 0: source += "\\n"; decoded += '\n'; break;
+        case 1: source += "\\\""; decoded += '"'; break;
+        case 2: source += "\\u00e9"; decoded += "\xC3\xA9"; break;
+        case 3: source += '\t'; decoded += '\t'; break;
+        case 4: source += "\xC3\xA9"; decoded += "\xC3\xA9"; break;
+        default: {
+          const char c = char('a' + next() % 26);
+          source += c;
+          decoded += c;
+        }
+      }
+    }
+    // Shift the text against the 16-byte blocks.
+    const std::string padding(size_t(round % 32), ' ');
+    Parsed ok(padding + "[\"" + source + "\"]");
+    ASSERT_EQ(ok.error, PE_Ok) << source;
+    EXPECT_EQ(std::string(ok.root.GetFirstElement()->value.GetString()), decoded) << source;
+
+    // A raw control character or 0x7F is refused where it stands.
+    const char bad = next() % 2 ? '\x7F' : char(1 + next() % 8);
+    const size_t at = next() % (source.size() + 1);
+    // Keep the bad byte off the inside of an escape.
+    size_t cut = 0;
+    while (cut < at) cut += source[cut] == '\\' ? (source[cut + 1] == 'u' ? 6 : 2) : 1;
+    const std::string broken = padding + "[\"" + source.substr(0, cut) + bad + source.substr(cut) + "\"]";
+    Parsed refused(broken);
+    EXPECT_EQ(refused.error, PE_BadString) << broken;
+    EXPECT_EQ(refused.offset, ptrdiff_t(padding.size() + 2 + cut)) << broken;
+
+    // Left open, the string runs into the end of the text.
+    Parsed open(padding + "[\"" + source);
+    EXPECT_EQ(open.error, PE_TextEnded);
+    EXPECT_EQ(open.offset, ptrdiff_t(padding.size() + 2 + source.size()));
+  }
+}
+
+// A text that ends on the last byte of readable memory is parsed without a
+// read past it, whether its last string is closed or left open.
+TEST(JsonInPlace, TextAtTheEndOfReadableMemory) {
+  using Arvenne::Memory::VirtualMemoryBuffer;
+  constexpr uint32_t step = VirtualMemoryBuffer::c_uiCommitStep;
+  VirtualMemoryBuffer memory(Arvenne::Memory::MakeTag(Arvenne::Memory::OT_CoreLib), 0);
+  ASSERT_EQ(memory.Reserve(2 * step), Arvenne::c_iResultOk);
+  ASSERT_EQ(memory.Commit(step), Arvenne::c_iResultOk);
+  for (const std::string text : {"[\"a string that runs to the end\"]", "[\"left open"}) {
+    for (size_t shift = 0; shift < 16; ++shift) {
+      char* const at = reinterpret_cast<char*>(memory.GetBase()) + step - text.size() - 1 - shift;
+      std::memcpy(at, text.c_str(), text.size() + 1);
+      std::memset(at + text.size() + 1, 0, shift);
+      Arena arena;
+      Value root;
+      char* end = nullptr;
+      const int error = ParseInPlace(at, &end, &root, arena);
+      EXPECT_EQ(error, text[text.size() - 1] == ']' ? PE_Ok : PE_TextEnded) << text;
+      EXPECT_EQ(end, at + text.size());
+    }
+  }
+  memory.Release();
 }

@@ -9,6 +9,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/result.h"
+#include "tests/support/log_capture.h"
 
 using Arvenne::String;
 using Arvenne::WString;
@@ -17,22 +18,9 @@ namespace Json = Arvenne::Core::Json;
 
 namespace {
 
-struct Logged {
-  int level;
-  std::string text;
-};
-std::vector<Logged> g_xLogged;
-
 class JsonParserTest : public testing::Test {
  protected:
-  void SetUp() override {
-    m_pPrevious = Arvenne::UserLogCallback;
-    g_xLogged.clear();
-    Arvenne::UserLogCallback = [](uint16_t level, uint16_t, const char*, const char*, int, const char* message) {
-      g_xLogged.push_back({level, message});
-    };
-  }
-  void TearDown() override { Arvenne::UserLogCallback = m_pPrevious; }
+  LogCapture m_xLog;
 
   const Json::Value& Parse(const char* text) {
     EXPECT_EQ(0, m_xParser.ReadFromString(text));
@@ -40,7 +28,6 @@ class JsonParserTest : public testing::Test {
   }
 
   JsonParser m_xParser;
-  Arvenne::LogCallback m_pPrevious = nullptr;
 };
 
 }  // namespace
@@ -161,7 +148,7 @@ TEST_F(JsonParserTest, SyntaxErrorsAreLoggedWithTheirOffset) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    g_xLogged.clear();
+    m_xLog.Clear();
     const int result = m_xParser.ReadFromString(c.text);
     if (!c.message) {
       EXPECT_EQ(0, result);
@@ -169,9 +156,9 @@ TEST_F(JsonParserTest, SyntaxErrorsAreLoggedWithTheirOffset) {
     }
     EXPECT_EQ(Arvenne::c_iResultFail, result);
     EXPECT_EQ(Json::VT_Null, m_xParser.GetRootObject().GetTag());
-    ASSERT_EQ(1u, g_xLogged.size());
-    EXPECT_EQ(Arvenne::Core::LOG_WARNING, g_xLogged[0].level);
-    EXPECT_EQ(c.message, g_xLogged[0].text);
+    ASSERT_EQ(1u, m_xLog.Records().size());
+    EXPECT_EQ(Arvenne::Core::LOG_WARNING, m_xLog.Records()[0].iLevel);
+    EXPECT_EQ(c.message, m_xLog.Records()[0].sText);
   }
 }
 

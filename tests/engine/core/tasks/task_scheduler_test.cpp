@@ -174,6 +174,46 @@ TEST_F(TaskSchedulerTest, SetsAreCutIntoPartitionsAndEveryItemRunsOnce) {
   }
 }
 
+// Thieves take several partitions at once while the owners keep adding and
+// taking from the other end; sets added from inside partitions make the
+// workers' own pipes owners too. Every item must still run exactly once and
+// every set complete exactly once.
+TEST_F(TaskSchedulerTest, BatchStealingUnderLoadRunsEveryItemOnce) {
+  constexpr int c_iRounds = 30;
+  constexpr int c_iSets = 400;
+  class SpawningSet : public IJobSet {
+   public:
+    explicit SpawningSet(uint32_t size) : IJobSet(size), m_aRuns(size), m_xChild(size % 7) {}
+    void ExecuteRange(JobSetPartition range, uint32_t) override {
+      for (uint32_t i = range.start; i < range.end; ++i) m_aRuns[i].fetch_add(1);
+      // The first partition adds a child set from whichever thread runs it.
+      if (range.start == 0) TaskScheduler::GetInstance()->AddTaskSetToPipe(&m_xChild, JobPriority_High);
+    }
+    std::vector<std::atomic<int>> m_aRuns;
+    RecordingSet m_xChild;
+  };
+  TaskScheduler& s = Start(4);
+  std::atomic<int> completions{0};
+  for (int round = 0; round < c_iRounds; ++round) {
+    std::vector<std::unique_ptr<SpawningSet>> sets;
+    WaitGroup group("round");
+    for (int i = 0; i < c_iSets; ++i) {
+      sets.push_back(std::make_unique<SpawningSet>(uint32_t(1 + (i * 37 + round) % 40)));
+      group.Attach(*sets.back());
+      s.AddTaskSetToPipe(sets.back().get(), JobPriority_High);
+    }
+    group.Wait();
+    for (auto& set : sets) {
+      s.WaitforTaskSet(&set->m_xChild);
+      ASSERT_TRUE(set->GetIsComplete());
+      for (const auto& runs : set->m_aRuns) ASSERT_EQ(runs.load(), 1);
+      ASSERT_TRUE(set->m_xChild.EachItemRanOnce());
+      completions.fetch_add(1);
+    }
+  }
+  EXPECT_EQ(completions.load(), c_iRounds * c_iSets);
+}
+
 TEST_F(TaskSchedulerTest, EmptySetCompletesInsideAddAndStartsItsDependent) {
   TaskScheduler& s = Start(3);
   WaitGroup group("group");

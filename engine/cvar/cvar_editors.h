@@ -5,6 +5,10 @@
 // bounded range and a drag field otherwise, and turns into a text input on
 // Ctrl+click, double-click or keyboard focus; a right click resets a number
 // to 0 (to 1 with Shift) within its bounds.
+//
+// Declared here, beside the variables that call them (ICVar::OnGui); they
+// are drawn with Dear ImGui, so their definitions live with the engine's
+// other drawing code (engine/devtools/cvar_editors_draw.cpp).
 #pragma once
 
 #include <cstdint>
