@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/interleaved_runs.h"
 #include "engine/memory/memory.h"
 
 namespace {
@@ -91,13 +92,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Runs of the engine path and the reference alternate in random order, so
-  // load from other work on the machine falls on both alike.
-  std::vector<char*> args(argv, argv + argc);
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave);
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
+  Arvenne::Bench::InitializeInterleaved(argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();
