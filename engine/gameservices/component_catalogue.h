@@ -8,9 +8,7 @@
 // Each class registers its registration function under its type name at
 // start-up, with QV_ENGINE_COMPONENT beside the class:
 //
-//     namespace Arvenne::GameServices {
-//     QV_ENGINE_COMPONENT(CullerSettings)
-//     }
+//     QV_ENGINE_COMPONENT(Arvenne::GameServices::CullerSettings)
 //
 // The walk sets the factory's category before each group and runs the
 // function of every class that registered one; a class whose subsystem is
@@ -21,7 +19,6 @@
 
 #include "engine/core/startup_registration.h"
 #include "engine/gameservices/object_factory.h"
-#include "engine/reflection/type_info_traits.h"
 
 namespace Arvenne::GameServices {
 
@@ -97,12 +94,18 @@ class ScopedComponentRegistration {
 
 }  // namespace Arvenne::GameServices
 
-// QV_ENGINE_COMPONENT(Class), in the source file of a catalogue class, in
-// its namespace: registers the class's registration under the name of its
-// type record before main.
-#define QV_ENGINE_COMPONENT(CLASS)                                                                   \
-  QV_STARTUP_FUNCTION(QV_STARTUP_CONCAT(RegisterEngineComponent_, CLASS)) {                          \
-    ::Arvenne::GameServices::ComponentCatalogue::Register(                                           \
-        ::Arvenne::Core::TypeInfoTraits<CLASS>::GetTypeInfo()->GetTypeName().c_str(),                \
-        &::Arvenne::GameServices::ComponentCatalogue::RegisterClass<CLASS>);                         \
+// QV_ENGINE_COMPONENT(Full::Class::Name), at global scope in the source file
+// of a catalogue class (beside its QV_DEFINE_MEMBER_REGISTRY), with the
+// class written as the catalogue spells it: registers the class's
+// registration under that text before main. The name is the macro's text,
+// not the type record's, so that start-up interns nothing: programs that
+// never start an engine keep an untouched string table.
+#define QV_ENGINE_COMPONENT(CLASS) QV_ENGINE_COMPONENT_AT(CLASS, QV_STARTUP_CONCAT(RegisterEngineComponent_, __LINE__))
+#define QV_ENGINE_COMPONENT_AT(CLASS, ID)                                                               \
+  namespace {                                                                                           \
+  QV_STARTUP_FUNCTION(ID) {                                                                             \
+    ::Arvenne::GameServices::ComponentCatalogue::Register(#CLASS,                                       \
+                                                          &::Arvenne::GameServices::ComponentCatalogue:: \
+                                                              RegisterClass<::CLASS>);                  \
+  }                                                                                                     \
   }

@@ -6,10 +6,9 @@
 
 QV_DEFINE_MEMBER_REGISTRY(Arvenne::GameServices::CullerSettings, "Arvenne::GameServices::CullerSettings",
                           Arvenne::GameServices::Component)
+QV_ENGINE_COMPONENT(Arvenne::GameServices::CullerSettings)
 
 namespace Arvenne::GameServices {
-
-QV_ENGINE_COMPONENT(CullerSettings)
 
 void CullerSettings::DeclareMyMembers(Core::MemberMap& map) {
   map.Add(Core::MakeOffsetMember("Minimum Culling Distance", &CullerSettings::m_fMinimumCullingDistance));

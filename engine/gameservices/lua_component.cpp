@@ -5,10 +5,9 @@
 
 QV_DEFINE_MEMBER_REGISTRY(Arvenne::GameServices::LUAComponent, "Arvenne::GameServices::LUAComponent",
                           Arvenne::GameServices::Component)
+QV_ENGINE_COMPONENT(Arvenne::GameServices::LUAComponent)
 
 namespace Arvenne::GameServices {
-
-QV_ENGINE_COMPONENT(LUAComponent)
 
 void LUAComponent::DeclareMyMembers(Core::MemberMap& map) {
   map.Add(Core::MakeOffsetMember("Type name", &LUAComponent::m_sTypeName));
