@@ -164,6 +164,9 @@ std::string LevelFixture::Describe(const Actor* actor, int depth) {
   out += " masks=" + std::to_string(actor->GetMasks().GetValue()) +
          " load=" + std::to_string(actor->GetSelectiveLoadId().GetValue()) + "\n";
   ObjectFactory* factory = ObjectFactory::GetInstance();
+  // Components by class: the order of a list does not make two actors
+  // different.
+  std::map<std::string, std::string> components;
   for (int i = 0; i < actor->GetComponentCount(); ++i) {
     const Component* component = actor->GetComponent(i);
     if (component == nullptr) continue;
@@ -172,8 +175,9 @@ std::string LevelFixture::Describe(const Actor* actor, int depth) {
     std::string line(size_t(depth) * 2 + 2, ' ');
     line += component->GetTypeInfo()->GetTypeName().c_str();
     DescribeDesc(desc, line);
-    out += line + "\n";
+    components[component->GetTypeInfo()->GetTypeName().c_str()] = line + "\n";
   }
+  for (const auto& [type, line] : components) out += line;
   for (const Actor* child : actor->GetChildrenList()) out += Describe(child, depth + 1);
   return out;
 }
