@@ -1,7 +1,6 @@
 #include "engine/game/world.h"
 
 #include <algorithm>
-#include <climits>
 #include <functional>
 
 #include "engine/core/log.h"
@@ -16,9 +15,6 @@ using GameServices::Actor;
 using GameServices::Component;
 
 namespace {
-
-// The cursor of a list no pass is walking.
-constexpr int c_iNoPass = INT_MIN;
 
 // Below this many additions a list takes them one by one; above, it merges.
 constexpr int c_iMergeThreshold = 8;
@@ -80,16 +76,17 @@ bool SortedContains(const World::ComponentArray& sorted, const Component* compon
 
 }  // namespace
 
-// Marks a list as walked by a pass for the pass's duration. Orders applied
-// while any pass is open wait for the outermost one to end.
+// Marks a list as walked by a pass for the pass's duration. Entries removed
+// meanwhile are left as holes, which the last walker of the list closes;
+// orders applied while any pass is open wait for the outermost one to end.
 class World::PassScope {
  public:
-  PassScope(World& world, int type) : m_rWorld(world), m_iType(type), m_iSaved(world.m_aiPassCursor[type]) {
-    m_rWorld.m_aiPassCursor[type] = 0;
+  PassScope(World& world, int type) : m_rWorld(world), m_iType(type) {
+    ++m_rWorld.m_aiPassWalkers[type];
     ++m_rWorld.m_iPassDepth;
   }
   ~PassScope() {
-    m_rWorld.m_aiPassCursor[m_iType] = m_iSaved;
+    if (--m_rWorld.m_aiPassWalkers[m_iType] == 0 && m_rWorld.m_abListHoles[m_iType]) m_rWorld.CloseHoles(m_iType);
     if (--m_rWorld.m_iPassDepth == 0 && m_rWorld.m_bOrdersDeferred) m_rWorld.ProcessPendingCallbackOrders();
   }
   PassScope(const PassScope&) = delete;
@@ -98,12 +95,11 @@ class World::PassScope {
  private:
   World& m_rWorld;
   int m_iType;
-  int m_iSaved;
 };
 
 // ---- Construction -----------------------------------------------------------------------------
 
-World::World() { std::fill(std::begin(m_aiPassCursor), std::end(m_aiPassCursor), c_iNoPass); }
+World::World() = default;
 
 World::World(const World& other)
     : m_bLoading(other.m_bLoading),
@@ -111,8 +107,10 @@ World::World(const World& other)
       m_aLevelChunks(other.m_aLevelChunks),
       m_aSkippedDrawGizmoTypes(other.m_aSkippedDrawGizmoTypes),
       m_aPendingOrders(other.m_aPendingOrders) {
-  for (int i = 0; i < c_iCallbackTypeCount; ++i) m_aCallbackLists[i] = other.m_aCallbackLists[i];
-  std::fill(std::begin(m_aiPassCursor), std::end(m_aiPassCursor), c_iNoPass);
+  for (int i = 0; i < c_iCallbackTypeCount; ++i) {
+    m_aCallbackLists[i] = other.m_aCallbackLists[i];
+    CloseHoles(i);
+  }
 }
 
 World::World(World&& other) noexcept
@@ -121,8 +119,10 @@ World::World(World&& other) noexcept
       m_aLevelChunks(std::move(other.m_aLevelChunks)),
       m_aSkippedDrawGizmoTypes(std::move(other.m_aSkippedDrawGizmoTypes)),
       m_aPendingOrders(std::move(other.m_aPendingOrders)) {
-  for (int i = 0; i < c_iCallbackTypeCount; ++i) m_aCallbackLists[i] = std::move(other.m_aCallbackLists[i]);
-  std::fill(std::begin(m_aiPassCursor), std::end(m_aiPassCursor), c_iNoPass);
+  for (int i = 0; i < c_iCallbackTypeCount; ++i) {
+    m_aCallbackLists[i] = std::move(other.m_aCallbackLists[i]);
+    CloseHoles(i);
+  }
   for (LevelChunk* chunk : m_aLevelChunks)
     if (chunk != nullptr && chunk->GetWorld() == &other) chunk->SetWorld(this);
 }
@@ -132,7 +132,10 @@ World& World::operator=(const World& other) {
   m_bLoading = other.m_bLoading;
   m_uiStopped = other.m_uiStopped;
   m_aLevelChunks = other.m_aLevelChunks;
-  for (int i = 0; i < c_iCallbackTypeCount; ++i) m_aCallbackLists[i] = other.m_aCallbackLists[i];
+  for (int i = 0; i < c_iCallbackTypeCount; ++i) {
+    m_aCallbackLists[i] = other.m_aCallbackLists[i];
+    CloseHoles(i);
+  }
   m_aSkippedDrawGizmoTypes = other.m_aSkippedDrawGizmoTypes;
   m_aPendingOrders = other.m_aPendingOrders;
   return *this;
@@ -143,7 +146,10 @@ World& World::operator=(World&& other) noexcept {
   m_bLoading = other.m_bLoading;
   m_uiStopped = other.m_uiStopped;
   m_aLevelChunks = std::move(other.m_aLevelChunks);
-  for (int i = 0; i < c_iCallbackTypeCount; ++i) m_aCallbackLists[i] = std::move(other.m_aCallbackLists[i]);
+  for (int i = 0; i < c_iCallbackTypeCount; ++i) {
+    m_aCallbackLists[i] = std::move(other.m_aCallbackLists[i]);
+    CloseHoles(i);
+  }
   m_aSkippedDrawGizmoTypes = std::move(other.m_aSkippedDrawGizmoTypes);
   m_aPendingOrders = std::move(other.m_aPendingOrders);
   for (LevelChunk* chunk : m_aLevelChunks)
@@ -237,14 +243,16 @@ void World::UnregisterCallbacks(const Array<Component*>& components) {
     for (int type = 0; type < c_iCallbackTypeCount; ++type) {
       if (((mask >> type) & 1u) == 0) continue;
       ComponentArray& list = m_aCallbackLists[type];
-      int& cursor = m_aiPassCursor[type];
-      const int walked = cursor;
+      const bool walked = m_aiPassWalkers[type] > 0;
       int write = 0;
       for (int read = 0; read < list.size(); ++read) {
         Component* component = list[read];
-        if (component->HasCallback(Component::CallbackType(type)) && SortedContains(leaving, component)) {
-          if (walked != c_iNoPass && read <= walked) --cursor;
-          continue;
+        if (component != nullptr && component->HasCallback(Component::CallbackType(type)) &&
+            SortedContains(leaving, component)) {
+          // A pass walking the list meets a hole instead.
+          if (!walked) continue;
+          component = nullptr;
+          m_abListHoles[type] = true;
         }
         list[write++] = component;
       }
@@ -262,9 +270,9 @@ void World::UnregisterCallbackType(Component* component, Component::CallbackType
 
 void World::ClearEventCallbacks() {
   for (int type = 0; type < c_iCallbackTypeCount; ++type) {
-    m_aCallbackLists[type].clear();
     // A pass walking the list ends with it.
-    if (m_aiPassCursor[type] != c_iNoPass) m_aiPassCursor[type] = -1;
+    m_aCallbackLists[type].clear();
+    m_abListHoles[type] = false;
   }
   m_aPendingOrders.clear();
   m_bOrdersDeferred = false;
@@ -280,6 +288,8 @@ void World::RemovePendingOrders(const Component* component) {
 int World::FindInList(int type, const Component* component) const {
   if (component == nullptr || type < 0 || type >= c_iCallbackTypeCount) return -1;
   const ComponentArray& list = m_aCallbackLists[type];
+  // Holes (during a pass) break the order: a plain search then.
+  if (m_abListHoles[type]) return list.Find(const_cast<Component*>(component));
   Component* const* first = std::lower_bound(
       list.begin(), list.end(), component, [](const Component* a, const Component* b) { return CompareGroup(a, b) < 0; });
   for (Component* const* it = first; it != list.end() && CompareGroup(*it, component) == 0; ++it)
@@ -288,9 +298,21 @@ int World::FindInList(int type, const Component* component) const {
 }
 
 void World::RemoveAt(int type, int position) {
-  m_aCallbackLists[type].RemoveAt(position);
-  int& cursor = m_aiPassCursor[type];
-  if (cursor != c_iNoPass && position <= cursor) --cursor;
+  if (m_aiPassWalkers[type] > 0) {
+    m_aCallbackLists[type][position] = nullptr;
+    m_abListHoles[type] = true;
+  } else {
+    m_aCallbackLists[type].RemoveAt(position);
+  }
+}
+
+void World::CloseHoles(int type) {
+  ComponentArray& list = m_aCallbackLists[type];
+  int write = 0;
+  for (Component* component : list)
+    if (component != nullptr) list[write++] = component;
+  list.shrink(write);
+  m_abListHoles[type] = false;
 }
 
 void World::ProcessPendingCallbackOrders() {
@@ -337,20 +359,15 @@ int World::CallOnComponents(int type, GameContext* context) {
   ComponentArray& list = m_aCallbackLists[type];
   if (list.empty()) return c_iResultOk;
   PassScope scope(*this, type);
-  // The walk's position lives in a register; the cursor that removals
-  // adjust is written before each hook and read back after it.
-  int& cursor = m_aiPassCursor[type];
+  // Removals during the walk leave holes: positions never move under it.
   for (int i = 0; i < list.size(); ++i) {
     Component* component = list[i];
-    if (!IsActive(component)) continue;
+    if (component == nullptr || !IsActive(component)) continue;
     if (context == nullptr) {
       QV_LOG_ERROR(Core::LOG_COMMON, "Arvenne::Game::World::CallOnComponents", "No game context for the world's pass");
       return c_iResultFail;
     }
-    cursor = i;
-    const int result = (component->*Hook)(*context);
-    i = cursor;
-    if (result != c_iResultOk) return result;
+    if (const int result = (component->*Hook)(*context); result != c_iResultOk) return result;
   }
   return c_iResultOk;
 }
@@ -399,9 +416,9 @@ int World::OnShift(GameContext* context, const Math::Vector3& shift) {
   // In edit mode every ready component moves, its actor started or not.
   const bool everyActor = context->IsEditorFeatures();
   PassScope scope(*this, Component::E_CALLBACK_SHIFT);
-  for (int& i = m_aiPassCursor[Component::E_CALLBACK_SHIFT]; i < list.size(); ++i) {
+  for (int i = 0; i < list.size(); ++i) {
     Component* component = list[i];
-    if (component->GetComponentState() != Component::E_STATE_READY) continue;
+    if (component == nullptr || component->GetComponentState() != Component::E_STATE_READY) continue;
     const Actor* owner = component->GetOwner();
     if (!everyActor && (owner == nullptr || !owner->IsStarted())) continue;
     if (const int result = component->OnShift(*context, shift); result != c_iResultOk) return result;
@@ -414,8 +431,9 @@ int World::DrawGizmos(const Graphics::ViewContext& view, bool draw) {
   ComponentArray& list = m_aCallbackLists[Component::E_CALLBACK_DRAW_GIZMO];
   if (list.empty()) return c_iResultOk;
   PassScope scope(*this, Component::E_CALLBACK_DRAW_GIZMO);
-  for (int& i = m_aiPassCursor[Component::E_CALLBACK_DRAW_GIZMO]; i < list.size(); ++i) {
+  for (int i = 0; i < list.size(); ++i) {
     Component* component = list[i];
+    if (component == nullptr) continue;
     const Actor* owner = component->GetOwner();
     if (owner == nullptr || !owner->IsStarted()) continue;
     if (std::binary_search(m_aSkippedDrawGizmoTypes.begin(), m_aSkippedDrawGizmoTypes.end(), component->GetTypeInfo(),

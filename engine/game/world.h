@@ -17,9 +17,9 @@
 // start of the manage pass, the start of a physics step that runs while
 // loading, the end of an unregistration), never in the middle of a pass: a
 // component registered during a pass is first called by the next one.
-// Removals take effect at once; a pass that is walking the list carries on
-// with the component that followed the removed one, so none is skipped or
-// called twice. A component is never twice in one list.
+// Removals take effect at once; in a list that a pass is walking the entry
+// becomes a hole that the pass steps over and closes when it ends, so none is
+// skipped or called twice. A component is never twice in one list.
 //
 // Main thread only; the physics hooks run from the physics step task while
 // the main thread waits, and nothing changes the lists from another thread.
@@ -115,6 +115,7 @@ class World {
   // Empties the eight lists and the pending orders.
   void ClearEventCallbacks();
 
+  // During a pass, entries removed meanwhile read null.
   const ComponentArray& GetCallbackList(int type) const { return m_aCallbackLists[type]; }
   const Array<PendingCallbackOrder>& GetPendingCallbackOrders() const { return m_aPendingOrders; }
   // Whether the component is in the list of that type.
@@ -162,9 +163,10 @@ class World {
   void RemovePendingOrders(const GameServices::Component* component);
   // Position of the component in the list, or -1 (found by its sort key).
   int FindInList(int type, const GameServices::Component* component) const;
-  // Takes the entry out, keeping the order; a pass walking the list goes on
-  // with the entry that followed.
+  // Takes the entry out, keeping the order; while a pass walks the list the
+  // entry becomes a hole, closed when the pass ends.
   void RemoveAt(int type, int position);
+  void CloseHoles(int type);
   // Inserts the components (sorted, none already listed) in their places.
   void MergeIntoList(int type, ComponentArray& added);
 
@@ -175,9 +177,11 @@ class World {
   Array<const TYPE_INFO*> m_aSkippedDrawGizmoTypes;
   Array<PendingCallbackOrder> m_aPendingOrders;
 
-  // Where the pass walking each list stands (-1: none), how many passes are
-  // open, and whether orders wait for the outermost one to end.
-  int m_aiPassCursor[c_iCallbackTypeCount];
+  // How many passes walk each list and whether it holds holes (null entries
+  // left by removals during a pass), how many passes are open, and whether
+  // orders wait for the outermost one to end.
+  int m_aiPassWalkers[c_iCallbackTypeCount] = {};
+  bool m_abListHoles[c_iCallbackTypeCount] = {};
   int m_iPassDepth = 0;
   bool m_bOrdersDeferred = false;
   // Working storage kept between calls.

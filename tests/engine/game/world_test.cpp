@@ -165,6 +165,12 @@ TEST_F(WorldTest, RemovalDuringAPassSkipsNobodyAndCallsNobodyTwice) {
     };
     ASSERT_EQ(GetWorld().OnManage(&m_oContext), 0);
     EXPECT_EQ(Entries("manage"), test.aCalled);
+    // Once the pass is over the list holds only what stays, in order.
+    const World::ComponentArray& list = GetWorld().GetCallbackList(Component::E_CALLBACK_MANAGE);
+    for (int i = 0; i < list.size(); ++i) {
+      ASSERT_NE(list[i], nullptr);
+      if (i > 0) EXPECT_LT(list[i - 1]->GetPriority(), list[i]->GetPriority());
+    }
   }
 }
 
