@@ -9,7 +9,6 @@
 #include <new>
 
 #include "engine/core/log.h"
-#include "engine/core/string_functions.h"
 #include "engine/core/time_logger.h"
 #include "engine/core/value_text.h"
 #include "engine/core/xml_parser.h"
