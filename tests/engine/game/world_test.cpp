@@ -169,7 +169,9 @@ TEST_F(WorldTest, RemovalDuringAPassSkipsNobodyAndCallsNobodyTwice) {
     const World::ComponentArray& list = GetWorld().GetCallbackList(Component::E_CALLBACK_MANAGE);
     for (int i = 0; i < list.size(); ++i) {
       ASSERT_NE(list[i], nullptr);
-      if (i > 0) EXPECT_LT(list[i - 1]->GetPriority(), list[i]->GetPriority());
+      if (i > 0) {
+        EXPECT_LT(list[i - 1]->GetPriority(), list[i]->GetPriority());
+      }
     }
   }
 }
