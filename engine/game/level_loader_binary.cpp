@@ -29,7 +29,7 @@ int16_t ReadI16(const uint8_t* p) { return int16_t(LB::ReadU16(p)); }
 
 }  // namespace
 
-LevelLoaderBinary::~LevelLoaderBinary() { m_oNameTables.clear(); }
+LevelLoaderBinary::~LevelLoaderBinary() = default;
 
 // ---- Reading primitives ------------------------------------------------------------------------------
 
@@ -159,10 +159,7 @@ bool LevelLoaderBinary::ReadHeader() {
     m_iResult = LevelSerializer::c_iResultMalformed;
     return false;
   }
-  if (!Take(m_aHeader + 8, LB::c_uiHeaderSize - 8, m_uiFileSize, "header")) {
-    if (m_iResult == LevelSerializer::c_iResultMalformed || m_iResult == 0) m_iResult = LevelSerializer::c_iResultMalformed;
-    return false;
-  }
+  if (!Take(m_aHeader + 8, LB::c_uiHeaderSize - 8, m_uiFileSize, "header")) return false;
   const uint8_t* h = m_aHeader;
   m_uiStringTableSize = LB::ReadU32(h + LB::Header::c_uiStringTableSize);
   m_uiActorCount = LB::ReadU32(h + LB::Header::c_uiActorCount);

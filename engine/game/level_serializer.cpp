@@ -9,7 +9,6 @@
 #include <new>
 
 #include "engine/core/log.h"
-#include "engine/core/string_functions.h"
 #include "engine/core/time_logger.h"
 #include "engine/core/value_text.h"
 #include "engine/core/xml_parser.h"
@@ -281,8 +280,6 @@ Record* LevelSerializer::LoadLevelActorFolders(const Node* element, Record* pare
       continue;
     }
 
-    Record* record = NewRecord();
-    if (record == nullptr) return last;
     ActorSkeleton* skeleton = AppendSkeleton(parent);
     if (skeleton == nullptr) return last;
     ActorDesc* desc = m_pFactory->AllocateActorDesc();
@@ -301,7 +298,16 @@ Record* LevelSerializer::LoadLevelActorFolders(const Node* element, Record* pare
       m_pFactory->FreeActorSkeleton(skeleton);
       continue;
     }
-    skeleton->m_pDesc = desc;
+    // Records are taken only for the actors that stay.
+    Record* record = NewRecord();
+    if (record == nullptr) {
+      UnlinkActorDesc(desc);
+      m_oSkeletons.pop_back();
+      skeleton->m_pDesc = nullptr;
+      m_pFactory->FreeActorDesc(desc);
+      m_pFactory->FreeActorSkeleton(skeleton);
+      return last;
+    }
     record->m_pParent = parent;
     record->m_pSkeleton = skeleton;
     m_oLoadRecords.push_back(record);

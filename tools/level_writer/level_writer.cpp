@@ -64,7 +64,7 @@ bool WriteComponents(TiXmlElement* parent, const GameServices::ComponentDescArra
   return true;
 }
 
-// `childName` is the element name of children: "actor" in both forms.
+// Children are "actor" elements in level and archetype files alike.
 bool WriteActor(TiXmlElement* parent, const ActorDesc& desc) {
   TiXmlElement* element = AddChild(parent, "actor");
   element->SetAttribute("uid", std::to_string(desc.m_uiUID).c_str());

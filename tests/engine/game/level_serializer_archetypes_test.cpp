@@ -187,6 +187,18 @@ TEST_F(Prefabs, FailedOverrideDropsItsSubActors) {
   EXPECT_EQ(loaded.aActors[5]->GetName(), String("last"));
 }
 
+TEST_F(Prefabs, AnOverrideKeepingTheSubActorsUidIsLinkedOnce) {
+  const Loaded loaded = Load(*m_xSerializer, R"(<level><actors><actor uid="6" name="lamp" instanceof="DATA:/PREFABS/LAMP.QLA">
+      <actor parentuid="102" uid="102" name="SameUid"/></actor></actors></level>)",
+                             [](LevelSerializer& serializer) {
+                               const ActorDesc* lamp = serializer.GetActorSkeletons()[0]->m_pDesc;
+                               EXPECT_EQ(lamp->m_oChildren.size(), 3);
+                             });
+  ASSERT_EQ(loaded.iResult, 0);
+  ASSERT_EQ(loaded.aActors[0]->GetChildrenList().size(), 3);
+  EXPECT_EQ(loaded.aActors[0]->GetChildrenList()[1]->GetName(), String("SameUid"));
+}
+
 TEST_F(Prefabs, APrefabChildIsAddedOnce) {
   Put("DATA/PREFABS/DUP.QLA", R"(<actor uid="300" name="Dup"><actor uid="7" name="x"/><actor uid="7" name="y"/></actor>)");
   LogCapture log;
