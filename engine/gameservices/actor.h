@@ -299,6 +299,9 @@ class Actor : public Core::MemberRegistry {
   friend class ObjectFactory;
   // Clears the parent of an actor it takes out.
   friend class Game::LevelChunk;
+  // Start and stop the children of a tile as the tile comes and goes.
+  friend class TileSpawner;
+  friend class TileNotifier;
 
   // The factory argument is not kept: GetFactory answers the singleton.
   Actor(const String& name, uint32_t uid, ObjectFactory& factory);
