@@ -183,7 +183,7 @@ class GameEngine : public BaseObject {
   // Registers the component classes with the factory, category by
   // category; the framework and the game call the version they override
   // first. The engine's own component classes come with their subsystems.
-  virtual void RegisterComponents(GameServices::ObjectFactory* factory) {}
+  virtual void RegisterComponents(GameServices::ObjectFactory* factory);
 
   // ---- input ----------------------------------------------------------------
   // The driver named by "Engine.Input" ("Driver", "Script"), then the input

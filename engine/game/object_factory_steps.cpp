@@ -7,6 +7,7 @@
 #include "engine/game/engine_steps.h"
 #include "engine/game/game_engine.h"
 #include "engine/gameservices/object_factory.h"
+#include "engine/gameservices/tile_spawner.h"
 
 namespace Arvenne::Game {
 namespace {
@@ -34,4 +35,12 @@ QV_ENGINE_STEP(DestroyObjectFactory, "ObjectFactory::DestroyInstance") {
 }
 
 }  // namespace
+
+// The engine's component classes that exist so far, by catalogue group.
+void GameEngine::RegisterComponents(ObjectFactory* factory) {
+  if (factory == nullptr) return;
+  factory->SetComponentCategoryName(StringId("Misc", StringId::ST_Copy));
+  factory->RegisterComponent<GameServices::TileSpawner>();
+}
+
 }  // namespace Arvenne::Game
