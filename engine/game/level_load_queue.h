@@ -61,6 +61,16 @@ class BasicLoadCommand {
 
 namespace LoadQueue {
 
+// Writes a state through the chunk's own state type.
+template <class Chunk>
+void SetLastQueueState(Chunk* chunk, int32_t state) {
+  chunk->SetLastQueueState(decltype(chunk->GetLastQueueState())(state));
+}
+template <class Chunk>
+void SetLastQueueImposterState(Chunk* chunk, int32_t state) {
+  chunk->SetLastQueueImposterState(decltype(chunk->GetLastQueueImposterState())(state));
+}
+
 // Queues the command by the rules above. `Chunk` answers
 // GetLastQueueState/SetLastQueueState and the imposter pair.
 template <class Chunk>
@@ -99,9 +109,9 @@ void Push(Array<BasicLoadCommand<Chunk>>& queue, const BasicLoadCommand<Chunk>& 
   }
 
   if (imposter)
-    chunk->SetLastQueueImposterState(load ? c_iImposterStateLoaded : c_iImposterStateNone);
+    SetLastQueueImposterState(chunk, load ? c_iImposterStateLoaded : c_iImposterStateNone);
   else
-    chunk->SetLastQueueState(load ? c_iChunkStateReady : c_iChunkStateUnloaded);
+    SetLastQueueState(chunk, load ? c_iChunkStateReady : c_iChunkStateUnloaded);
 
   if (opposite >= 0) {
     queue.RemoveAt(opposite);
@@ -130,11 +140,11 @@ void Clear(Array<BasicLoadCommand<Chunk>>& queue) {
     Chunk* chunk = command.GetLevelChunk();
     if (chunk == nullptr) continue;
     if (command.IsImposter())
-      chunk->SetLastQueueImposterState(chunk->GetLastQueueImposterState() == c_iImposterStateLoaded
+      SetLastQueueImposterState(chunk, chunk->GetLastQueueImposterState() == c_iImposterStateLoaded
                                            ? c_iImposterStateNone
                                            : c_iImposterStateLoaded);
     else
-      chunk->SetLastQueueState(chunk->GetLastQueueState() == c_iChunkStateReady ? c_iChunkStateUnloaded
+      SetLastQueueState(chunk, chunk->GetLastQueueState() == c_iChunkStateReady ? c_iChunkStateUnloaded
                                                                                  : c_iChunkStateReady);
   }
   queue.clear();
