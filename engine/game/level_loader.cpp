@@ -298,7 +298,11 @@ void LevelLoader::SendChunkEvent(const Core::EventDef* definition, bool withArgu
   if (events == nullptr || definition == nullptr || chunk == nullptr) return;
   Core::Event event(definition);
   if (withArguments) {
-    event.SetParam(0, Core::Variant(chunk->GetBottomLeft()));
+    // "v" carries four floats.
+    const Math::Vector3& corner = chunk->GetBottomLeft();
+    Core::Variant position;
+    position.SetVector(Math::Vector4{corner.x, corner.y, corner.z, 0.0f});
+    event.SetParam(0, position);
     event.SetParam(1, Core::Variant(int32_t(chunk->GetType())));
   }
   event.SetOrigin(__FILE__, c_szUpdateLevelLoad, __LINE__);
@@ -363,10 +367,27 @@ int LevelLoader::UpdateLoadQac(GameContext* context) {
     flags |= uint32_t(E_ASYNCLOADER_HIGH_RES_QKG);
     batch = AsyncLoader::LoadQacLog(GetQacLogPath(chunk->GetPath()), AsyncLoaderFlags(flags), m_pfnQacLogLoaded,
                                     m_pQacLogLoadedUserData, nullptr);
+    // No batch could be asked for (no running asynchronous loader): the
+    // level file is read directly.
+    if (!batch.IsValid()) {
+      NextLoadingState();
+      return c_iResultOk;
+    }
   }
+  if (context != nullptr && context->IsFixedStep()) WaitForBatch(batch);
   m_fStepProgress = AsyncLoader::GetQacLogProgression(batch);
   if (AsyncLoader::HasQaclogFinished(batch)) NextLoadingState();
   return c_iResultOk;
+}
+
+void LevelLoader::WaitForBatch(QacLogID batch) {
+  // A fixed-step run does not let the loading threads' pace decide in which
+  // frame the batch is there: it waits for it.
+  if (!AsyncLoader::IsStarted()) return;
+  while (batch.IsValid() && !AsyncLoader::HasQaclogFinished(batch)) {
+    AsyncLoader::WaitForWork(16);
+    AsyncLoader::Update();
+  }
 }
 
 int LevelLoader::UpdateLoadUser(GameContext* context) {

@@ -202,6 +202,8 @@ class LevelLoader : public Core::Intrusive {
   int ProcessHook(int mainEvent, GameContext* context);
   void SendChunkEvent(const Core::EventDef* definition, bool withArguments);
   bool IsMainChunkCommand() const { return m_oCurrentCommand.IsMainLevelChunk(); }
+  // Blocks until the batch is loaded or failed (fixed-step runs).
+  static void WaitForBatch(QacLogID batch);
   // Takes the level file the asynchronous loader delivered for the current
   // chunk, if any.
   Core::StrongPtr<Core::VirtualFile> TakeDeliveredLevelFile();

@@ -54,6 +54,7 @@ int LevelLoader::UpdateLoadRuntimeQac(GameContext* context) {
     batch = AsyncLoader::LoadQacLog(paths, AsyncLoaderFlags(m_oCurrentCommand.GetAsyncLoaderFlags()), nullptr, nullptr,
                                     &dependencies);
   }
+  if (context != nullptr && context->IsFixedStep()) WaitForBatch(batch);
   m_fStepProgress = batch.IsValid() ? AsyncLoader::GetQacLogProgression(batch) : 0.0f;
   if (AsyncLoader::HasQaclogFinished(batch)) NextLoadingState();
   return c_iResultOk;
