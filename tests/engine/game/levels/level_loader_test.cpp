@@ -331,3 +331,78 @@ TEST_F(LevelLoadTest, TheTileNotifierNamesTileChunksByTheirPlaceInTheLevel) {
   EXPECT_EQ(notifier->OnBeginUnload(&Context(), tile.Get()), 0);
   EXPECT_TRUE(Contains(log.Take(), "Notifying for tile unload 4_2"));
 }
+
+namespace {
+
+// Adds one file of the level folder to every chunk's runtime batch.
+class TestContributor : public IRuntimeAssetContributor {
+ public:
+  void AddAssetsToLoad(LevelChunk& chunk, bool mainChunk, Array<Core::VirtualPath>& paths,
+                       Array<String>& releasedWhenReady) override {
+    m_aCalls.push_back(std::string(chunk.GetPath().c_str()) + (mainChunk ? " main" : " other"));
+    if (m_bAdd) paths.push_back(Core::VirtualPath("DATA:/LEVELS/A/EXTRA.TXT"));
+  }
+  std::vector<std::string> m_aCalls;
+  bool m_bAdd = true;
+};
+
+}  // namespace
+
+TEST_F(LevelLoadTest, ContributorsFillTheRuntimeBatch) {
+  EngineFixture::WriteFile(m_oRoot / "COMMON/LEVELS/A/EXTRA.TXT", "extra\n");
+  TestContributor contributor;
+  LevelLoader::RegisterRuntimeAssetContributor(&contributor);
+  LevelLoader::RegisterRuntimeAssetContributor(&contributor);
+  LoadMainLevel();
+  LevelChunk* main = CurrentLevel()->GetMainLevelChunk();
+  EXPECT_EQ(contributor.m_aCalls, (std::vector<std::string>{"DATA:/LEVELS/A/B.QLM main"}));
+  ASSERT_TRUE(main->GetRuntimeQacLogID().IsValid());
+  EXPECT_EQ(AsyncLoader::GetQacLogState(main->GetRuntimeQacLogID()), QacLogInfos::LOADED);
+  // Nothing to add: no batch is asked for.
+  contributor.m_bAdd = false;
+  Core::StrongPtr<LevelChunk> chunk =
+      LevelManager::LoadInternalLevelChunk(Core::VirtualPath(LevelTest::c_szInternalChunk), E_ASYNCLOADER_NONE);
+  RunUntil([&]() { return chunk->GetState() == LevelChunk::E_STATE_READY && !CurrentLevel()->IsLoading(); });
+  EXPECT_EQ(contributor.m_aCalls.back(), "DATA:/LEVELS/A/C.QLM other");
+  EXPECT_FALSE(chunk->GetRuntimeQacLogID().IsValid());
+  LevelLoader::UnregisterRuntimeAssetContributor(&contributor);
+}
+
+TEST_F(LevelLoadTest, LevelBuildingLoadsEveryChunkInTurn) {
+  LoadMainLevel();
+  LevelLoader& loader = *CurrentLevel()->GetLevelLoader();
+  struct AcceptAll : LevelLoader::CallbackLoadLevelChunksBase {
+    int m_iCalls = 0;
+    bool Call(LevelChunk*) override {
+      ++m_iCalls;
+      return true;
+    }
+  } ready;
+  LevelChunk* internal = CurrentLevel()->GetInternals()[0].Get();
+  // The main chunk is done: the internal chunk is queued next.
+  EXPECT_FALSE(loader.LoadLevelChunks(&ready, nullptr, false));
+  EXPECT_FALSE(Manager().IsLoadTileAllowed());
+  EXPECT_EQ(internal->GetLastQueueState(), LevelChunk::E_STATE_READY);
+  // While it loads, calls wait and change nothing.
+  ASSERT_EQ(Frame(), 0);
+  const int queued = loader.GetCommandCount();
+  EXPECT_FALSE(loader.LoadLevelChunks(&ready, nullptr, false));
+  EXPECT_EQ(loader.GetCommandCount(), queued);
+  RunUntil([&]() { return internal->GetState() == LevelChunk::E_STATE_READY && !CurrentLevel()->IsLoading(); });
+  // Past the last chunk: its unload is queued, then the iteration ends.
+  EXPECT_FALSE(loader.LoadLevelChunks(&ready, nullptr, false));
+  EXPECT_EQ(internal->GetLastQueueState(), LevelChunk::E_STATE_UNLOADED);
+  RunUntil([&]() { return !CurrentLevel()->IsLoading(); });
+  LogCapture log;
+  EXPECT_TRUE(loader.LoadLevelChunks(&ready, nullptr, false));
+  EXPECT_TRUE(Contains(log.Take(), "LoadLevelChunks done, level DATA:/LEVELS/A/B.QLM"));
+
+  // A chunk the tool does not want is skipped: the main chunk alone ends on
+  // the second call.
+  struct RejectAll : LevelLoader::CallbackLoadLevelChunksBase {
+    bool Call(LevelChunk*) override { return false; }
+  } none;
+  EXPECT_FALSE(loader.LoadLevelChunks(nullptr, &none, false));
+  EXPECT_EQ(loader.GetCommandCount(), 0);
+  EXPECT_TRUE(loader.LoadLevelChunks(nullptr, &none, false));
+}
