@@ -79,7 +79,9 @@ TEST_F(LevelLoadTest, AMainChunkLoadsOneStateAtMostPerFrame) {
       sawReadyWait = true;
     }
     // The world loads from the start of the load until its end.
-    if (states[i] >= LevelChunk::E_STATE_LOAD_BEGIN && states[i] < LevelChunk::E_STATE_READY) EXPECT_TRUE(worldLoading[i]);
+    if (states[i] >= LevelChunk::E_STATE_LOAD_BEGIN && states[i] < LevelChunk::E_STATE_READY) {
+      EXPECT_TRUE(worldLoading[i]);
+    }
   }
   EXPECT_TRUE(sawReadyWait);
   EXPECT_FALSE(world->IsLoading());
@@ -170,9 +172,12 @@ TEST_F(LevelLoadTest, TheMainChunkUnloadStopsTheWorldAndReleasesEveryBatch) {
   });
   ASSERT_EQ(m_iLastResult, 0);
   for (size_t i = 0; i < states.size(); ++i) {
-    if (states[i] >= LevelChunk::E_STATE_UNLOAD_BEGIN && states[i] <= LevelChunk::E_STATE_UNLOAD_ACTORS)
+    if (states[i] >= LevelChunk::E_STATE_UNLOAD_BEGIN && states[i] <= LevelChunk::E_STATE_UNLOAD_ACTORS) {
       EXPECT_NEAR(progress[i], 0.9f, 1e-5f) << states[i];
-    if (states[i] == LevelChunk::E_STATE_UNLOAD_DONE) EXPECT_NEAR(progress[i], 1.0f, 1e-5f);
+    }
+    if (states[i] == LevelChunk::E_STATE_UNLOAD_DONE) {
+      EXPECT_NEAR(progress[i], 1.0f, 1e-5f);
+    }
   }
   EXPECT_EQ(m_pHooks->m_aHooks, (std::vector<std::string>{"begin-unload 0", "unloaded 0"}));
   EXPECT_TRUE(world->IsStopped());
@@ -318,8 +323,9 @@ TEST_F(LevelLoadTest, TheTileNotifierNamesTileChunksByTheirPlaceInTheLevel) {
     LogCapture log;
     EXPECT_EQ(notifier->OnReady(&Context(), chunk.Get()), 0);
     const std::string text = log.Take();
-    if (c.pLog != nullptr)
+    if (c.pLog != nullptr) {
       EXPECT_TRUE(Contains(text, c.pLog)) << text;
+    }
     else
       EXPECT_FALSE(Contains(text, "Notifying")) << text;
   }

@@ -73,9 +73,12 @@ TEST(LevelLoaderPathsTest, TheImposterBatchListsItsFilesInOrder) {
     EXPECT_EQ(files[3].AsString(), String("DATA:/ENGINE/MATERIALS/IMPOSTER.QMA"));
     EXPECT_EQ(files[c.iCount - 2].AsString(), String("DATA:/IMPOSTERS/AREA/IMPOSTER_T_01.Q3D"));
     EXPECT_EQ(files[c.iCount - 1].AsString(), String("DATA:/IMPOSTERS/AREA/IMPOSTER_T_01.QSI"));
-    if (c.bMeshes) EXPECT_EQ(files[4].AsString(), String("DATA:/IMPOSTERS/AREA/IMPOSTER_T_01_MESH.QTX"));
-    if (c.bTerrain)
+    if (c.bMeshes) {
+      EXPECT_EQ(files[4].AsString(), String("DATA:/IMPOSTERS/AREA/IMPOSTER_T_01_MESH.QTX"));
+    }
+    if (c.bTerrain) {
       EXPECT_EQ(files[c.iCount - 3].AsString(), String("DATA:/IMPOSTERS/AREA/IMPOSTER_T_01_TERRAIN.QMA"));
+    }
   }
 }
 
