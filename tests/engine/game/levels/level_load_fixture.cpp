@@ -90,7 +90,8 @@ void LevelLoadTest::LoadMainLevel(const char* path) {
   ASSERT_EQ(Manager().SetNextLevel(String(path)), 0);
   RunUntil([&]() {
     Game::LevelChunk* main = CurrentLevel() != nullptr ? CurrentLevel()->GetMainLevelChunk() : nullptr;
-    return main != nullptr && main->GetState() == Game::LevelChunk::E_STATE_READY && !CurrentLevel()->IsLoading();
+    return main != nullptr && main->GetState() == Game::LevelChunk::E_STATE_READY && !CurrentLevel()->IsLoading() &&
+           !Manager().HasNextLevel() && m_oEngine.GetMainState() == Game::GameEngine::E_STATE_READY;
   });
   ASSERT_EQ(m_iLastResult, 0);
   ASSERT_EQ(CurrentLevel()->GetSubState(), Game::LevelChunk::E_STATE_READY);

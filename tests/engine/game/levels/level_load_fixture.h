@@ -72,7 +72,8 @@ class LevelLoadTest : public EngineFixture::EngineTest {
     }
     return limit + 1;
   }
-  // Loads the main level until its main chunk is ready.
+  // Loads the main level until its main chunk is ready and the engine says
+  // the load ended.
   void LoadMainLevel(const char* path = c_szMainLevel);
 
   Arvenne::GameServices::LevelManager& Manager() { return *Arvenne::GameServices::LevelManager::GetEngineInstance(); }

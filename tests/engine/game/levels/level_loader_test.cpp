@@ -252,6 +252,9 @@ TEST_F(LevelLoadTest, AMissingLevelFileFailsTheLoadWhichStaysFailedAndCanBeQuit)
 
 TEST_F(LevelLoadTest, AFixedStepRunIsReadyAtTheSameFrameEveryTime) {
   ASSERT_TRUE(Context().IsFixedStep());
+  // Each run follows the quit of the previous level, the first one too.
+  LoadMainLevel();
+  ASSERT_EQ(Manager().QuitCurrentLevel(), 0);
   std::vector<int> frames;
   for (int run = 0; run < 2; ++run) {
     ASSERT_EQ(Manager().SetNextLevel(String(LevelTest::c_szMainLevel)), 0);

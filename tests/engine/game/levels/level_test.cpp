@@ -132,7 +132,8 @@ TEST(LevelTest, TileIdsFollowTheStaggeredRows) {
     EXPECT_EQ(id.y, c.iY) << c.vPosition.x << "," << c.vPosition.y;
   }
   // The origin moves the grid.
-  EXPECT_EQ(Level::GetTileID(Math::Vector3{524, 1124, 0}, size, Math::Vector3{-500, 0, 0}), (TileId{2, 2}));
+  EXPECT_EQ(Level::GetTileID(Math::Vector3{524, 1124, 0}, size, Math::Vector3{-500, 0, 0}), (TileId{1, 2}));
+  EXPECT_EQ(Level::GetTileID(Math::Vector3{524, 0, 0}, size, Math::Vector3{-500, 0, 0}), (TileId{2, 0}));
 }
 
 TEST(LevelTest, TileRequestsFollowTheDistances) {
