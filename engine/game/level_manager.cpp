@@ -302,9 +302,9 @@ int Level::Quit() {
       lastChange = Core::GetMonotonicNanoseconds();
       return false;
     }
-    if (double(Core::GetMonotonicNanoseconds() - lastChange) * 1e-9 >= LevelLoader::c_fQuitStallSeconds) {
+    if (double(Core::GetMonotonicNanoseconds() - lastChange) * 1e-9 >= s_fQuitStallSeconds) {
       QV_LOG_ERROR(Core::LOG_COMMON, c_szQuit, "Level %s did not unload: no progress for %g seconds",
-                   m_sLevelPath.c_str(), double(LevelLoader::c_fQuitStallSeconds));
+                   m_sLevelPath.c_str(), double(s_fQuitStallSeconds));
       return true;
     }
     Game::AsyncLoader::WaitForWork(16);

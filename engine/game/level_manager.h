@@ -48,7 +48,11 @@ class Level : public Core::Intrusive {
   // returned.
   int Update();
   // Unloads everything at once (engine shutdown): 0 or the loader's failure.
+  // Between passes it sleeps until the asynchronous loader has news; when
+  // nothing changes for the stall time (60 s) it logs and fails.
   int Quit();
+  static void SetQuitStallSeconds(float seconds) { s_fQuitStallSeconds = seconds; }
+  static float GetQuitStallSeconds() { return s_fQuitStallSeconds; }
   // Queues the unload of every chunk and imposter, the last chunk first.
   void PrepareUnload();
 
@@ -129,6 +133,8 @@ class Level : public Core::Intrusive {
   bool m_bLoadingMain = false;
   bool m_bUnloading = false;
   float m_fTileLoadDistance = 1000.0f;
+
+  static inline float s_fQuitStallSeconds = Game::LevelLoader::c_fQuitStallSeconds;
 };
 
 class LevelManager : public Core::Intrusive, public Game::ILevelManager {

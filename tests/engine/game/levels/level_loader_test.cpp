@@ -415,3 +415,18 @@ TEST_F(LevelLoadTest, LevelBuildingLoadsEveryChunkInTurn) {
   EXPECT_EQ(loader.GetCommandCount(), 0);
   EXPECT_TRUE(loader.LoadLevelChunks(nullptr, &none, false));
 }
+
+TEST_F(LevelLoadTest, QuitGivesUpOnALoadThatNeverMovesAgain) {
+  // A game callback that never lets the load go on.
+  Manager().SetLoadUserCallback([](float&, LevelChunk*) { return false; });
+  ASSERT_EQ(Manager().SetNextLevel(String(LevelTest::c_szMainLevel)), 0);
+  RunUntil([&]() { return CurrentLevel()->GetSubState() == LevelChunk::E_STATE_LOAD_USER; });
+  ASSERT_EQ(CurrentLevel()->GetSubState(), LevelChunk::E_STATE_LOAD_USER);
+  Level::SetQuitStallSeconds(0.2f);
+  LogCapture log;
+  EXPECT_EQ(Manager().QuitCurrentLevel(), c_iResultFail);
+  EXPECT_TRUE(Contains(log.Take(), "Level DATA:/LEVELS/A/B.QLM did not unload: no progress for 0.2 seconds"));
+  Level::SetQuitStallSeconds(LevelLoader::c_fQuitStallSeconds);
+  // Released, the load goes on and the engine's shutdown quits the level.
+  CurrentLevel()->GetLevelLoader()->SetLoadUserCallback(nullptr);
+}
