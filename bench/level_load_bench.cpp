@@ -128,7 +128,9 @@ int LoadThroughLoader() {
   float progress = 0.0f;
   int frames = 0;
   while (loader.IsLoading()) {
-    if (!delivered && chunk->GetState() == Game::LevelChunk::E_STATE_LOAD_QAC) {
+    // No asynchronous loader runs: the file arrives as its batch would have
+    // brought it, once the batch step has passed.
+    if (!delivered && chunk->GetState() == Game::LevelChunk::E_STATE_LOAD_USER) {
       Core::StrongPtr<Core::VirtualFile> file = setup.File();
       Game::LevelLoader::ReceiveLevelFile(file);
       delivered = true;

@@ -36,9 +36,9 @@ using GameServices::Level;
 using GameServices::LevelSerializer;
 using GameServices::ObjectFactory;
 
-// The loader whose chunk may receive a level file from the dispatch thread.
+// The live loaders, for the level files the dispatch thread delivers.
 Core::Mutex g_oReceiverMutex;
-LevelLoader* g_pReceivingLoader = nullptr;
+Array<LevelLoader*> g_aLoaders;
 
 const Core::EventDef* FindEvent(const char* name) { return Core::EventDef::GetByUid(Core::FNVHash(name, 0)); }
 
@@ -81,20 +81,24 @@ LevelLoader::LevelLoader(Level* level) : m_pLevel(level) {
   m_oDeliveryMutex.Create();
   g_oReceiverMutex.Create();
   Core::Lock lock(g_oReceiverMutex);
-  g_pReceivingLoader = this;
+  g_aLoaders.push_back(this);
   AsyncLoader::SetLevelReceiver(&LevelLoader::ReceiveLevelFile);
 }
 
 LevelLoader::~LevelLoader() {
   {
     Core::Lock lock(g_oReceiverMutex);
-    if (g_pReceivingLoader == this) g_pReceivingLoader = nullptr;
+    for (int i = 0; i < g_aLoaders.size(); ++i)
+      if (g_aLoaders[i] == this) {
+        g_aLoaders.RemoveAt(i);
+        break;
+      }
   }
   m_aCommandQueue.clear();
   m_oCurrentCommand.Clear();
   m_xLevelSerializer = nullptr;
   m_aLoadLevelChunksList.clear();
-  m_xDeliveredLevelFile = nullptr;
+  ExpectLevelFile(nullptr);
 }
 
 float LevelLoader::GetStateWeight(int chunkState) {
@@ -272,6 +276,7 @@ int LevelLoader::FailLoad(int result) {
   if (LevelChunk* chunk = GetCurrentLevelChunk()) chunk->SetState(LevelChunk::E_STATE_LOAD_DONE);
   m_fStepProgress = 0.0f;
   m_bLoadFailed = true;
+  ExpectLevelFile(nullptr);
   return result;
 }
 
@@ -281,6 +286,7 @@ void LevelLoader::NextLoadingState() {
 }
 
 void LevelLoader::FinishCommand() {
+  ExpectLevelFile(nullptr);
   m_oCurrentCommand.Clear();
   m_eState = E_STATE_IDLE;
 }
@@ -313,15 +319,11 @@ void LevelLoader::SendChunkEvent(const Core::EventDef* definition, bool withArgu
 
 int LevelLoader::ReceiveLevelFile(Core::StrongPtr<Core::VirtualFile>& file) {
   if (file.IsNull()) return c_iResultFail;
-  Core::Lock lock(g_oReceiverMutex);
-  LevelLoader* loader = g_pReceivingLoader;
-  // The chunk pointer is read under the delivery lock: the main thread only
-  // changes its current command between frames of the batch step.
-  if (loader != nullptr) {
-    Core::Lock delivery(loader->m_oDeliveryMutex);
-    const LevelChunk* chunk = loader->GetCurrentLevelChunk();
-    if (chunk != nullptr && chunk->GetState() == LevelChunk::E_STATE_LOAD_QAC &&
-        file->GetFilePath() == chunk->GetPath()) {
+  {
+    Core::Lock lock(g_oReceiverMutex);
+    for (LevelLoader* loader : g_aLoaders) {
+      Core::Lock delivery(loader->m_oDeliveryMutex);
+      if (loader->m_oExpectedLevelFile.empty() || !(file->GetFilePath() == loader->m_oExpectedLevelFile)) continue;
       loader->m_xDeliveredLevelFile = file;
       return c_iResultOk;
     }
@@ -331,10 +333,17 @@ int LevelLoader::ReceiveLevelFile(Core::StrongPtr<Core::VirtualFile>& file) {
   return c_iResultFail;
 }
 
+void LevelLoader::ExpectLevelFile(const Core::VirtualPath* path) {
+  Core::Lock lock(m_oDeliveryMutex);
+  m_oExpectedLevelFile = path != nullptr ? *path : Core::VirtualPath();
+  m_xDeliveredLevelFile = nullptr;
+}
+
 Core::StrongPtr<Core::VirtualFile> LevelLoader::TakeDeliveredLevelFile() {
   Core::Lock lock(m_oDeliveryMutex);
   Core::StrongPtr<Core::VirtualFile> file = std::move(m_xDeliveredLevelFile);
   m_xDeliveredLevelFile = nullptr;
+  m_oExpectedLevelFile = Core::VirtualPath();
   return file;
 }
 
@@ -360,6 +369,8 @@ int LevelLoader::UpdateLoadQac(GameContext* context) {
   QacLogID& batch = chunk->GetLevelQacLogIDRef();
   if (!batch.IsValid()) {
     if (Core::FileSystemController* files = Core::FileSystemController::GetInstance()) files->CachedFilePurge();
+    // The batch may bring the level file itself, delivered on its thread.
+    ExpectLevelFile(&chunk->GetPath());
     uint32_t flags = m_oCurrentCommand.GetAsyncLoaderFlags();
     // Without an installation manager every package is on the disk: the
     // high-resolution data comes with the level batch.

@@ -161,8 +161,9 @@ class LevelLoader : public Core::Intrusive {
   static const Core::EventDef* GetLevelChunkUnloadingBeginEvent();
 
   // The asynchronous loader hands level files listed in a chunk's asset
-  // batch here (dispatch thread); the loader reads the one of its current
-  // chunk at the level-file step. Installed while a loader exists.
+  // batch here (dispatch thread); the loader whose chunk's batch is loading
+  // reads it at the level-file step, any other file is dropped with a
+  // warning. Installed by the first loader.
   static int ReceiveLevelFile(Core::StrongPtr<Core::VirtualFile>& file);
 
  protected:
@@ -204,8 +205,11 @@ class LevelLoader : public Core::Intrusive {
   bool IsMainChunkCommand() const { return m_oCurrentCommand.IsMainLevelChunk(); }
   // Blocks until the batch is loaded or failed (fixed-step runs).
   static void WaitForBatch(QacLogID batch);
+  // The level file the dispatch thread may deliver from now on (null: none);
+  // a file delivered before is dropped.
+  void ExpectLevelFile(const Core::VirtualPath* path);
   // Takes the level file the asynchronous loader delivered for the current
-  // chunk, if any.
+  // chunk, if any, and expects none any more.
   Core::StrongPtr<Core::VirtualFile> TakeDeliveredLevelFile();
 
  private:
@@ -230,8 +234,10 @@ class LevelLoader : public Core::Intrusive {
   bool m_bLoadFailed = false;
   // The runtime batch's names released once the chunk is ready.
   Array<String> m_aReleasedWhenReady;
-  // The level file delivered by the dispatch thread, and its path.
+  // The level file the dispatch thread may deliver, and the one it did;
+  // both under the delivery lock.
   Core::Mutex m_oDeliveryMutex;
+  Core::VirtualPath m_oExpectedLevelFile;
   Core::StrongPtr<Core::VirtualFile> m_xDeliveredLevelFile;
 };
 
