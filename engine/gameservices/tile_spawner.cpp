@@ -7,10 +7,12 @@
 #include "engine/core/result.h"
 #include "engine/game/game_engine.h"
 #include "engine/gameservices/actor.h"
+#include "engine/gameservices/component_catalogue.h"
 #include "engine/reflection/member_makers.h"
 
 QV_DEFINE_MEMBER_REGISTRY(Arvenne::GameServices::TileSpawner, "Arvenne::GameServices::TileSpawner",
                           Arvenne::GameServices::Component)
+QV_ENGINE_COMPONENT(Arvenne::GameServices::TileSpawner)
 
 namespace Arvenne::GameServices {
 
