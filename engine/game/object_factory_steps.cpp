@@ -6,8 +6,8 @@
 #include "engine/core/log.h"
 #include "engine/game/engine_steps.h"
 #include "engine/game/game_engine.h"
+#include "engine/gameservices/component_catalogue.h"
 #include "engine/gameservices/object_factory.h"
-#include "engine/gameservices/tile_spawner.h"
 
 namespace Arvenne::Game {
 namespace {
@@ -36,11 +36,6 @@ QV_ENGINE_STEP(DestroyObjectFactory, "ObjectFactory::DestroyInstance") {
 
 }  // namespace
 
-// The engine's component classes that exist so far, by catalogue group.
-void GameEngine::RegisterComponents(ObjectFactory* factory) {
-  if (factory == nullptr) return;
-  factory->SetComponentCategoryName(StringId("Misc", StringId::ST_Copy));
-  factory->RegisterComponent<GameServices::TileSpawner>();
-}
+void GameEngine::RegisterComponents(ObjectFactory* factory) { GameServices::ComponentCatalogue::RegisterAll(factory); }
 
 }  // namespace Arvenne::Game
