@@ -1,7 +1,10 @@
 // The sample levels of data/: the XML level and its binary conversion load
 // into the same actors, the tile spawners having set their children.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "engine/filesystem/host_path.h"
@@ -90,3 +93,27 @@ TEST_F(SampleLevelTest, TheBinarySampleLoadsTheSame) {
   Load("DATA:/LEVELS/SAMPLEB/SAMPLEB.QLM");
   ExpectSampleActors();
 }
+
+#ifdef ARVENNE_LEVELCONVERT_PATH
+// The binary sample is the converter's output: converting the XML sample
+// again gives the same bytes.
+TEST(SampleLevelFilesTest, TheBinarySampleIsTheConvertersOutput) {
+  namespace fs = std::filesystem;
+  const fs::path data = fs::path(ARVENNE_DATA_DIR) / "COMMON";
+  const fs::path out = fs::temp_directory_path() / ("arvenne_sampleb_" + std::to_string(getpid()));
+  fs::create_directories(out);
+  for (const char* name : {"SAMPLE", "ROOM"}) {
+    const std::string target = std::string(name) == "SAMPLE" ? "SAMPLEB.QLM" : "ROOM.QLM";
+    const std::string command = std::string("'") + ARVENNE_LEVELCONVERT_PATH + "' --drive DATA '" + data.string() +
+                                "' --drive COMMON '" + data.string() + "' --drive ARCHETYPES '" +
+                                (data / "ARCHETYPES").string() +
+                                "' --rebase DATA:/LEVELS/SAMPLE DATA:/LEVELS/SAMPLEB '" +
+                                (data / "LEVELS/SAMPLE" / (std::string(name) + ".QLM")).string() + "' '" +
+                                (out / target).string() + "' > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_EQ(EngineFixture::ReadFile(out / target), EngineFixture::ReadFile(data / "LEVELS/SAMPLEB" / target))
+        << target;
+  }
+  fs::remove_all(out);
+}
+#endif
