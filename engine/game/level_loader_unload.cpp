@@ -12,6 +12,7 @@
 #include "engine/game/level_serializer.h"
 #include "engine/game/world.h"
 #include "engine/gameservices/object_factory.h"
+#include "engine/physics/physics_material.h"
 
 namespace Arvenne::Game {
 
@@ -93,11 +94,17 @@ int LevelLoader::UpdateUnloadDone(GameContext* context) {
          {&chunk->GetLevelQacLogIDRef(), &chunk->GetRuntimeQacLogIDRef(), &chunk->GetHighResQacLogIDRef()})
       if (batch->IsValid()) AsyncLoader::ReleaseQacLog(*batch);
     if (const int result = ProcessHook(BaseObject::E_EVENT_UNLOADED, context); result != c_iResultOk) return result;
-    // The resource managers, the network manager and the renderer purge
-    // their level content here once they exist; the factory already can.
-    if (IsMainChunkCommand())
+    // The graphics and animation resource sets, the network manager and the
+    // renderer join here once they exist.
+    Physics::PhysicalMaterialManager* materials = Physics::PhysicalMaterialManager::GetInstance();
+    if (IsMainChunkCommand()) {
+      if (materials != nullptr)
+        if (const int result = materials->OnBeforeChangeLevel(); result != c_iResultOk) return result;
       if (GameServices::ObjectFactory* factory = GameServices::ObjectFactory::GetInstance())
         if (const int result = factory->Purge(); result != c_iResultOk) return result;
+    } else if (materials != nullptr) {
+      if (const int result = materials->Purge(false); result != c_iResultOk) return result;
+    }
     SendChunkEvent(GetLevelChunkUnloadedEvent(), true);
     GameEngine* engine = GameEngine::GetInstance();
     if (IsMainChunkCommand())
