@@ -10,6 +10,7 @@
 #include "engine/game/async_loader.h"
 #include "engine/game/game_context.h"
 #include "engine/game/game_engine.h"
+#include "engine/game/world.h"
 #include "engine/graphics/graph_node.h"
 #include "engine/input/input_manager.h"
 #include "engine/memory/profiler.h"
@@ -130,10 +131,17 @@ int GameContext::RenderOneFrame() {
   }
 
   NotifyStep(E_FRAME_MANAGERS);
+  World* world = engine->GetWorld();
   if (const int result = engine->Process(BaseObject::E_EVENT_MANAGE, this, nullptr); result != c_iResultOk)
     return result;
+  if (world != nullptr) {
+    if (const int result = world->OnManage(this); result != c_iResultOk) return result;
+  }
   if (const int result = engine->Process(BaseObject::E_EVENT_POST_MANAGE, this, nullptr); result != c_iResultOk)
     return result;
+  if (world != nullptr) {
+    if (const int result = world->OnPostManage(this); result != c_iResultOk) return result;
+  }
 
   // Nothing shifts while a level loads.
   NotifyStep(E_FRAME_WORLD_SHIFT);
@@ -141,7 +149,8 @@ int GameContext::RenderOneFrame() {
 
   NotifyStep(E_FRAME_POST_UPDATE);
   Graphics::GraphNode::s_bAllowUpdate = true;
-  const int postUpdate = engine->Process(BaseObject::E_EVENT_POST_UPDATE, this, nullptr);
+  int postUpdate = world != nullptr ? world->OnPostUpdate(this) : c_iResultOk;
+  if (postUpdate == c_iResultOk) postUpdate = engine->Process(BaseObject::E_EVENT_POST_UPDATE, this, nullptr);
   Graphics::GraphNode::s_bAllowUpdate = false;
   if (postUpdate != c_iResultOk) return postUpdate;
 

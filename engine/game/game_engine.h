@@ -449,6 +449,8 @@ class GameEngine : public BaseObject {
   GameServices::IScriptEngine* GetScriptEngine() const { return m_pScriptEngine; }
   Renderer* GetRenderer() const { return m_pRenderer; }
   World* GetWorld() const { return m_pWorld; }
+  // The world's steps make and destroy it; the engine does not own it.
+  void SetWorld(World* world) { m_pWorld = world; }
   ProfileBase* GetProfile() const { return m_pProfile; }
   ProfileBase* GetProfileBase() const { return m_pProfile; }
   GameContext* GetGameContext() const { return m_pGameContext; }

@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/core/origin_shift.h"
 #include "engine/game/game_engine.h"
+#include "engine/game/world.h"
 
 namespace Arvenne::Game {
 
@@ -51,6 +52,11 @@ void GameEngine::UpdateShift() {
   Core::OriginShift::SetTotalShift(Math::Vector3{total.x + shift.x, total.y + shift.y, total.z + shift.z});
   m_vShiftReferencePoint = Math::Vector3{point.x - shift.x, point.y - shift.y, point.z - shift.z};
   OnShift(shift);
+  // The world's components are told last.
+  if (m_pWorld != nullptr) {
+    if (const int result = m_pWorld->OnShift(m_pGameContext, shift); result != 0)
+      QV_LOG_ERROR(Core::LOG_COMMON, c_szUpdateShift, "World shift of the components failed : 0x%X", unsigned(result));
+  }
 }
 
 }  // namespace Arvenne::Game

@@ -12,6 +12,10 @@
 
 #include "engine/core/string.h"
 
+namespace Arvenne::GameServices {
+class Actor;
+}
+
 namespace Arvenne::Game {
 
 class LevelChunk;
@@ -59,6 +63,10 @@ class ILevelManager {
   // The level queued to load next, if any.
   virtual bool HasNextLevel() const = 0;
   virtual const String& GetNextLevelPath() const = 0;
+
+  // The current level's chunk whose root actor is `rootActor`, or null
+  // (Actor::GetLevelChunk asks for chunks the world does not list yet).
+  virtual LevelChunk* FindCurrentLevelChunk(const GameServices::Actor* rootActor) const { return nullptr; }
 
   // The current level's streaming tiles: the size of one, and each in order.
   virtual void GetTileSize(float& width, float& height) const = 0;

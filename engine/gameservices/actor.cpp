@@ -3,6 +3,10 @@
 #include "engine/core/events/core_event_manager.h"
 #include "engine/core/log.h"
 #include "engine/game/game_context.h"
+#include "engine/game/game_engine.h"
+#include "engine/game/level_chunk.h"
+#include "engine/game/level_manager_interface.h"
+#include "engine/game/world.h"
 #include "engine/gameservices/actor_desc.h"
 #include "engine/gameservices/gameservices_enums.h"
 #include "engine/gameservices/object_factory.h"
@@ -137,16 +141,23 @@ void Actor::DeclareMyMembers(Core::MemberMap& map) {
 
 String Actor::GetFullPath() const {
   String path;
+  const Actor* last = this;
   for (const Actor* actor = this; actor != nullptr; actor = actor->m_pParent) {
+    last = actor;
     if (actor->IsLevelChunk()) break;
     String prefix = actor->m_sName;
     prefix.append(".");
     prefix.append(path);
     path = std::move(prefix);
   }
-  // The chunk's path name and a colon lead the path of an actor inside a
-  // level chunk; GetLevelChunk finds none while levels are not part of the
-  // engine.
+  // The chunk's file name and a colon lead the path of an actor inside a
+  // level chunk.
+  if (const Game::LevelChunk* chunk = last->GetLevelChunk()) {
+    String prefix = chunk->GetPath().GetName();
+    prefix.append(":");
+    prefix.append(path);
+    path = std::move(prefix);
+  }
   return path;
 }
 
@@ -234,7 +245,20 @@ const Actor* Actor::GetLevelChunkActor() const {
   return nullptr;
 }
 
-Game::LevelChunk* Actor::GetLevelChunk() const { return nullptr; }
+Game::LevelChunk* Actor::GetLevelChunk() const {
+  const Actor* root = GetLevelChunkActor();
+  if (root == nullptr) return nullptr;
+  const Game::GameEngine* engine = Game::GameEngine::GetInstance();
+  if (engine == nullptr) return nullptr;
+  // A root actor belongs to one chunk: the chunks in play first, then those
+  // of the current level still loading.
+  if (const Game::World* world = engine->GetWorld()) {
+    for (Game::LevelChunk* chunk : world->GetLevelChunks())
+      if (chunk != nullptr && chunk->GetActor() == root) return chunk;
+  }
+  if (const Game::ILevelManager* levels = engine->GetLevelManager()) return levels->FindCurrentLevelChunk(root);
+  return nullptr;
+}
 
 void Actor::UpdateLink() {
   if (!m_xNode) return;

@@ -143,8 +143,9 @@ class Actor : public Core::MemberRegistry {
   const Actor* GetLayer() const;
   Actor* GetLevelChunkActor();
   const Actor* GetLevelChunkActor() const;
-  // The level chunk whose root actor is this actor's level-chunk actor. Null
-  // while levels are not part of the engine, and for actors outside chunks.
+  // The level chunk whose root actor is this actor's level-chunk actor: one
+  // of the world's chunks, else one of the current level's; null for an actor
+  // outside chunks.
   Game::LevelChunk* GetLevelChunk() const;
   // Re-attaches the node by the node parent rule: under the parent's node or
   // the main scene's root; detached when frozen outside the editor; under the
@@ -299,6 +300,8 @@ class Actor : public Core::MemberRegistry {
   // Start and stop the children of a tile as the tile comes and goes.
   friend class TileSpawner;
   friend class TileNotifier;
+  // Clears the parent of an actor it takes out.
+  friend class Game::LevelChunk;
 
   // The factory argument is not kept: GetFactory answers the singleton.
   Actor(const String& name, uint32_t uid, ObjectFactory& factory);

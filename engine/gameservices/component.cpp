@@ -2,6 +2,9 @@
 
 #include "engine/core/log.h"
 #include "engine/core/string_functions.h"
+#include "engine/game/game_engine.h"
+#include "engine/game/level_chunk.h"
+#include "engine/game/world.h"
 #include "engine/gameservices/actor.h"
 #include "engine/gameservices/entity_holder.h"
 #include "engine/gameservices/object_factory.h"
@@ -49,6 +52,13 @@ Component::Component(Actor& owner, CreationDesc&) : m_pOwner(&owner) {}
 Component::~Component() { m_pOwner = nullptr; }
 
 void Component::Delete() {
+  // Out of the world's lists while the component is whole: the lists find
+  // it by its class and owner.
+  if (m_uiCallbacks != 0) {
+    if (const Game::GameEngine* engine = Game::GameEngine::GetInstance()) {
+      if (Game::World* world = engine->GetWorld()) world->UnregisterCallbacks(this);
+    }
+  }
   ObjectFactory* factory = ObjectFactory::GetInstance();
   if (factory == nullptr) {
     QV_LOG_ERROR(Core::LOG_COMMON, "Arvenne::GameServices::Component::Delete",
@@ -62,6 +72,12 @@ void Component::Delete() {
 void Component::RegisterCallback(CallbackType type) {
   if (type < 0 || type > E_CALLBACK_SHIFT) return;
   m_uiCallbacks = static_cast<uint8_t>(m_uiCallbacks | (1u << type));
+  // An actor already in the world: the new list takes the component at the
+  // world's next fixed point. Otherwise the world reads the mask when the
+  // actor's chunk registers it.
+  if (m_pOwner == nullptr || !m_pOwner->IsStarted()) return;
+  const Game::LevelChunk* chunk = m_pOwner->GetLevelChunk();
+  if (chunk != nullptr && chunk->GetWorld() != nullptr) chunk->GetWorld()->UpdateCallbacks(this);
 }
 
 int Component::ComponentPostObjectInit(CreationDesc& desc) {

@@ -141,7 +141,9 @@ class Component : public Core::MemberRegistry, public Core::EventListener {
 
   // Records the callback in the mask. Every type is recorded, the debug
   // render and gizmo passes included, because the world dispatches those
-  // too. There is no way to clear a bit.
+  // too. A component whose actor is already in the world (started, in a
+  // chunk that the world lists) is queued for the new list at once. There is
+  // no way to clear a bit.
   void RegisterCallback(CallbackType type);
 
   // ---- Lifecycle entry points: each runs its hook and moves the state only
@@ -230,7 +232,8 @@ class Component : public Core::MemberRegistry, public Core::EventListener {
   // Calls Stop; done on success.
   virtual int StopIterative(Game::GameContext& context, bool& done);
 
-  // The object factory owns the memory: the component goes back to it.
+  // Leaves the engine world's lists, then goes back to the object factory,
+  // which owns the memory.
   void Delete() override;
 
   // Order of the component in its actor and in the world's lists, lower

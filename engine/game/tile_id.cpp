@@ -1,0 +1,12 @@
+#include "engine/game/tile_id.h"
+
+namespace Arvenne::Game {
+
+Math::Vector3 GetTileBottomLeft(const TileId& id, const Math::Vector3& origin, const Math::Vector3& size) {
+  Math::Vector3 corner(origin.x + float(id.x) * size.x * 0.5f, origin.y + float(id.y) * size.y * 0.5f, origin.z);
+  // Truncating remainder: only a positive odd row gives 1.
+  if (id.y % 2 == 1) corner.x -= size.x * 0.5f;
+  return corner;
+}
+
+}  // namespace Arvenne::Game
