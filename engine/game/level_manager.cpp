@@ -442,6 +442,13 @@ int LevelManager::QuitCurrentLevel() {
   return m_xCurrentLevel->Quit();
 }
 
+LevelChunk* LevelManager::FindCurrentLevelChunk(const Actor* rootActor) const {
+  if (rootActor == nullptr || m_xCurrentLevel.Get() == nullptr) return nullptr;
+  for (const Core::StrongPtr<LevelChunk>& chunk : m_xCurrentLevel->GetLevelChunks())
+    if (chunk->GetActor() == rootActor) return chunk.Get();
+  return nullptr;
+}
+
 const String& LevelManager::GetNextLevelPath() const {
   return m_xNextLevel.Get() != nullptr ? m_xNextLevel->GetLevelPath() : EmptyString();
 }

@@ -164,6 +164,7 @@ class LevelManager : public Core::Intrusive, public Game::ILevelManager {
   bool IsCurrentLoaderBusy() const override;
   int QuitCurrentLevel() override;
   bool HasNextLevel() const override { return m_xNextLevel.Get() != nullptr; }
+  Game::LevelChunk* FindCurrentLevelChunk(const Actor* rootActor) const override;
   const String& GetNextLevelPath() const override;
   void GetTileSize(float& width, float& height) const override;
   int GetTileCount() const override;

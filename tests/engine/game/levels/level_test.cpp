@@ -197,3 +197,19 @@ TEST(LevelManagerTest, MainLevelsArePickedFromThePoolOfUnvisitedOnes) {
   EXPECT_TRUE(manager.IsMainLevel(String("LEVELS/N")));
   EXPECT_FALSE(manager.IsMainLevel(String("LEVELS/X")));
 }
+
+TEST(TileIdTest, ANameKeepsTwoDigitsAndTheSign) {
+  struct Case {
+    TileId oId;
+    const char* pName;
+  };
+  const Case cases[] = {
+      {{3, 4}, "TILE_X03_Y04"},   {{-3, 4}, "TILE_X-03_Y04"},   {{-3, -12}, "TILE_X-03_Y-12"},
+      {{100, -1}, "TILE_X100_Y-01"}, {{0, 0}, "TILE_X00_Y00"}, {{-120, 7}, "TILE_X-120_Y07"},
+  };
+  for (const Case& c : cases) {
+    String name("old text");
+    c.oId.ToString(&name);
+    EXPECT_EQ(name, String(c.pName)) << c.pName;
+  }
+}
