@@ -6,10 +6,15 @@
 //   -root FOLDER     the runtime folder (the data); default: the working folder
 //   -windowed        the settings statement "Engine.Device.PC.Fullscreen = 0;"
 //   -setting TEXT    one settings statement, run at start-up after the files
+//   -level PATH      load that level and wait until it is ready (the frame
+//                    loop then runs the steps in order and quits after the
+//                    last one and 60 more frames)
+//   -chunk PATH      load that internal chunk of the current level, let 60
+//                    frames pass and unload it
 //
 // The log goes to "<game>.log" in the working folder and to standard error,
 // both written by the engine's core module. The exit code is 0 when the
-// engine started and stopped cleanly, 1 otherwise.
+// engine started, ran and stopped cleanly, 1 otherwise.
 #include <malloc.h>
 
 #include <cstdio>
@@ -18,6 +23,8 @@
 #include "engine/core/string.h"
 #include "engine/filesystem/file_system_controller.h"
 #include "engine/filesystem/host_path.h"
+#include "app/level_tour.h"
+#include "engine/game/game_context.h"
 #include "engine/game/game_engine.h"
 
 namespace {
@@ -26,7 +33,8 @@ constexpr const char* c_szGameName = "HYL9";
 constexpr const char* c_szVersionName = "HYL9 v1.0";
 
 void PrintUsage(const char* program) {
-  std::fprintf(stderr, "usage: %s [-root FOLDER] [-windowed] [-setting STATEMENT]...\n", program);
+  std::fprintf(stderr, "usage: %s [-root FOLDER] [-windowed] [-setting STATEMENT]... [-level PATH | -chunk PATH]...\n",
+               program);
 }
 
 }  // namespace
@@ -42,6 +50,7 @@ int main(int argc, char** argv) {
   GameEngine engine;
 
   Arvenne::String root;
+  Arvenne::Array<Hyl::LevelTour::Step> tour;
   for (int i = 1; i < argc; ++i) {
     const char* argument = argv[i];
     if (std::strcmp(argument, "-root") == 0 && i + 1 < argc) {
@@ -51,6 +60,10 @@ int main(int argc, char** argv) {
       engine.AddCommandLine("Engine.Device.PC.Fullscreen = 0;");
     } else if (std::strcmp(argument, "-setting") == 0 && i + 1 < argc) {
       engine.AddCommandLine(argv[++i]);
+    } else if (std::strcmp(argument, "-level") == 0 && i + 1 < argc) {
+      tour.push_back(Hyl::LevelTour::Step{Hyl::LevelTour::Step::E_LEVEL, Arvenne::String(argv[++i])});
+    } else if (std::strcmp(argument, "-chunk") == 0 && i + 1 < argc) {
+      tour.push_back(Hyl::LevelTour::Step{Hyl::LevelTour::Step::E_CHUNK, Arvenne::String(argv[++i])});
     } else {
       PrintUsage(argv[0]);
       return 1;
@@ -59,7 +72,22 @@ int main(int argc, char** argv) {
 
   const int created = engine.Create(nullptr, root, Arvenne::Core::E_DEFAULT);
   if (created != 0) std::fprintf(stderr, "%s: start-up failed (0x%X)\n", c_szGameName, unsigned(created));
+  bool toured = true;
+  if (created == 0 && !tour.empty()) {
+    auto* job = new Hyl::LevelTour(tour);
+    const Arvenne::Game::BaseObject::Desc desc(Arvenne::StringId("LevelTour", Arvenne::StringId::ST_Static),
+                                               Arvenne::Game::E_STACK_LEVEL_GAME);
+    Arvenne::Game::GameContext* context = engine.GetGameContext();
+    if (context == nullptr || job->Create(&engine, &desc) != 0) {
+      if (job->GetParent() == nullptr) delete job;
+      toured = false;
+    } else {
+      context->Run();
+      toured = job->IsDone();
+    }
+    if (!toured) std::fprintf(stderr, "%s: the level tour did not finish\n", c_szGameName);
+  }
   const int destroyed = engine.Destroy();
   if (destroyed != 0) std::fprintf(stderr, "%s: shutdown failed (0x%X)\n", c_szGameName, unsigned(destroyed));
-  return created == 0 && destroyed == 0 ? 0 : 1;
+  return created == 0 && toured && destroyed == 0 ? 0 : 1;
 }

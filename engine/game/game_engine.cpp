@@ -127,7 +127,18 @@ int GameEngine::Destroy() {
   return result;
 }
 
-int GameEngine::DestroyGameManagers() { return EngineSteps::Run(*this, E_PHASE_DESTROY_GAME); }
+int GameEngine::DestroyGameManagers() {
+  // The engine's own level manager goes first: its level still needs the
+  // game context and the world to unload.
+  int result = c_iResultOk;
+  if (m_xLevelManagerOwner.Get() != nullptr) {
+    if (m_pLevelManager != nullptr && m_pLevelManager->HasCurrentLevel()) result = m_pLevelManager->QuitCurrentLevel();
+    m_pLevelManager = nullptr;
+    m_xLevelManagerOwner = nullptr;
+  }
+  const int steps = EngineSteps::Run(*this, E_PHASE_DESTROY_GAME);
+  return result != c_iResultOk ? result : steps;
+}
 int GameEngine::DestroyEngineManagers() { return EngineSteps::Run(*this, E_PHASE_DESTROY_ENGINE); }
 int GameEngine::DestroyCoreManagers() {
   // The entries point into the engine; the menu may outlive it.

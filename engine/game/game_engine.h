@@ -19,6 +19,7 @@
 #include "engine/core/array.h"
 #include "engine/core/bitfield.h"
 #include "engine/core/events/deferred_event_listener.h"
+#include "engine/core/intrusive.h"
 #include "engine/core/sorted_pair_vector.h"
 #include "engine/core/string.h"
 #include "engine/filesystem/mount_map.h"
@@ -373,6 +374,13 @@ class GameEngine : public BaseObject {
   void SetProbeRenderQueue(IProbeRenderQueue* queue) { m_pProbeRenderQueue = queue; }
   ILevelManager* GetLevelManager() const { return m_pLevelManager; }
   void SetLevelManager(ILevelManager* manager) { m_pLevelManager = manager; }
+  // Makes the manager the engine's and keeps `owner` (the manager's own
+  // counted object) until the game managers are destroyed, when its level
+  // is quit first.
+  void AdoptLevelManager(ILevelManager* manager, Core::Intrusive* owner) {
+    m_pLevelManager = manager;
+    m_xLevelManagerOwner = owner;
+  }
   // The current level's paths; "" without one.
   String GetLevelPath() const;
   String GetCommonLevelPath() const;
@@ -610,6 +618,7 @@ class GameEngine : public BaseObject {
   float m_fUnitScale = 1.0f;
   // Level-load control.
   ILevelManager* m_pLevelManager = nullptr;
+  Core::StrongPtr<Core::Intrusive> m_xLevelManagerOwner;
   uint32_t m_uiGameQacLog = 0xFFFFFFFFu;          // QacLogID values
   uint32_t m_uiSharedEffectQacLog = 0xFFFFFFFFu;
   IProbeRenderQueue* m_pProbeRenderQueue = nullptr;

@@ -151,6 +151,9 @@ class LevelChunk : public Core::Intrusive {
 
   // ---- Actors of the chunk, in order of addition
   const Array<GameServices::Actor*>& GetActors() const { return m_aActors; }
+  // The level loader fills the list from the level file and empties it on
+  // unload.
+  Array<GameServices::Actor*>& GetActors() { return m_aActors; }
   // Lists the actor and, depth first, its descendants. A layer hangs under
   // the root actor; in a ready chunk each actor's components join the world
   // at once. 0 or the first failure.

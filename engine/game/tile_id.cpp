@@ -1,5 +1,7 @@
 #include "engine/game/tile_id.h"
 
+#include "engine/core/string_functions.h"
+
 namespace Arvenne::Game {
 
 Math::Vector3 GetTileBottomLeft(const TileId& id, const Math::Vector3& origin, const Math::Vector3& size) {
@@ -7,6 +9,13 @@ Math::Vector3 GetTileBottomLeft(const TileId& id, const Math::Vector3& origin, c
   // Truncating remainder: only a positive odd row gives 1.
   if (id.y % 2 == 1) corner.x -= size.x * 0.5f;
   return corner;
+}
+
+void TileId::ToString(String* out) const {
+  if (out == nullptr) return;
+  const char* format = x < 0 ? (y < 0 ? "TILE_X%03i_Y%03i" : "TILE_X%03i_Y%02i")
+                             : (y < 0 ? "TILE_X%02i_Y%03i" : "TILE_X%02i_Y%02i");
+  Sprintf(*out, format, int(x), int(y));
 }
 
 }  // namespace Arvenne::Game

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "engine/core/string.h"
 #include "engine/math/vector.h"
 
 namespace Arvenne::Game {
@@ -18,6 +19,10 @@ struct TileId {
   int32_t y = 0;
 
   friend bool operator==(const TileId& a, const TileId& b) { return a.x == b.x && a.y == b.y; }
+
+  // The tile's name, "TILE_X<x>_Y<y>": a coordinate of at least two digits,
+  // or three characters with the sign when negative ("TILE_X-03_Y04").
+  void ToString(String* out) const;
   friend bool operator!=(const TileId& a, const TileId& b) { return !(a == b); }
 };
 

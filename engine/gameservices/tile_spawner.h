@@ -58,8 +58,7 @@ class TileSpawner : public Component {
 };
 
 // Passes the ready and begin-unload notices of tile chunks to the spawners of
-// that tile. The engine keeps one under the name "TileNotifier". (Its level
-// hooks come with the levels.)
+// that tile. The engine keeps one under the name "TileNotifier".
 class TileNotifier : public Game::BaseObject {
  public:
   TileNotifier() = default;
@@ -76,6 +75,9 @@ class TileNotifier : public Game::BaseObject {
   void RemoveTileSpawner(TileSpawner* spawner);
   const Array<TileSpawner*>& GetTileSpawners() const { return m_aTileSpawners; }
 
+  int OnReady(Game::GameContext* context, Game::LevelChunk* chunk) override;
+  int OnBeginUnload(Game::GameContext* context, Game::LevelChunk* chunk) override;
+
   // The tile of a chunk whose bottom-left corner is that far from the main
   // chunk's, in half tiles, truncated toward zero. False (no tile) for a
   // tile size that is not positive and finite, an offset that is not finite,
@@ -87,6 +89,8 @@ class TileNotifier : public Game::BaseObject {
   int NotifyTile(int32_t x, int32_t y, bool ready);
 
  private:
+  int Notify(Game::LevelChunk* chunk, bool ready);
+
   Array<TileSpawner*> m_aTileSpawners;
 };
 

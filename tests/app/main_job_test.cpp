@@ -73,3 +73,26 @@ TEST_F(MainJobTest, AFailedStartEndsWithANonZeroCode) {
   EXPECT_NE(Read(m_oBase / "stderr.txt").find("start-up failed"), std::string::npos);
   EXPECT_NE(Run("-unknown"), 0);
 }
+
+TEST_F(MainJobTest, ToursTheSampleLevelsAndQuits) {
+  const std::set<std::string> before = FilesUnder(ARVENNE_DATA_DIR);
+  ASSERT_EQ(Run("-root '" ARVENNE_DATA_DIR
+                "' -level DATA:/LEVELS/SAMPLE/SAMPLE.QLM -chunk DATA:/LEVELS/SAMPLE/ROOM.QLM"
+                " -level DATA:/LEVELS/SAMPLEB/SAMPLEB.QLM"),
+            0)
+      << Read(m_oBase / "stderr.txt");
+  const std::string log = Read(m_oBase / "work" / "HYL9.log");
+  EXPECT_EQ(log.find(": error :"), std::string::npos) << log;
+  size_t at = 0;
+  for (const char* line : {"Load Level started : DATA:/LEVELS/SAMPLE/SAMPLE.QLM",
+                           "Load Level started : DATA:/LEVELS/SAMPLE/ROOM.QLM",
+                           "Unload Level started : DATA:/LEVELS/SAMPLE/ROOM.QLM",
+                           "Unload Level started : DATA:/LEVELS/SAMPLE/SAMPLE.QLM",
+                           "Load Level started : DATA:/LEVELS/SAMPLEB/SAMPLEB.QLM",
+                           "Unload Level started : DATA:/LEVELS/SAMPLEB/SAMPLEB.QLM"}) {
+    const size_t found = log.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << "\n" << log;
+    at = found;
+  }
+  EXPECT_EQ(FilesUnder(ARVENNE_DATA_DIR), before);
+}

@@ -257,7 +257,7 @@ TEST_F(GameEngineTest, LogsTheCoreStepsUnderTheTitleAndEachPhaseInOrder) {
   // The engine and game phases follow at the outer level, then the shutdown.
   at = LineOf(lines, "ImGuiInit skipped");
   for (const char* text :
-       {"Creating inputs", "CreateLevelManager skipped", "MeshPainterCore::CreateInstance skipped",
+       {"Creating inputs", "CreateLoadingScreen skipped", "MeshPainterCore::CreateInstance skipped",
         "LumoCloudManager::CreateInstance skipped", "InstallGISLodDistanceCallback skipped", "HYL9 started", "GameEngine::Destroy",
         "ReleaseMoviePlayerEffect skipped", "GameEngine::DestroyGameManagers", "Destroy CloudManager",
         "LumoCloudManager::DestroyInstance skipped", "GizmoManager::DestroyInstance skipped", "DestroyEngineManagers",
