@@ -6,6 +6,7 @@
 #include "engine/core/time_logger.h"
 #include "engine/core/value_text.h"
 #include "engine/game/level_loader_xml.h"
+#include "engine/game/tile_id.h"
 #include "engine/math/math_text.h"
 
 namespace Arvenne::GameServices {
@@ -60,14 +61,6 @@ int ReadCoordinate(const Node* node, const char* name) {
   if (const char* text = Attribute(node, name))
     if (!Core::DeserializeInt32(value, String(text))) value = c_iNoCoordinate;
   return value;
-}
-
-// The bottom-left corner of tile (x, y) of a grid that starts at `origin`
-// with tiles of `size` (tile coordinates count half tiles).
-Math::Vector3 TileBottomLeft(int x, int y, const Math::Vector3& origin, const Math::Vector3& size) {
-  Math::Vector3 corner(origin.x + float(x) * size.x * 0.5f, origin.y + float(y) * size.y * 0.5f, origin.z);
-  if (y % 2 == 1) corner.x -= size.x * 0.5f;
-  return corner;
 }
 
 }  // namespace
@@ -135,8 +128,8 @@ void LevelLoaderXml::ReadLevelChunks(const Node* element) {
     }
     const Node* coord = Child(entry, "Coord");
     if (data.m_eType == Game::E_LEVEL_CHUNK_TYPE_TILE && coord != nullptr) {
-      data.m_vBottomLeft = TileBottomLeft(ReadCoordinate(coord, "x"), ReadCoordinate(coord, "y"),
-                                          m_oLevelInfo.m_vBottomLeft, m_oLevelInfo.m_vTileSize);
+      data.m_vBottomLeft = Game::GetTileBottomLeft(Game::TileId{ReadCoordinate(coord, "x"), ReadCoordinate(coord, "y")},
+                                                   m_oLevelInfo.m_vBottomLeft, m_oLevelInfo.m_vTileSize);
     } else {
       data.m_vBottomLeft = Math::Vector3(0.0f);
       ReadVector(entry, "BottomLeft", data.m_vBottomLeft);
