@@ -56,6 +56,7 @@ namespace GameServices {
 class IScriptEngine;
 class ClothManager;
 class ObjectFactory;
+struct PhysicsManagerDesc;
 class RoadAndSplineSpawnerBuilder;
 class RuntimeMeshManager;
 }  // namespace GameServices
@@ -182,8 +183,17 @@ class GameEngine : public BaseObject {
   virtual GameContext* CreateGameContext();
   // Registers the component classes with the factory, category by
   // category; the framework and the game call the version they override
-  // first. The engine's own component classes come with their subsystems.
-  virtual void RegisterComponents(GameServices::ObjectFactory* factory) {}
+  // first. The engine registers its physics components.
+  virtual void RegisterComponents(GameServices::ObjectFactory* factory);
+
+  // ---- physics (game_engine_physics.cpp) -------------------------------------------------
+  // Fills the physics manager's description: the debug switches and the
+  // threaded simulation. 0x10000 for a null description.
+  virtual int ConfigurePhysics(GameServices::PhysicsManagerDesc* desc);
+  // The default description, ConfigurePhysics, then the creation with it.
+  virtual int CreatePhysics();
+  // Logs "Creating physics manager"; makes the manager when none exists.
+  virtual int CreatePhysics(const GameServices::PhysicsManagerDesc& desc);
 
   // ---- input ----------------------------------------------------------------
   // The driver named by "Engine.Input" ("Driver", "Script"), then the input
