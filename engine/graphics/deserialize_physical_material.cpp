@@ -73,7 +73,7 @@ bool DeserializePhysicalMaterial(PhysicalMaterialHolder& holder, const Core::Vir
     return true;
   }
   PhysicalMaterialHolder loaded;
-  const int result = manager->Load(loaded, path.AsString(), nullptr, Core::ResourceLoadFlags(0));
+  const int result = manager->Load(loaded, path.AsString(), nullptr, Core::E_RESOURCE_LOAD_SHARED);
   if (result != 0 || loaded.IsNull()) {
     QV_LOG_ERROR(Core::LOG_PHYSIC, c_szDeserialize, "Failed to load material : \"%s\". Using the default material.",
                  path.AsString().c_str());

@@ -153,15 +153,17 @@ int PhysicsManager::CreateControllerManager() {
 int PhysicsManager::Destroy() {
   // Nothing may be stepping while the world goes.
   m_xWaitGroup.Wait();
+  // Everything went with the first call, whatever it reported.
+  if (m_bDestroyed) return 0;
+  m_bDestroyed = true;
   m_bFrameStarted = false;
   int first = 0;
   if (!m_xControllerManager.IsNull()) {
     m_xControllerManager->Destroy();
     m_xControllerManager = nullptr;
   }
-  if (!Physics::PhysicsReader::IsNull()) {
-    if (const int result = Physics::PhysicsReader::DestroyInstance(); result != 0 && first == 0) first = result;
-  }
+  // A missing reader is reported, but the scene still goes.
+  if (const int result = Physics::PhysicsReader::DestroyInstance(); result != 0 && first == 0) first = result;
   Physics::PhysicsFactory::GetGlobals().m_xEngine = nullptr;
   if (m_pScene != nullptr) {
     if (Physics::PhysicalMaterialManager* materials = Physics::PhysicalMaterialManager::GetInstance();
@@ -320,6 +322,7 @@ uint32_t PhysicsManager::ComputeStepCount(float dt) {
   m_fStep = m_fFixedStep;
   if (!(usable > 0.0f)) {
     m_fFrameTime = 0.0f;
+    m_uiStepCount = 0;
     return 0;
   }
   float t = usable + m_fRemainder;
@@ -340,6 +343,7 @@ uint32_t PhysicsManager::ComputeStepCount(float dt) {
     m_fStep = count > 0 ? t / float(count) : m_fMaxVariableStep;
   }
   if (count > m_uiMaxStepsPerFrame) count = m_uiMaxStepsPerFrame;
+  m_uiStepCount = count;
   return count;
 }
 
@@ -572,6 +576,9 @@ void PhysicsManager::UpdateSceneGraphFromPhysic(bool editing) {
     Graphics::GraphNode* node = actor->GetOwner();
     if (node == nullptr) continue;
     Physics::OwnerSetWorldMatrix(*node, actor->GetWorldMatrixDirectly());
+    // Brought up to date now, so that the dirty-physics flags this raises
+    // are cleared with the others after the write-back.
+    Graphics::GraphNode::UpdateHierarchy(node);
   }
   m_pScene->ClearModifiedActors();
   m_pScene->ClearRemovedActors();

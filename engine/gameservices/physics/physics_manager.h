@@ -151,6 +151,7 @@ class PhysicsManager {
   // first failure is returned.
   virtual int Create(const PhysicsManagerDesc& desc);
   // Every step runs even after a failure; the first failure is returned.
+  // A second call finds nothing left and answers 0.
   virtual int Destroy();
   int CreateEngine(const Physics::EngineDesc& desc);
   int CreateScene(const Physics::SceneDesc& desc);
@@ -331,6 +332,7 @@ class PhysicsManager {
   bool m_bMultiThreadVehicle = false;
   bool m_bDebugEntriesAdded = false;
   bool m_bOwnsMaterialManager = false;
+  bool m_bDestroyed = false;
   // Reused by the dispatch.
   Array<Core::WeakPtr<Component>, 0, Memory::OT_PhysicsLib> m_aDispatchComponents;
 
