@@ -56,7 +56,12 @@ QV_ENGINE_STEP(CreatePhysics, "CreatePhysics") {
 // Listed in both destroy phases (and twice in the core one): the first call
 // that finds a manager destroys it.
 QV_ENGINE_STEP(DestroyPhysics, "PhysicsManager::DestroyInstance") {
-  return PhysicsManager::IsNull() ? 0 : PhysicsManager::DestroyInstance();
+  if (PhysicsManager::IsNull()) return 0;
+  const int result = PhysicsManager::DestroyInstance();
+  // The material manager may have gone with it: the loader must not purge it
+  // when it releases its batches.
+  if (AsyncLoader::IsStarted()) AsyncLoader::UpdateResourceManagerArray();
+  return result;
 }
 
 QV_ENGINE_STEP(MaterialsBeforeChangeLevel, "PhysicalMaterialManager::OnBeforeChangeLevel") {
