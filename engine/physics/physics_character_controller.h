@@ -12,6 +12,7 @@
 
 #include "engine/core/intrusive.h"
 #include "engine/math/vector.h"
+#include "engine/physics/physics_engine.h"
 #include "engine/reflection/type_info_traits.h"
 
 namespace Arvenne::Graphics {

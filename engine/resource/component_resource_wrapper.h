@@ -10,6 +10,7 @@
 
 #include "engine/core/intrusive.h"
 #include "engine/filesystem/path.h"
+#include "engine/reflection/member_registry.h"
 #include "engine/reflection/type_info_traits.h"
 #include "engine/resource/generic_resource_manager.h"
 
@@ -76,6 +77,9 @@ struct ComponentResourceWrapperRefName {
 struct ResourcePtrHolderName {
   static constexpr const char* c_pName = "Arvenne::Core::ResourcePtrHolder";
 };
+struct GenericMemberName {
+  static constexpr const char* c_pName = "Arvenne::Core::GenericMember";
+};
 }  // namespace TypeInfoDetail
 
 template <class Pointer>
@@ -86,5 +90,9 @@ struct TypeInfoTraits<ComponentResourceWrapperRef<Pointer>>
     : TemplateTypeInfoTraits<TypeInfoDetail::ComponentResourceWrapperRefName, Pointer> {};
 template <class T>
 struct TypeInfoTraits<ResourcePtrHolder<T>> : TemplateTypeInfoTraits<TypeInfoDetail::ResourcePtrHolderName, T> {};
+// The member handle of a wrapper, as the reflection describes generic members.
+template <class Pointer>
+struct TypeInfoTraits<GenericMember<ComponentResourceWrapper<Pointer>>>
+    : TemplateTypeInfoTraits<TypeInfoDetail::GenericMemberName, ComponentResourceWrapper<Pointer>> {};
 
 }  // namespace Arvenne::Core
