@@ -31,8 +31,29 @@ class GraphNode;
 namespace Arvenne::Physics {
 
 class ActorGroup;
+struct MeshShapeData;
 class RagDoll;
 class Scene;
+
+// How QSIBuffer::Merge and Q3DBuffer::Merge put many pieces' collision into
+// one pair of buffers (roads and spline skinners). QSIBuffer::Merge, called
+// first, records where each source record went; Q3DBuffer::Merge puts the
+// source actor of the same index there. The function, when given, receives
+// each merged triangle-mesh shape's geometry and appends it (transformed as
+// it likes) to the destination's; without one the geometry is appended as it
+// is. Other shape kinds are copied.
+struct BufferMergeCallback {
+  struct Target {
+    int32_t m_iActor = -1;
+    int32_t m_iShape = -1;
+  };
+  using Function = void (*)(void* context, const MeshShapeData& source, MeshShapeData& destination);
+
+  Function m_pFunction = nullptr;
+  void* m_pContext = nullptr;
+  // One entry per source record of the last QSIBuffer::Merge.
+  Array<Target, 0, Memory::OT_PhysicsLib> m_aTargets;
+};
 
 // The data of one shape kind (box sizes, a sphere's radius, a mesh ...).
 class SpecificShapeData : public Core::Intrusive {
@@ -60,6 +81,10 @@ struct ConvexShapeData : SpecificShapeData {
   Core::StrongPtr<ConvexMesh> m_xMesh;
 };
 struct MeshShapeData : SpecificShapeData {
+  // Appends `source`'s points and triangles (indices moved past the points
+  // already here) and forgets the cooked bytes and mesh of the old geometry.
+  void Append(const MeshShapeData& source);
+
   int32_t m_iSource = 0;
   Core::StrongPtr<CookedData> m_xCooked;
   VertexArray m_aPoints;
@@ -105,9 +130,23 @@ class Q3DBuffer {
   using JointArray = Array<JointData, 0, Memory::OT_PhysicsLib>;
 
   Q3DBuffer() = default;
+  // `first`'s actors and joints, then `second`'s after them (its actor
+  // indices, and its joints' actor indices, moved past `first`'s actors).
+  Q3DBuffer(const Q3DBuffer& first, const Q3DBuffer& second);
 
-  // Empties the buffer.
-  void Start();
+  // Empties the buffer: actors with their shapes, joints, values.
+  void Clear();
+  void Start() { Clear(); }
+  // A deep copy (shape data copied; made meshes and cooked bytes shared, as
+  // nothing changes them).
+  Q3DBuffer* Clone() const;
+  // Puts `source`'s actors where `callback.m_aTargets` says (an actor with no
+  // entry goes after the last actor). A source actor that does not hold
+  // exactly one shape ends the merge (0x10000). A target not yet set takes
+  // the source's name, read flag and index; else the shape is appended with
+  // `appendShapes`, or merged into the recorded shape. The value words are
+  // copied. 0 when every actor was merged.
+  int Merge(const Q3DBuffer& source, BufferMergeCallback& callback, bool appendShapes);
   // Grows the arrays by `count` new entries; never shrinks.
   void PushActors(int count);
   void PushJoints(int count);
@@ -124,6 +163,10 @@ class Q3DBuffer {
   void SetSecondValue(uint32_t value) { m_uiSecondValue = value; }
 
  private:
+  ActorData* GetActor(int index) { return index >= 0 && index < m_aActors.size() ? &m_aActors[index] : nullptr; }
+  JointData* GetJoint(int index) { return index >= 0 && index < m_aJoints.size() ? &m_aJoints[index] : nullptr; }
+  void AppendFrom(const Q3DBuffer& source, int32_t actorOffset);
+
   uint32_t m_uiFirstValue = 0;
   ActorArray m_aActors;
   JointArray m_aJoints;
@@ -147,6 +190,10 @@ class QSIBuffer {
     Array<ShapeParameter, 0, Memory::OT_PhysicsLib> m_aShapeParameters;
     int32_t m_iActorId = 0;
     uint32_t m_uiFlags = 0;
+
+    // Grows the shape parameters by `count` empty entries, which take
+    // `material`.
+    void SetMaterial(int count, const Core::StrongPtr<Core::ResourcePtrHolder<Material>>& material);
   };
 
   struct JointData {
@@ -155,9 +202,23 @@ class QSIBuffer {
   };
 
   QSIBuffer() = default;
-  QSIBuffer(const QSIBuffer&) = delete;
+  // A deep copy: records and joint descriptions copied, materials shared.
+  QSIBuffer(const QSIBuffer& other);
   QSIBuffer& operator=(const QSIBuffer&) = delete;
+  // `first`'s records, then `second`'s with their actor ids moved by
+  // `actorOffset` and their joint ids by `jointOffset`.
+  QSIBuffer(const QSIBuffer& first, const QSIBuffer& second, int32_t actorOffset, int32_t jointOffset);
   ~QSIBuffer() { Clear(); }
+
+  // Merges `source`'s actor records by material: each goes into the record
+  // whose first shape parameter has the same material (`material` when
+  // given, else the source's own), as an appended shape parameter with
+  // `appendShapes` or into that first parameter without, or into a new
+  // record when none has it. Stops at the first source record that does not
+  // hold exactly one shape parameter (0x10000). `callback.m_aTargets` gets
+  // where each source record went.
+  int Merge(const QSIBuffer& source, BufferMergeCallback& callback,
+            const Core::StrongPtr<Core::ResourcePtrHolder<Material>>& material, bool appendShapes);
 
   // Empties the buffer.
   void Start() { Clear(); }
@@ -186,6 +247,8 @@ class QSIBuffer {
   const Array<JointData*, 0, Memory::OT_PhysicsLib>& GetJoints() const { return m_aJoints; }
 
  private:
+  void AppendFrom(const QSIBuffer& source, int32_t actorOffset, int32_t jointOffset);
+
   Array<ActorData*, 0, Memory::OT_PhysicsLib> m_aActors;
   Array<JointData*, 0, Memory::OT_PhysicsLib> m_aJoints;
   int32_t m_iExpectedActorCount = 0;
@@ -252,6 +315,17 @@ class PhysicsReader {
   int ReadPhyActorNodeParams(Core::VirtualFile* file, QSIBuffer& buffer);
   int ReadPhyJointCount(Core::VirtualFile* file, QSIBuffer& buffer);
   int ReadPhyJointParams(Core::VirtualFile* file, QSIBuffer& buffer);
+
+  // ---- versioned blocks of joint records (no chunk of today's files holds them) ----------
+  // Each reads its version, its values and the block's end; 0, or 0x10000
+  // (logged) when the block is cut short or a value is not finite. Files
+  // store a limit as (restitution, value), a pair as (low restitution, low
+  // value, high restitution, high value), a motor as (free spin, maximum
+  // force, velocity target), a spring as (damper, spring, target).
+  static int ReadJointLimitDesc(Core::VirtualFile* file, Joint::LimitDesc& desc);
+  static int ReadJointLimitPairDesc(Core::VirtualFile* file, Joint::LimitPairDesc& desc);
+  static int ReadJointMotorDesc(Core::VirtualFile* file, Joint::MotorDesc& desc);
+  static int ReadJointSpringDesc(Core::VirtualFile* file, Joint::SpringDesc& desc);
 
   // 0x10000 when the reader exists already.
   static int CreateInstance();

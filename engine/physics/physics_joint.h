@@ -205,6 +205,28 @@ class D6JointDesc : public JointDesc {
 
 class Joint : public Core::Intrusive {
  public:
+  // Limit, motor and spring records of joint descriptions, as physics files
+  // may carry them (PhysicsReader::ReadJointLimitDesc and the others).
+  struct LimitDesc {
+    float m_fValue = 0.0f;
+    float m_fRestitution = 0.0f;
+  };
+  struct LimitPairDesc {
+    LimitDesc m_xLow;
+    LimitDesc m_xHigh;
+  };
+  struct MotorDesc {
+    float m_fVelocityTarget = 0.0f;
+    float m_fMaxForce = 0.0f;
+    // The motor lets the joint spin on beyond its target instead of braking.
+    bool m_bFreeSpin = false;
+  };
+  struct SpringDesc {
+    float m_fSpring = 0.0f;
+    float m_fDamper = 0.0f;
+    float m_fTargetValue = 0.0f;
+  };
+
   Joint() = default;
   Joint(const Joint&) = delete;
   Joint& operator=(const Joint&) = delete;

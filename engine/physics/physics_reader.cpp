@@ -413,6 +413,61 @@ int PhysicsReader::ReadPhyJointD6(VirtualFile* file, D6JointDesc& desc) {
   return 0;
 }
 
+// ---- joint record blocks ------------------------------------------------------------------
+
+int PhysicsReader::ReadJointLimitDesc(VirtualFile* file, Joint::LimitDesc& desc) {
+  if (file == nullptr) return 0x10000;
+  Block block(file);
+  float values[2];
+  if (!block.IsUsable() || !ReadFloats(file, values, 2))
+    return Refuse("Arvenne::Physics::PhysicsReader::ReadJointLimitDesc", "limit truncated or not finite");
+  block.Close();
+  desc.m_fRestitution = values[0];
+  desc.m_fValue = values[1];
+  return 0;
+}
+
+int PhysicsReader::ReadJointLimitPairDesc(VirtualFile* file, Joint::LimitPairDesc& desc) {
+  if (file == nullptr) return 0x10000;
+  Block block(file);
+  float values[4];
+  if (!block.IsUsable() || !ReadFloats(file, values, 4))
+    return Refuse("Arvenne::Physics::PhysicsReader::ReadJointLimitPairDesc", "limit pair truncated or not finite");
+  block.Close();
+  desc.m_xLow.m_fRestitution = values[0];
+  desc.m_xLow.m_fValue = values[1];
+  desc.m_xHigh.m_fRestitution = values[2];
+  desc.m_xHigh.m_fValue = values[3];
+  return 0;
+}
+
+int PhysicsReader::ReadJointMotorDesc(VirtualFile* file, Joint::MotorDesc& desc) {
+  if (file == nullptr) return 0x10000;
+  Block block(file);
+  int32_t freeSpin = 0;
+  float values[2];
+  if (!block.IsUsable() || !ReadI32(file, freeSpin) || !ReadFloats(file, values, 2))
+    return Refuse("Arvenne::Physics::PhysicsReader::ReadJointMotorDesc", "motor truncated or not finite");
+  block.Close();
+  desc.m_bFreeSpin = freeSpin != 0;
+  desc.m_fMaxForce = values[0];
+  desc.m_fVelocityTarget = values[1];
+  return 0;
+}
+
+int PhysicsReader::ReadJointSpringDesc(VirtualFile* file, Joint::SpringDesc& desc) {
+  if (file == nullptr) return 0x10000;
+  Block block(file);
+  float values[3];
+  if (!block.IsUsable() || !ReadFloats(file, values, 3))
+    return Refuse("Arvenne::Physics::PhysicsReader::ReadJointSpringDesc", "spring truncated or not finite");
+  block.Close();
+  desc.m_fDamper = values[0];
+  desc.m_fSpring = values[1];
+  desc.m_fTargetValue = values[2];
+  return 0;
+}
+
 int PhysicsReader::ReadPhyJointParams(VirtualFile* file, QSIBuffer& buffer) {
   constexpr const char* c_pFunction = "Arvenne::Physics::PhysicsReader::ReadPhyJointParams";
   if (file == nullptr || !HasDefaultScene()) return 0x10000;

@@ -329,6 +329,9 @@ int BtD6JointWrapper::LoadFromDesc(const JointDesc& base) {
   m_qDriveOrientation = desc->m_qDriveOrientation;
   m_vDriveLinearVelocity = desc->m_vDriveLinearVelocity;
   m_vDriveAngularVelocity = desc->m_vDriveAngularVelocity;
+  m_bProjection = (desc->m_uiD6Flags & D6JointDesc::E_PROJECTION) != 0;
+  m_fProjectionLinear = ValueOr(desc->m_xProjectionLinearTolerance, 0.1f);
+  m_fProjectionAngular = ValueOr(desc->m_xProjectionAngularTolerance, 0.0872f);
 
   // The symmetric cone of the simulator covers the described ranges: the
   // first frame is turned to their centres.
@@ -350,6 +353,53 @@ int BtD6JointWrapper::LoadFromDesc(const JointDesc& base) {
       SetSlerpDrive(&desc->m_axDrives[D6JointDesc::E_DRIVE_SLERP]);
   }
   return 0;
+}
+
+void BtD6JointWrapper::PostStep() {
+  if (!m_bProjection || m_pConstraint == nullptr || !m_pConstraint->isEnabled() || m_pBtScene == nullptr) return;
+  BtActorWrapper* const actors[2] = {static_cast<BtActorWrapper*>(m_apActors[0]),
+                                     static_cast<BtActorWrapper*>(m_apActors[1])};
+  auto moves = [](const BtActorWrapper* actor) { return actor != nullptr && actor->IsSimulatedDynamic(); };
+  // The second body follows the first, unless it cannot be moved.
+  const int moved = moves(actors[1]) ? 1 : (moves(actors[0]) ? 0 : -1);
+  if (moved < 0) return;
+  const int fixed = 1 - moved;
+  btTransform frames[2];
+  BodyFrame(0, frames[0]);
+  BodyFrame(1, frames[1]);
+  btRigidBody* body = actors[moved]->GetBody();
+  const btTransform fixedWorld = actors[fixed] != nullptr && actors[fixed]->GetBody() != nullptr
+                                     ? actors[fixed]->GetBody()->getWorldTransform() * frames[fixed]
+                                     : frames[fixed];
+  const btTransform movedWorld = body->getWorldTransform() * frames[moved];
+
+  // Linear drift: the moved frame's origin in the fixed frame, beyond what
+  // each axis allows (locked: nothing, limited: the extent, free: all).
+  const float sign = moved == 1 ? 1.0f : -1.0f;
+  const btVector3 offset = fixedWorld.getBasis().transpose() * (movedWorld.getOrigin() - fixedWorld.getOrigin()) * sign;
+  btVector3 excess(0, 0, 0);
+  for (int axis = 0; axis < 3; ++axis) {
+    const uint32_t motion = (m_uiMotions >> (2 * axis)) & 3u;
+    if (motion == D6JointDesc::E_FREE) continue;
+    const float allowed = motion == D6JointDesc::E_LIMITED ? m_fLinearExtent : 0.0f;
+    excess[axis] = offset[axis] - std::clamp(offset[axis], -allowed, allowed);
+  }
+  const bool linear = excess.length() > m_fProjectionLinear;
+  // Angular drift, when every angle is locked: the angle between the frames.
+  const bool anglesLocked = ((m_uiMotions >> (2 * D6JointDesc::E_TWIST)) & 0x3Fu) == 0;
+  const btQuaternion relative = fixedWorld.getRotation().inverse() * movedWorld.getRotation();
+  const bool angular = anglesLocked && relative.getAngleShortestPath() > m_fProjectionAngular;
+  if (!linear && !angular) return;
+
+  btTransform target = movedWorld;
+  if (angular) target.setBasis(fixedWorld.getBasis());
+  if (linear) target.setOrigin(movedWorld.getOrigin() - fixedWorld.getBasis() * excess * sign);
+  const btTransform transform = target * frames[moved].inverse();
+  body->setWorldTransform(transform);
+  body->setInterpolationWorldTransform(transform);
+  m_pBtScene->UpdateBounds(body);
+  actors[moved]->SyncTriggerObject();
+  if (btCollisionObject* trigger = actors[moved]->GetTriggerObject()) m_pBtScene->UpdateBounds(trigger);
 }
 
 void BtD6JointWrapper::ApplyMotions(uint32_t motions) {

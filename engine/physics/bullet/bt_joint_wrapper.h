@@ -17,6 +17,13 @@
 //   whose cone has the two described half angles.
 // - Bullet drives each angle on its own: the slerp drive drives the twist and
 //   both swings towards the target orientation's angles with one stiffness.
+// - Bullet has no projection: a D6 joint that asks for it moves its second
+//   body (the first when the second is the world or not simulated) back
+//   after each step once the joint has drifted beyond a tolerance: along the
+//   locked and limited linear axes, and in rotation when all three angles
+//   are locked. A partly locked rotation is left to the solver: its angles
+//   are read through the six-axis constraint's Euler order, and moving one
+//   of them back moves the others.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +59,8 @@ class BtJointWrapper : public Joint {
   // ---- for the scene ---------------------------------------------------------------
   // Before a step of dt: frames, break impulse and soft limits for the step.
   void PreStep(float dt);
+  // After a step: the joint's own correction of its bodies, if any.
+  virtual void PostStep() {}
   // The scene goes first: forget its world.
   void OnSceneGone();
   btTypedConstraint* GetConstraint() const { return m_pConstraint; }
@@ -141,6 +150,8 @@ class BtD6JointWrapper final : public BtJointWrapper {
   void SetSlerpDriveStiffness(float stiffness) override;
   void SetSlerpDriveDamping(float damping) override;
   const Math::Matrix44& GetTransformToJointSpace() const override { return m_mTransformToJointSpace; }
+  // Projection, when the description asks for it.
+  void PostStep() override;
 
   uint32_t GetMotions() const { return m_uiMotions; }
   // The limits as applied: swing cone half angles, twist pair.
@@ -150,6 +161,9 @@ class BtD6JointWrapper final : public BtJointWrapper {
   float GetTwistUpper() const { return m_fTwistUpper; }
   const Math::Quaternion& GetDriveOrientation() const { return m_qDriveOrientation; }
   bool IsSlerpDriveOn() const { return m_bSlerp; }
+  bool IsProjecting() const { return m_bProjection; }
+  float GetProjectionLinearTolerance() const { return m_fProjectionLinear; }
+  float GetProjectionAngularTolerance() const { return m_fProjectionAngular; }
   float GetSlerpStiffness() const { return m_axDrives[D6JointDesc::E_DRIVE_SLERP].fStiffness; }
   float GetSlerpDamping() const { return m_axDrives[D6JointDesc::E_DRIVE_SLERP].fDamping; }
 
@@ -189,6 +203,9 @@ class BtD6JointWrapper final : public BtJointWrapper {
   Math::Vector3 m_vDriveLinearVelocity{0.0f, 0.0f, 0.0f};
   Math::Vector3 m_vDriveAngularVelocity{0.0f, 0.0f, 0.0f};
   bool m_bSlerp = false;
+  bool m_bProjection = false;
+  float m_fProjectionLinear = 0.1f;
+  float m_fProjectionAngular = 0.0872f;
 };
 
 }  // namespace Arvenne::Physics

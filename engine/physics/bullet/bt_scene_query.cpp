@@ -7,8 +7,10 @@
 // candidate actor on its own:
 // - rays use the shapes' exact ray tests, which skip refused triangles and
 //   go on to the next one;
-// - sweeps cast Bullet's convex shapes against each shape's geometry and
-//   drop refused triangles in the result callback;
+// - sweeps first ask whether the volume already overlaps the shape at its
+//   start (a hit at distance 0: Bullet's casts miss what they start in),
+//   else cast Bullet's convex shapes against each shape's geometry and drop
+//   refused triangles in the result callback;
 // - overlaps ask Bullet's collision algorithms for a contact.
 // Bullet's broadphase ray test keeps one traversal stack for all callers,
 // which concurrent readers would share; every query here has its own stack
@@ -203,12 +205,34 @@ struct SweepResult final : btCollisionWorld::ConvexResultCallback {
   }
 };
 
+// The first contact of the cast volume at its start with one shape, on a
+// face the filter accepts.
+struct StartContact final : btCollisionWorld::ContactResultCallback {
+  const BtQueryFilter* pFilter = nullptr;
+  const BtShapeWrapper* pShape = nullptr;
+  bool bFound = false;
+  btVector3 vPoint{0, 0, 0};
+  uint32_t uiFace = 0;
+
+  btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper*, int, int,
+                           const btCollisionObjectWrapper*, int, int index1) override {
+    if (bFound || point.getDistance() > 0.0f) return 0.0f;
+    const uint32_t face = HasFaces(*pShape) && index1 >= 0 ? static_cast<uint32_t>(index1) : 0u;
+    if (!pFilter->PassesFace(*pShape, face)) return 0.0f;
+    bFound = true;
+    vPoint = point.getPositionWorldOnB();
+    uiFace = face;
+    return 0.0f;
+  }
+};
+
 class SweepVisitor final : public ShapeVisitor {
  public:
-  SweepVisitor(const BtQueryFilter& filter, const btConvexShape& cast, const btTransform& from,
-               const btTransform& to, float length, SweepHit* hits, int maxHits)
-      : ShapeVisitor(filter), m_xCast(cast), m_xFrom(from), m_xTo(to), m_fLength(length), m_pHits(hits),
-        m_iMaxHits(maxHits) {
+  SweepVisitor(const BtQueryFilter& filter, btCollisionWorld& world, btCollisionObject& start,
+               const btConvexShape& cast, const btTransform& from, const btTransform& to, float length,
+               SweepHit* hits, int maxHits)
+      : ShapeVisitor(filter), m_xWorld(world), m_xStart(start), m_xCast(cast), m_xFrom(from), m_xTo(to),
+        m_fLength(length), m_pHits(hits), m_iMaxHits(maxHits) {
     m_xNearest.pFilter = &filter;
   }
 
@@ -217,9 +241,23 @@ class SweepVisitor final : public ShapeVisitor {
  protected:
   void VisitShape(const BtShapeWrapper& shape, const btCollisionObject* object, const Quaternion& rotation,
                   const Vector3& position) override {
-    const btCollisionShape* geometry = shape.GetCollisionShape();
+    btCollisionShape* geometry = shape.GetCollisionShape();
     if (geometry == nullptr) return;
     const btTransform world = ShapeWorld(shape, rotation, position);
+    // A sweep that starts inside a shape hits it at once: distance 0, the
+    // normal against the motion, the position a point of the overlap.
+    SweepResult start;
+    if (StartsOverlapped(shape, *geometry, world, start)) {
+      if (m_iMaxHits == 0) {
+        Fill(m_pHits[0], start);
+        m_iCount = 1;
+        m_bDone = true;
+        return;
+      }
+      Fill(m_pHits[m_iCount++], start);
+      if (m_iCount >= m_iMaxHits) m_bDone = true;
+      return;
+    }
     if (m_iMaxHits == 0) {
       m_xNearest.pShape = &shape;
       m_xNearest.xShapeWorld = world;
@@ -241,6 +279,25 @@ class SweepVisitor final : public ShapeVisitor {
   }
 
  private:
+  bool StartsOverlapped(const BtShapeWrapper& shape, btCollisionShape& geometry, const btTransform& world,
+                        SweepResult& result) {
+    btCollisionObject object;
+    object.setCollisionShape(&geometry);
+    object.setWorldTransform(world);
+    StartContact contact;
+    contact.pFilter = &m_xFilter;
+    contact.pShape = &shape;
+    m_xWorld.contactPairTest(&m_xStart, &object, contact);
+    if (!contact.bFound) return false;
+    result.m_closestHitFraction = 0.0f;
+    result.bFound = true;
+    result.pHitShape = &shape;
+    result.vPoint = contact.vPoint;
+    result.vNormal = -(m_xTo.getOrigin() - m_xFrom.getOrigin()) / m_fLength;
+    result.uiFace = contact.uiFace;
+    return true;
+  }
+
   void Fill(SweepHit& hit, const SweepResult& result) const {
     const BtShapeWrapper& shape = *result.pHitShape;
     const BtActorWrapper* actor = shape.GetBtActor();
@@ -258,6 +315,9 @@ class SweepVisitor final : public ShapeVisitor {
                                                                           shape.GetFilterData().word1);
   }
 
+  btCollisionWorld& m_xWorld;
+  // The cast volume at the start.
+  btCollisionObject& m_xStart;
   const btConvexShape& m_xCast;
   btTransform m_xFrom;
   btTransform m_xTo;
@@ -373,8 +433,11 @@ int BtSceneWrapper::Sweep(const btConvexShape& cast, const btTransform& from, co
   btVector3 boxMin, boxMax;
   btTransform rotation(from.getBasis());
   cast.getAabb(rotation, boxMin, boxMax);
+  btCollisionObject start;
+  start.setCollisionShape(const_cast<btConvexShape*>(&cast));
+  start.setWorldTransform(from);
   std::lock_guard<std::mutex> guard(m_xQueryMutex);
-  SweepVisitor visitor(filter, cast, from, to, length, hits, maxHits);
+  SweepVisitor visitor(filter, *GetWorld(), start, cast, from, to, length, hits, maxHits);
   WalkSegment(*broadphase, from.getOrigin(), ToBt(motion / length), length, boxMin, boxMax, visitor);
   return visitor.GetCount();
 }

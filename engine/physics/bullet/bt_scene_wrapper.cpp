@@ -588,6 +588,7 @@ void BtSceneWrapper::Step(float dt) {
 
   m_pWorld->world.Step(dt);
   ++m_uiStepCount;
+  for (BtJointWrapper* joint : m_aJoints) joint->PostStep();
 
   for (BtActorWrapper* actor : m_aTriggerFollowers) actor->SyncTriggerObject();
   const btAlignedObjectArray<btRigidBody*>& bodies = m_pWorld->world.getNonStaticRigidBodies();

@@ -208,3 +208,42 @@ TEST(BtJoints, AnActorLeavingReleasesTheConstraintsOfJointsHeldElsewhere) {
   EXPECT_TRUE(a->GetJoints().empty());
   world.Step(10);
 }
+
+// A fixed D6 joint whose box is knocked 1 m off and turned by 0.6 rad: with
+// projection the step ends with the box back within the tolerances, without
+// it the solver has only started to pull it back.
+TEST(BtJoints, ProjectionPullsADriftedJointBackWithinItsTolerances) {
+  struct Case {
+    bool projection;
+    float linear, angular;
+  } cases[] = {{false, 0.1f, 0.0872f}, {true, 0.1f, 0.0872f}, {true, 0.05f, 0.02f}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(testing::Message() << "projection " << test.projection << " tolerance " << test.linear);
+    World world;
+    Actor* box = world.Box({0.0f, 0.0f, -1.0f}, {0.2f, 0.2f, 0.2f}, 1.0f);
+    ASSERT_NE(box, nullptr);
+    D6JointDesc desc;
+    HangFromWorld(desc, world.GetScene(), box);
+    if (test.projection) desc.m_uiD6Flags |= D6JointDesc::E_PROJECTION;
+    desc.m_xProjectionLinearTolerance = test.linear;
+    desc.m_xProjectionAngularTolerance = test.angular;
+    Joint* joint = nullptr;
+    ASSERT_EQ(PhysicsFactory::CreateJoint(desc, joint), 0);
+    auto* d6 = static_cast<BtD6JointWrapper*>(joint);
+    EXPECT_EQ(d6->IsProjecting(), test.projection);
+    EXPECT_FLOAT_EQ(d6->GetProjectionLinearTolerance(), test.linear);
+    ASSERT_TRUE(box->SetWorldPositionDirectly({1.0f, 0.0f, -1.0f}, true));
+    ASSERT_TRUE(box->SetWorldOrientationDirectly(Quaternion(Vector3(0.0f, 0.0f, 1.0f), 0.6f), true));
+    world.Step(1);
+    const float drift = (box->GetWorldPositionDirectly() - Vector3(0.0f, 0.0f, -1.0f)).Length();
+    const Quaternion q = box->GetWorldOrientationDirectly();
+    const float angle = 2.0f * std::acos(std::min(1.0f, std::fabs(q.w)));
+    if (test.projection) {
+      EXPECT_LE(drift, test.linear);
+      EXPECT_LE(angle, test.angular);
+    } else {
+      EXPECT_GT(drift, 0.1f);
+      EXPECT_GT(angle, 0.0872f);
+    }
+  }
+}

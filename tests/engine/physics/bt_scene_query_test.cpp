@@ -298,3 +298,60 @@ TEST(BtSceneQuery, ConcurrentRaysUnderReadLocksGiveTheSerialAnswers) {
   for (bool f : serialFound) found += f ? 1 : 0;
   EXPECT_GT(found, c_iRays / 2);
 }
+
+// A sweep that starts inside a shape hits it at distance 0, its normal
+// against the motion; shapes further on are still reported by the
+// multiple-hit sweeps, and a refused triangle is not an overlap.
+TEST(BtSceneQuery, SweepsThatStartOverlappedReportTheOverlap) {
+  World world;
+  Actor* inside = world.Box({0.0f, 0.0f, 5.0f}, {2.0f, 2.0f, 2.0f}, 0.0f);
+  Actor* ahead = world.Box({0.0f, 0.0f, 10.0f}, {1.0f, 1.0f, 1.0f}, 0.0f);
+  ASSERT_TRUE(inside && ahead);
+  struct Case {
+    const char* name;
+    Vector3 centre;
+    Actor* expected;
+    float distance;
+  } cases[] = {
+      {"centre inside", {0.0f, 0.0f, 5.0f}, inside, 0.0f},
+      {"volume crosses the face", {0.0f, 0.0f, 6.3f}, inside, 0.0f},
+      {"clear of it", {0.0f, 0.0f, 6.6f}, ahead, 2.4f},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    SweepHit hit;
+    ASSERT_TRUE(world->SphereSweep(hit, Math::Sphere(test.centre, 0.5f), {0.0f, 0.0f, 20.0f}, E_ALL_SHAPES,
+                                   0xFFFFFFFFu, c_uiAnyMaterial));
+    EXPECT_EQ(hit.m_pActor, test.expected);
+    EXPECT_NEAR(hit.m_fDistance, test.distance, 1e-3f);
+    if (test.distance == 0.0f) {
+      EXPECT_TRUE(hit.m_vNormal.Equals({0.0f, 0.0f, -1.0f}, 1e-4f));
+      EXPECT_TRUE(hit.m_vCenter.Equals(test.centre, 1e-4f));
+    }
+  }
+  Scene::SweepHitArray hits;
+  ASSERT_TRUE(world->CapsuleSweep(hits, Math::Capsule({0.0f, -0.5f, 5.0f}, 0.5f, {0.0f, 0.5f, 5.0f}),
+                                  {0.0f, 0.0f, 10.0f}, E_ALL_SHAPES, 0xFFFFFFFFu, c_uiAnyMaterial));
+  ASSERT_EQ(hits.size(), 2);
+  for (const SweepHit& found : hits)
+    EXPECT_NEAR(found.m_fDistance, found.m_pActor == inside ? 0.0f : 4.0f, 1e-3f);
+
+  // A sphere in a field's mask-4 triangle: refused by mask 2, it sweeps down
+  // to the box below; taken by mask 4, it overlaps at once.
+  Core::StrongPtr<Material> gravel = MakeMaterial(0x4), grass = MakeMaterial(0x2);
+  Field field(0);
+  field.desc.m_aMaterials.push_back(gravel.Get());
+  Actor* terrain = world.Make(Matrix34(20.0f, 0.0f, 0.0f), {new HeightFieldShapeDesc(field.desc)});
+  Actor* below = world.Make(Matrix34(21.5f, -1.5f, -2.0f), {BoxWithMaterial({1.0f, 1.0f, 2.0f}, grass.Get())});
+  ASSERT_TRUE(terrain && below);
+  SweepHit hit;
+  ASSERT_TRUE(world->SphereSweep(hit, Math::Sphere({21.5f, -1.5f, 0.1f}, 0.25f), {21.5f, -1.5f, -5.0f},
+                                 E_ALL_SHAPES, 0xFFFFFFFFu, 0x2u));
+  EXPECT_EQ(hit.m_pActor, below);
+  EXPECT_NEAR(hit.m_fDistance, 0.85f, 1e-3f);
+  ASSERT_TRUE(world->SphereSweep(hit, Math::Sphere({21.5f, -1.5f, 0.1f}, 0.25f), {21.5f, -1.5f, -5.0f},
+                                 E_ALL_SHAPES, 0xFFFFFFFFu, 0x4u));
+  EXPECT_EQ(hit.m_pActor, terrain);
+  EXPECT_EQ(hit.m_fDistance, 0.0f);
+  EXPECT_EQ(hit.m_uiMaterialMask, 0x4u);
+}

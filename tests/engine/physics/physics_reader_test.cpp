@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "engine/filesystem/memory_file.h"
@@ -338,4 +339,45 @@ TEST(RagDoll, StartStopAndDriveParameters) {
   ragdoll.SetDriveParameters(7.0f, 0.5f, false);
   EXPECT_FLOAT_EQ(ragdoll.GetDriveSpring(), 7.0f);
   EXPECT_FLOAT_EQ(ragdoll.GetDriveDamping(), 0.5f);
+}
+
+TEST(PhysicsReaderBlocks, LimitMotorAndSpringBlocksReadInTheFilesOrder) {
+  Writer limit, pair, motor, spring;
+  limit.Begin().F32(0.25f).F32(1.5f).End();
+  pair.Begin().F32(0.1f).F32(-0.5f).F32(0.2f).F32(0.75f).End();
+  motor.Begin().I32(7).F32(300.0f).F32(12.0f).End();
+  spring.Begin().F32(3.0f).F32(800.0f).F32(0.4f).End();
+  Joint::LimitDesc l;
+  ASSERT_EQ(PhysicsReader::ReadJointLimitDesc(FileOf(limit).Get(), l), 0);
+  EXPECT_EQ(l.m_fValue, 1.5f);
+  EXPECT_EQ(l.m_fRestitution, 0.25f);
+  Joint::LimitPairDesc p;
+  ASSERT_EQ(PhysicsReader::ReadJointLimitPairDesc(FileOf(pair).Get(), p), 0);
+  EXPECT_EQ(p.m_xLow.m_fValue, -0.5f);
+  EXPECT_EQ(p.m_xLow.m_fRestitution, 0.1f);
+  EXPECT_EQ(p.m_xHigh.m_fValue, 0.75f);
+  EXPECT_EQ(p.m_xHigh.m_fRestitution, 0.2f);
+  Joint::MotorDesc m;
+  ASSERT_EQ(PhysicsReader::ReadJointMotorDesc(FileOf(motor).Get(), m), 0);
+  EXPECT_TRUE(m.m_bFreeSpin);
+  EXPECT_EQ(m.m_fMaxForce, 300.0f);
+  EXPECT_EQ(m.m_fVelocityTarget, 12.0f);
+  Joint::SpringDesc s;
+  ASSERT_EQ(PhysicsReader::ReadJointSpringDesc(FileOf(spring).Get(), s), 0);
+  EXPECT_EQ(s.m_fDamper, 3.0f);
+  EXPECT_EQ(s.m_fSpring, 800.0f);
+  EXPECT_EQ(s.m_fTargetValue, 0.4f);
+
+  // Cut short or not finite: refused, the record untouched.
+  LogCapture log;
+  Writer cut, infinite;
+  cut.Begin().F32(1.0f);
+  infinite.Begin().F32(1.0f).F32(std::numeric_limits<float>::infinity()).F32(0.0f).End();
+  Joint::LimitDesc untouched;
+  EXPECT_EQ(PhysicsReader::ReadJointLimitDesc(FileOf(cut).Get(), untouched), 0x10000);
+  EXPECT_EQ(untouched.m_fValue, 0.0f);
+  Joint::SpringDesc bad;
+  EXPECT_EQ(PhysicsReader::ReadJointSpringDesc(FileOf(infinite).Get(), bad), 0x10000);
+  EXPECT_EQ(bad.m_fSpring, 0.0f);
+  EXPECT_EQ(PhysicsReader::ReadJointMotorDesc(nullptr, m), 0x10000);
 }
