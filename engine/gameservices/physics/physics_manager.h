@@ -227,10 +227,6 @@ class PhysicsManager {
   // The game actor of a physics actor (its user data); null for none.
   static Actor* GetGameActorFromPhysicActor(const Physics::Actor* actor);
 
-  // The debug view's drawing and picking come with the render utilities.
-  void RenderDebug() {}
-  void RenderIntrospector() {}
-
   // ---- the pieces of a frame, for the modes and for tests -----------------------------
   // Before the first step: scene graph into physics, step count, pools.
   void BeforeSimulate(Game::GameContext* context);
