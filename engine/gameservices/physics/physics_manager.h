@@ -200,6 +200,7 @@ class PhysicsManager {
   float GetSimulationTimeRatio() const { return m_fSimulationTimeRatio; }
   void SetUseConstantSteps(bool constant) { m_bConstantSteps = constant; }
   void SetSimulateWhileLoading(bool simulate) { m_bSimulateWhileLoading = simulate; }
+  bool GetSimulateWhileLoading() const { return m_bSimulateWhileLoading; }
   void SetShowStepCount(bool show) { m_bShowStepCount = show; }
   void SetCatchUp(bool catchUp) { m_bCatchUp = catchUp; }
   bool IsThreaded() const { return m_bThreaded; }
