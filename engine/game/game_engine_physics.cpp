@@ -6,17 +6,12 @@
 #include "engine/game/engine_steps.h"
 #include "engine/game/game_engine.h"
 #include "engine/gameservices/physics/physics_manager.h"
-#include "engine/gameservices/physics/shape_collider.h"
 #include "engine/physics/physics_material.h"
 
 namespace Arvenne::Game {
 
 using GameServices::PhysicsManager;
 using GameServices::PhysicsManagerDesc;
-
-void GameEngine::RegisterComponents(GameServices::ObjectFactory* factory) {
-  GameServices::RegisterPhysicsComponents(factory);
-}
 
 int GameEngine::ConfigurePhysics(PhysicsManagerDesc* desc) {
   if (desc == nullptr) return 0x10000;

@@ -1,11 +1,13 @@
 #include "engine/gameservices/physics/physics_settings.h"
 
 #include "engine/core/log.h"
+#include "engine/gameservices/component_catalogue.h"
 #include "engine/gameservices/physics/physics_manager.h"
 #include "engine/reflection/member_makers.h"
 
 QV_DEFINE_MEMBER_REGISTRY(Arvenne::GameServices::PhysicsSettings, "Arvenne::GameServices::PhysicsSettings",
                           Arvenne::GameServices::Component)
+QV_ENGINE_COMPONENT(Arvenne::GameServices::PhysicsSettings)
 
 namespace Arvenne::GameServices {
 

@@ -1,6 +1,7 @@
 #include "engine/gameservices/physics/rigid_body.h"
 
 #include "engine/core/log.h"
+#include "engine/gameservices/component_catalogue.h"
 #include "engine/game/game_context.h"
 #include "engine/game/game_engine.h"
 #include "engine/gameservices/actor.h"
@@ -17,6 +18,7 @@
 
 QV_DEFINE_MEMBER_REGISTRY(Arvenne::GameServices::RigidBody, "Arvenne::GameServices::RigidBody",
                           Arvenne::GameServices::Component)
+QV_ENGINE_COMPONENT(Arvenne::GameServices::RigidBody)
 
 namespace Arvenne::GameServices {
 

@@ -3,9 +3,8 @@
 #include "engine/core/log.h"
 #include "engine/game/game_engine.h"
 #include "engine/gameservices/actor.h"
-#include "engine/gameservices/object_factory.h"
+#include "engine/gameservices/component_catalogue.h"
 #include "engine/gameservices/physics/physics_manager.h"
-#include "engine/gameservices/physics/physics_settings.h"
 #include "engine/gameservices/physics/rigid_body.h"
 #include "engine/graphics/graph_node.h"
 #include "engine/math/random.h"
@@ -33,6 +32,13 @@ QV_DEFINE_MEMBER_REGISTRY(Arvenne::GameServices::PlaneCollider, "Arvenne::GameSe
                           Arvenne::GameServices::ShapeCollider)
 QV_DEFINE_MEMBER_REGISTRY(Arvenne::GameServices::MeshCollider, "Arvenne::GameServices::MeshCollider",
                           Arvenne::GameServices::ShapeCollider)
+QV_ENGINE_COMPONENT(Arvenne::GameServices::BoxCollider)
+QV_ENGINE_COMPONENT(Arvenne::GameServices::CapsuleCollider)
+QV_ENGINE_COMPONENT(Arvenne::GameServices::SphereCollider)
+QV_ENGINE_COMPONENT(Arvenne::GameServices::ConvexCollider)
+QV_ENGINE_COMPONENT(Arvenne::GameServices::HeightFieldCollider)
+QV_ENGINE_COMPONENT(Arvenne::GameServices::PlaneCollider)
+QV_ENGINE_COMPONENT(Arvenne::GameServices::MeshCollider)
 
 namespace Arvenne::GameServices {
 
@@ -395,23 +401,6 @@ int MeshCollider::AddShapeDesc(Physics::FactoryBufferCreateDesc& factoryDesc, Ph
   }
   factoryDesc.m_iCollisionGroupOverride = savedGroup;
   return 0;
-}
-
-// ---- registration ----------------------------------------------------------------------------
-
-void RegisterPhysicsComponents(ObjectFactory* factory) {
-  if (factory == nullptr) return;
-  const StringId category("Physics");
-  factory->RegisterComponent<RigidBody>(category);
-  factory->RegisterComponent<ShapeCollider>(category);
-  factory->RegisterComponent<BoxCollider>(category);
-  factory->RegisterComponent<CapsuleCollider>(category);
-  factory->RegisterComponent<ConvexCollider>(category);
-  factory->RegisterComponent<HeightFieldCollider>(category);
-  factory->RegisterComponent<MeshCollider>(category);
-  factory->RegisterComponent<PlaneCollider>(category);
-  factory->RegisterComponent<SphereCollider>(category);
-  factory->RegisterComponent<PhysicsSettings>(category);
 }
 
 }  // namespace Arvenne::GameServices

@@ -34,7 +34,6 @@ struct FactoryBufferCreateDesc;
 
 namespace Arvenne::GameServices {
 
-class ObjectFactory;
 class RigidBody;
 
 class ShapeCollider : public Component {
@@ -218,10 +217,6 @@ class MeshCollider : public ShapeCollider {
   int m_iShapeCount = 0;
   bool m_bUseQsiCollisionGroup = false;
 };
-
-// Registers the rigid body, the colliders and the physics settings with the
-// factory.
-void RegisterPhysicsComponents(ObjectFactory* factory);
 
 }  // namespace Arvenne::GameServices
 

@@ -1,5 +1,6 @@
 #include "tests/engine/gameservices/physics/physics_components_fixture.h"
 
+#include "engine/gameservices/component_catalogue.h"
 #include "engine/reflection/member_makers.h"
 
 QV_DEFINE_MEMBER_REGISTRY(Arvenne::GameServices::PhysicsTest::RecorderComponent,
@@ -110,7 +111,7 @@ void PhysicsComponentsFixture::Build(bool threaded, bool editor) {
   ASSERT_EQ(PhysicsManager::CreateInstance(desc), 0);
   ASSERT_EQ(ObjectFactory::CreateInstance(), 0);
   Desc().m_pPhysicsManager = PhysicsManager::GetInstance();
-  RegisterPhysicsComponents(&Factory());
+  ComponentCatalogue::RegisterAll(&Factory());
   Factory().RegisterComponent<RecorderComponent>(StringId("Test"));
   m_bBuilt = true;
 }
