@@ -8,6 +8,7 @@
 #include "engine/gameservices/physics/physics_manager.h"
 #include "engine/gameservices/physics/shape_collider.h"
 #include "engine/graphics/graph_node.h"
+#include "engine/lua/lua_script.h"
 #include "engine/physics/actor_group.h"
 #include "engine/physics/owner_node.h"
 #include "engine/physics/physics_actor.h"
@@ -68,8 +69,11 @@ void RigidBody::DeclareMyMembers(Core::MemberMap& map) {
 }
 
 int RigidBody::RegisterSubTypes(bool) {
-  RigidBodyType::LuaRegister();
-  FrictionCombinedMode::LuaRegister();
+  // Scripts see the tables once there is a script host to publish them on.
+  if (!Core::LuaScript::IsNull()) {
+    RigidBodyType::LuaRegister();
+    FrictionCombinedMode::LuaRegister();
+  }
   Graphics::RegisterPhysicalMaterialProperties();
   return 0;
 }
