@@ -5,6 +5,7 @@
 #include "engine/game/async_loader.h"
 #include "engine/game/engine_steps.h"
 #include "engine/game/game_engine.h"
+#include "engine/game/world.h"
 #include "engine/gameservices/physics/physics_manager.h"
 #include "engine/physics/physics_material.h"
 
@@ -45,6 +46,9 @@ Core::IResourceManager* GetPhysicalMaterialManager() { return Physics::PhysicalM
 
 QV_ENGINE_STEP(CreatePhysics, "CreatePhysics") {
   AsyncLoader::RegisterResourceType(E_FILETYPE_QMC, &CreatePhysicalMaterialLoader, &GetPhysicalMaterialManager);
+  // The world keeps simulating chunks while they load when the settings ask it.
+  World::SetSimulatedWhileLoadingQuery(
+      [] { return !PhysicsManager::IsNull() && PhysicsManager::GetInstance()->GetSimulateWhileLoading(); });
   return engine.CreatePhysics();
 }
 
