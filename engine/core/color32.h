@@ -26,4 +26,6 @@ struct Color32 {
 
 static_assert(sizeof(Color32) == 4);
 
+inline constexpr Color32 O_WHITE(255, 255, 255, 255);
+
 }  // namespace Arvenne::Core

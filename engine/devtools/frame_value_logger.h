@@ -19,10 +19,12 @@ namespace Arvenne::Core {
 class VirtualFile;
 
 // The test run a log belongs to; the fourth text is the run name used in
-// file names.
+// file names. The level is the one the test runs on (the unit-test manager
+// names its performance log after it).
 struct CMUnitTestDesc {
   int64_t m_iIdentifier = 0;
   String m_aTexts[4];
+  String m_sLevelName;
 };
 
 class FrameValueLogger {

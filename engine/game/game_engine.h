@@ -180,10 +180,12 @@ class GameEngine : public BaseObject {
   virtual int CreateSteamManager();
   // Makes the frame's context; the framework returns its own kind.
   virtual GameContext* CreateGameContext();
-  // Registers the component classes with the factory, category by
-  // category; the framework and the game call the version they override
-  // first. The engine's own component classes come with their subsystems.
-  virtual void RegisterComponents(GameServices::ObjectFactory* factory) {}
+  // Registers the engine's component classes with the factory, category by
+  // category, in the order of the engine's component catalogue
+  // (engine/gameservices/component_catalogue.h); the current category is
+  // "Misc" afterwards. The framework and the game call this version first in
+  // their overrides, then add their own classes. Nothing for a null factory.
+  virtual void RegisterComponents(GameServices::ObjectFactory* factory);
 
   // ---- input ----------------------------------------------------------------
   // The driver named by "Engine.Input" ("Driver", "Script"), then the input
@@ -233,6 +235,9 @@ class GameEngine : public BaseObject {
   // ---- hooks a game fills ------------------------------------------------------
   virtual void OnEvent(Core::EventChannelID channel, const Core::Event& event) {}
   virtual int OnBeginLoad() { return 0; }
+  // Told by the unit-test manager when a time set of an automated test
+  // starts (the two numbers of its "%.02d:%.02d" label).
+  virtual void OnUnitTestTimeset(int first, int second) {}
   // The camera shakes of the players in the mask (4: every player).
   virtual void ClearAllShakes(int players) {}
   // Told once per applied world shift, before the subsystems are.
@@ -246,7 +251,8 @@ class GameEngine : public BaseObject {
   virtual bool IsGameplayReadyForInvite() const { return true; }
   virtual int LoadLocalization() { return 0; }
   virtual void UseAdditionalLoadID(Core::Bitfield& loadIds) {}
-  virtual void RegisterAdditionnalComponents() {}
+  // A second registration hook of the same shape; the engine's does nothing.
+  virtual void RegisterAdditionnalComponents(GameServices::ObjectFactory* factory) {}
   virtual void BindPathCamera() {}
   virtual void GenerateDynaTime() {}
   virtual void InitPrefixId() {}

@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/game/engine_steps.h"
 #include "engine/game/game_engine.h"
+#include "engine/gameservices/component_catalogue.h"
 #include "engine/gameservices/object_factory.h"
 
 namespace Arvenne::Game {
@@ -34,4 +35,7 @@ QV_ENGINE_STEP(DestroyObjectFactory, "ObjectFactory::DestroyInstance") {
 }
 
 }  // namespace
+
+void GameEngine::RegisterComponents(ObjectFactory* factory) { GameServices::ComponentCatalogue::RegisterAll(factory); }
+
 }  // namespace Arvenne::Game

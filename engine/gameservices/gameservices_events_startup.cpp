@@ -3,6 +3,7 @@
 #include "engine/core/events/event.h"
 #include "engine/core/startup_registration.h"
 #include "engine/gameservices/actor.h"
+#include "engine/gameservices/culler_settings.h"
 
 namespace Arvenne::GameServices {
 namespace {
@@ -12,7 +13,7 @@ using Core::EventDef;
 QV_STARTUP_FUNCTION(RegisterGameServicesEvents) {
   Actor::GetChildActorAddedEvent();
   Actor::GetChildActorRemovedEvent();
-  static const EventDef s_evAnimationDistFactor("AnimationDistFactor");
+  CullerSettings::GetAnimationDistFactorEvent();
   static const EventDef s_evMeshChanged("MeshChanged", "p");
   static const EventDef s_evPlatformSettingsChanged("PlatformSettingsChanged");
   static const EventDef s_evProceduralRoadRebuild("ProceduralRoadRebuild", "piibb");

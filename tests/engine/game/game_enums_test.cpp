@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/lua/lua_script.h"
 #include "engine/renderer/graphics_enums.h"
 #include "engine/system/system_info.h"
 
@@ -33,4 +34,23 @@ TEST(GameEnums, LoopingAndNameLookUpOfTheEngineEnumerations) {
   EXPECT_EQ(PlayerBindState::FindName("Lost"), nullptr);
   EXPECT_EQ(SystemInfo::SystemRegions::FindName("ATLANTIS"), nullptr);
   EXPECT_NE(Graphics::ImGUITheme::FindName("light"), nullptr);
+}
+
+TEST(GameEnums, LaunchModesAndOnlinePlatformsArePublishedToScriptsByName) {
+  using Arvenne::Core::LuaScript;
+  using Arvenne::Game::LaunchMode;
+  using Arvenne::Game::OnlineServicePlatform;
+  ASSERT_EQ(LuaScript::CreateGlobalInstance(), 0);
+  EXPECT_EQ(LaunchMode::LuaRegister(), 0);
+  EXPECT_EQ(OnlineServicePlatform::LuaRegister(), 0);
+  EXPECT_EQ(LuaScript::GetInstance()->DoString("assert(LaunchMode.None == 0 and LaunchMode.LoadLevel == 1 "
+                                               "and LaunchMode.RaceTest == 5 and LaunchMode.VehicleTest == 7)"),
+            0);
+  EXPECT_EQ(LuaScript::GetInstance()->DoString("assert(OnlineServicePlatform.Steam == 0 and "
+                                               "OnlineServicePlatform.Epic == 1)"),
+            0);
+  LuaScript::DestroyGlobalInstance();
+  EXPECT_EQ(LaunchMode::GetCount(), 9u);
+  EXPECT_STREQ(LaunchMode(6).GetName(), "AITrainerTest");
+  EXPECT_STREQ(OnlineServicePlatform(2).GetName(), "");
 }
