@@ -99,7 +99,7 @@ BENCHMARK(BM_PlainHookLoop)->Apply(Arvenne::Bench::RepeatedWithLeast);
 
 int main(int argc, char** argv) {
   Arvenne::Bench::InitializeInterleaved(argc, argv);
-  Arvenne::Bench::MinRatioReporter reporter(Arvenne::Bench::MinRatioReporter::Time::E_REAL, "allocs/frame");
+  Arvenne::Bench::MinRatioReporter reporter(Arvenne::Bench::MinRatioReporter::Time::E_PROCESSOR, "allocs/frame");
   reporter.AddRatio("BM_EmptyHeadlessFrame", "BM_PlainHookLoop", "empty frame / plain 300 hooks (goal <= 2)");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios("allocations per empty frame (goal 0)");
