@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/game/level_serializer.h"
 #include "engine/gameservices/actor.h"
 #include "engine/gameservices/object_factory.h"
 #include "engine/math/transform.h"
@@ -325,11 +326,14 @@ void ActorDesc::OnArchetypeDestroyed(const ActorDesc* gone, Array<ActorDesc*>& r
 const ActorDesc* ActorDesc::GetActorArchetype(StringId path) {
   const auto entry = s_oActorArchetypes.find(path);
   if (entry != s_oActorArchetypes.end()) return entry->second;
-  // Archetype files are read by the level serializer, which registers what
-  // it reads with AddActorArchetype; a path it has not read is a failure.
-  QV_LOG_WARNING(Core::LOG_COMMON, "Arvenne::GameServices::ActorDesc::GetActorArchetype",
-                 "GetActorArchetype failed with the following resource : %s", path.c_str());
-  return nullptr;
+  ActorDesc* loaded = path.empty() ? nullptr : LevelSerializer::LoadArchetype(Core::VirtualPath(path.c_str()));
+  if (loaded == nullptr) {
+    // Not cached, so a later call tries again.
+    QV_LOG_WARNING(Core::LOG_COMMON, "Arvenne::GameServices::ActorDesc::GetActorArchetype",
+                   "GetActorArchetype failed with the following resource : %s", path.c_str());
+    return nullptr;
+  }
+  return AddActorArchetype(path, loaded);
 }
 
 const ActorDesc* ActorDesc::AddActorArchetype(StringId path, ActorDesc* desc) {

@@ -124,9 +124,9 @@ class ActorDesc {
   void OnArchetypeDestroyed(const ActorDesc* gone, Array<ActorDesc*>& removed);
 
   // ---- Archetype cache (main thread)
-  // The cached archetype of that file. Archetype files are read by the level
-  // serializer; without it a path not in the cache is logged and null is
-  // returned (never cached, so a later call tries again).
+  // The cached archetype of that file, read by the level serializer on
+  // first use; a file that cannot be read is logged and null is returned
+  // (never cached, so a later call tries again).
   static const ActorDesc* GetActorArchetype(StringId path);
   // Enters an archetype read elsewhere (the cache owns it from now on; it
   // is marked an archetype root and named by its path). A path already

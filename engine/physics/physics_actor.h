@@ -161,6 +161,9 @@ class Actor {
   virtual void AddLocalForceAtPos(const Math::Vector3&, const Math::Vector3&, ForceMode = E_FORCE) {}
   virtual void AddTorque(const Math::Vector3&, ForceMode = E_FORCE) {}
   virtual void AddLocalTorque(const Math::Vector3&, ForceMode = E_FORCE) {}
+  // Drops the forces and torques added since the last step (they would act
+  // during the next one).
+  virtual void ClearForces() {}
 
   // ---- velocities ----------------------------------------------------------------------
   virtual Math::Vector3 GetLinearVelocity() const { return {0.0f, 0.0f, 0.0f}; }

@@ -200,6 +200,9 @@ class Shape : public Core::Intrusive {
   const MaterialArray& GetMaterials() const { return m_aMaterials; }
   // The first material, null when the shape has none.
   Material* GetMaterial() const;
+  // The material of a face: a height field's triangle has its own, every
+  // other shape answers its first material.
+  virtual Material* GetFaceMaterial(uint32_t) const { return GetMaterial(); }
   // Increases with every shape made in the process: orders shapes by creation.
   uint64_t GetSerial() const { return m_uiSerial; }
 

@@ -601,6 +601,10 @@ void BtActorWrapper::AddTorque(const Vector3& torque, ForceMode mode) {
   Wake();
 }
 
+void BtActorWrapper::ClearForces() {
+  if (m_pBody != nullptr) m_pBody->clearForces();
+}
+
 // ---- velocities ----------------------------------------------------------------------------
 
 Vector3 BtActorWrapper::GetLinearVelocity() const {

@@ -83,6 +83,7 @@ class BtActorWrapper : public Actor {
   void AddLocalForceAtLocalPos(const Math::Vector3& force, const Math::Vector3& position, ForceMode mode) override;
   void AddLocalForceAtPos(const Math::Vector3& force, const Math::Vector3& position, ForceMode mode) override;
   void AddTorque(const Math::Vector3& torque, ForceMode mode) override;
+  void ClearForces() override;
 
   Math::Vector3 GetLinearVelocity() const override;
   Math::Vector3 GetAngularVelocity() const override;

@@ -4,6 +4,10 @@
 // constraint force mixing: for a spring k and damper c over a step h, the
 // implicit spring impulse -h k (x + h v) - h c (v - target) is reached with
 // cfm = 1 / (h (h k + c)) and a velocity bias (c target - k x) / (h k + c).
+// Bullet's iteration with mixing diverges once the mixing exceeds the row's
+// inverse mass (its mixing is relative to it); softer rows are then solved as hard rows driven to the
+// velocity the implicit spring reaches from the velocity the solver starts
+// from.
 #include <btBulletDynamicsCommon.h>
 
 #include <cmath>
@@ -76,6 +80,15 @@ class BtRowConstraint final : public btTypedConstraint, public RowConstraint {
         if (soft > 0.0f && mass > 0.0f) {
           const btScalar bias = (row.m_fDamping * row.m_fVelocityTarget - row.m_fStiffness * row.m_fGeometricError) / soft;
           const btScalar softness = (acceleration ? 1.0f : mass) / (step * soft);
+          if (softness < 1.0f) {
+            // Stiff enough for the solver's own mixing (Bullet's is relative
+            // to the row's inverse mass and converges below 1): rows acting
+            // together (a car's four wheels) then share the load as one
+            // implicit spring system.
+            info->cfm[at] = softness;
+            info->m_constraintError[at] = bias;
+            continue;
+          }
           // The row's velocity as the solver starts from it: the forces of
           // this step (gravity) already applied.
           const btVector3 linearVelocity = m_rbA.getLinearVelocity() + m_rbA.getTotalForce() * (inverseMass * step);

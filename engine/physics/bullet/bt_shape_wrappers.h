@@ -84,7 +84,7 @@ class BtShapeWrapper : public Shape {
   virtual bool GetSolidMass(SolidMass&) const { return false; }
   // The material of a face (a height field's triangle; other kinds: their
   // first material) and its surface mask.
-  virtual Material* GetFaceMaterial(uint32_t face) const;
+  Material* GetFaceMaterial(uint32_t face) const override;
   virtual uint32_t GetFaceMask(uint32_t face) const;
   virtual bool IsHeightField() const { return false; }
   // The material a face has of its own (a height field's triangle, when its

@@ -90,6 +90,45 @@ TEST(BtRowConstraint, OneSidedRowOnlyPushes) {
   constraint->Release();
 }
 
+// A stiff damper row reaches the implicit damper's velocity v / (1 + h c);
+// rows acting on one body add up (two rows of c stop it at least as well as
+// one of 2c would) without pushing it back.
+TEST(BtRowConstraint, StiffDamperRowsActTogether) {
+  const float h = 1.0f / 60.0f, c = 1000.0f, v = 1.0f;
+  for (uint32_t count : {1u, 2u}) {
+    World world(AllGroupsTuning(), Vector3(0.0f, 0.0f, 0.0f));
+    Actor* body = world.Sphere(Vector3(0.0f, 0.0f, 5.0f), 0.5f, 2.0f);
+    struct Dampers : RowConstraintSource {
+      uint32_t count = 0;
+      float damping = 0.0f;
+      uint32_t BuildRows(const Matrix34&, ConstraintRow (&rows)[c_uiMaxRows]) override {
+        for (uint32_t i = 0; i < count; ++i) {
+          rows[i] = ConstraintRow();
+          rows[i].m_vLinear = Vector3(0.0f, 0.0f, 1.0f);
+          rows[i].m_fDamping = damping;
+          rows[i].m_uiFlags = ConstraintRow::E_SPRING | ConstraintRow::E_ACCELERATION_SPRING;
+        }
+        return count;
+      }
+      void OnRowConstraintRelease() override {}
+    } source;
+    source.count = count;
+    source.damping = c;
+    RowConstraint* constraint = RowConstraint::Create(*body, source);
+    ASSERT_NE(constraint, nullptr);
+    body->SetLinearVelocity(Vector3(0.0f, 0.0f, v));
+    world->SimulateAConstantStep(h);
+    const float expected = v / (1.0f + static_cast<float>(count) * h * c);
+    if (count == 1) {
+      EXPECT_NEAR(body->GetLinearVelocity().z, expected, 0.002f);
+    } else {
+      EXPECT_LE(body->GetLinearVelocity().z, expected + 0.002f);
+      EXPECT_GE(body->GetLinearVelocity().z, 0.0f);
+    }
+    constraint->Release();
+  }
+}
+
 TEST(BtRowConstraint, StaticActorIsRefused) {
   World world;
   Actor* ground = world.Ground();

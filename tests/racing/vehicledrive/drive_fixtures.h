@@ -317,8 +317,26 @@ class SampleDrive {
     m_chassis.m_fMass = c.m_fMass;
     m_chassis.m_inertia = c.m_chassisInertiaTensor * c.m_fMass;
     m_chassis.m_cmLocal = PxVehicleTransform(Quaternion(0.0f, 0.0f, 0.0f, 1.0f), c.m_centreOfMassOffset);
-    computeSprungMasses(4, c.m_aWheelPositions, c.m_centreOfMassOffset, c.m_fMass, 2, m_afSprungMasses);
+    PxVehicleWheelsSimData* wheels = makeWheelsSimData();
+    m_pDrive = createDrive4W(4);
+    setupDrive4W(m_pDrive, &m_ground, &m_chassis, *wheels, makeDriveSimData(), 0, nullptr, nullptr);
+    wheels->free();
 
+    m_pFriction = PxVehicleTireFrictionTable::allocate(2, 1);
+    const void* materials[1] = {m_ground.material()};
+    const uint32_t types[1] = {0};
+    m_pFriction->setup(2, 1, materials, types);
+    m_pFriction->setFriction(0, 0, mu);
+    m_pFriction->setFriction(0, 1, mu);
+    m_lookup.build(*m_pFriction);
+    placeAtRest();
+  }
+
+  // The sprung masses and the wheel records the vehicle component builds
+  // (the caller frees them).
+  PxVehicleWheelsSimData* makeWheelsSimData() {
+    const SampleCar& c = m_car;
+    computeSprungMasses(4, c.m_aWheelPositions, c.m_centreOfMassOffset, c.m_fMass, 2, m_afSprungMasses);
     PxVehicleWheelsSimData* wheels = PxVehicleWheelsSimData::allocate(4);
     for (uint32_t i = 0; i < 4; ++i) {
       const uint32_t axle = i / 2;
@@ -363,19 +381,7 @@ class SampleDrive {
     wheels->setSubStepCount(5.0f, m_uiSubSteps, m_uiSubSteps);
     wheels->setBoostForce(0.0f);
     wheels->setBoostMaxSpeed(0.0f);
-
-    m_pDrive = createDrive4W(4);
-    setupDrive4W(m_pDrive, &m_ground, &m_chassis, *wheels, makeDriveSimData(), 0, nullptr, nullptr);
-    wheels->free();
-
-    m_pFriction = PxVehicleTireFrictionTable::allocate(2, 1);
-    const void* materials[1] = {m_ground.material()};
-    const uint32_t types[1] = {0};
-    m_pFriction->setup(2, 1, materials, types);
-    m_pFriction->setFriction(0, 0, mu);
-    m_pFriction->setFriction(0, 1, mu);
-    m_lookup.build(*m_pFriction);
-    placeAtRest();
+    return wheels;
   }
 
   // The chassis at rest height on the ground, still.
