@@ -15,6 +15,7 @@
 #include "engine/game/game_context.h"
 #include "engine/game/game_engine.h"
 #include "engine/game/steam_wrapper.h"
+#include "engine/gameservices/tile_spawner.h"
 #include "engine/locale/locale_manager.h"
 #include "engine/lua/lua_script.h"
 #include "engine/memory/budget.h"
@@ -256,7 +257,7 @@ struct GameEngine::Steps {
   }
 
   static int CreateTileNotifier(GameEngine& engine) {
-    BaseObject* notifier = QV_NEW(Memory::OT_GameProject) BaseObject();
+    BaseObject* notifier = QV_NEW(Memory::OT_GameProject) GameServices::TileNotifier();
     const Desc desc(StringId("TileNotifier", StringId::ST_Static), E_STACK_LEVEL_GAME);
     if (const int result = notifier->Create(&engine, &desc); result != c_iResultOk) {
       delete notifier;

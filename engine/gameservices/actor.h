@@ -296,6 +296,9 @@ class Actor : public Core::MemberRegistry {
 
  protected:
   friend class ObjectFactory;
+  // Start and stop the children of a tile as the tile comes and goes.
+  friend class TileSpawner;
+  friend class TileNotifier;
 
   // The factory argument is not kept: GetFactory answers the singleton.
   Actor(const String& name, uint32_t uid, ObjectFactory& factory);
