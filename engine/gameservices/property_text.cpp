@@ -130,6 +130,20 @@ bool DeserializeFloatArray(Array<float>& values, const String& text) {
   return ReadNumbers(values, text, [](float& v, const char** c) { Core::StringReader::ReadFloat(v, c); });
 }
 
+bool SerializeVector2Array(const Array<Math::Vector2>& values, String& out) {
+  return WriteNumbers(values, out, [](const Math::Vector2& v, String& text) {
+    String point;
+    Math::SerializeVector2(v, point);
+    text += point;
+  });
+}
+
+bool DeserializeVector2Array(Array<Math::Vector2>& values, const String& text) {
+  bool ok = true;
+  ReadNumbers(values, text, [&ok](Math::Vector2& v, const char** c) { ok &= Math::DeserializeVector2(v, String(*c)); });
+  return ok;
+}
+
 bool SerializeBoolArray(const Array<bool>& values, String& out) {
   return WriteNumbers(values, out, [](bool v, String& text) { text += v ? "1" : "0"; });
 }
@@ -196,6 +210,7 @@ void RegisterHandlers(Core::SerializationContext& context) {
   RegisterBoth<Array<unsigned int>, &DeserializeUIntArray, &SerializeUIntArray>(context);
   RegisterBoth<Array<float>, &DeserializeFloatArray, &SerializeFloatArray>(context);
   RegisterBoth<Array<bool>, &DeserializeBoolArray, &SerializeBoolArray>(context);
+  RegisterBoth<Array<Math::Vector2>, &DeserializeVector2Array, &SerializeVector2Array>(context);
   RegisterBoth<Array<String>, &DeserializeStringArray, &SerializeStringArray>(context);
   RegisterBoth<Model, &Model::Deserialize, &Model::Serialize>(context);
   RegisterBoth<TreeModel, &TreeModel::Deserialize, &TreeModel::Serialize>(context);

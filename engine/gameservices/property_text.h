@@ -13,6 +13,7 @@
 
 #include "engine/core/array.h"
 #include "engine/core/string.h"
+#include "engine/math/vector.h"
 
 namespace Arvenne::Core {
 class SerializationContext;
@@ -29,6 +30,9 @@ bool SerializeUIntArray(const Array<unsigned int>& values, String& out);
 bool DeserializeUIntArray(Array<unsigned int>& values, const String& text);
 bool SerializeFloatArray(const Array<float>& values, String& out);
 bool DeserializeFloatArray(Array<float>& values, const String& text);
+// Points of a curve: "x;y" texts separated by commas.
+bool SerializeVector2Array(const Array<Math::Vector2>& values, String& out);
+bool DeserializeVector2Array(Array<Math::Vector2>& values, const String& text);
 bool SerializeBoolArray(const Array<bool>& values, String& out);
 bool DeserializeBoolArray(Array<bool>& values, const String& text);
 bool SerializeStringArray(const Array<String>& values, String& out);

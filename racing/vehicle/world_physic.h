@@ -96,6 +96,10 @@ class Tz5WorldPhysic : public GameServices::Component {
   virtual uint32_t GetSurfaceFlags(int index) const { return 0; }
   virtual void FillNameList(Core::StringEnumeratorArray& names) const {}
   virtual int GetSurfaceValue(const char* name) const { return 0; }
+  // The tyre types of the world (the friction table's columns per axle):
+  // how many, and the index of one by name (-1 when unknown).
+  virtual int GetTyreTypeCount() const { return 1; }
+  virtual int GetTyreTypeIndex(const char* name) const { return -1; }
   // Index of the lowest set bit of the flag; -1 for 0.
   virtual int GetFlagIndex(uint32_t flag) const;
   // Prints the name of the surface of those flags at (x, y) in its colour,

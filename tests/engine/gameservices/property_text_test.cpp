@@ -85,6 +85,21 @@ TEST(PropertyText, NumberLists) {
   EXPECT_EQ(unsignedValues, (Array<unsigned int>{4u, 4000000000u}));
 }
 
+// Curves: points as vector texts separated by commas; a bad point fails the read.
+TEST(PropertyText, PointLists) {
+  const Array<Math::Vector2> points{Math::Vector2(0.0f, 1.0f), Math::Vector2(0.25f, 0.35f)};
+  String text;
+  EXPECT_TRUE(SerializeVector2Array(points, text));
+  EXPECT_STREQ(text.c_str(), "0.0000;1.0000,0.2500;0.3500");
+  Array<Math::Vector2> back;
+  EXPECT_TRUE(DeserializeVector2Array(back, text));
+  ASSERT_EQ(back.size(), 2);
+  EXPECT_EQ(back[1], Math::Vector2(0.25f, 0.35f));
+  EXPECT_TRUE(DeserializeVector2Array(back, String("")));
+  EXPECT_TRUE(back.empty());
+  EXPECT_FALSE(DeserializeVector2Array(back, String("1;2,x")));
+}
+
 TEST(PropertyText, BoolAndStringLists) {
   Array<bool> bools;
   EXPECT_TRUE(DeserializeBoolArray(bools, String("true,0,TRUE,1,yes")));

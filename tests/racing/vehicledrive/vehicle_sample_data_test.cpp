@@ -119,7 +119,8 @@ Table WheelTable(const SampleCar& c, uint32_t wheel) {
   return t;
 }
 
-// Numbers of a property text: "a;b;c" components, "n,a,b" a list of n, or one number.
+// Numbers of a property text: "a;b;c" components, "a,b,c" a list (the
+// engine's float-list text), or one number.
 bool ParseNumbers(const std::string& text, bool list, std::vector<float>& out) {
   out.clear();
   const char separator = list ? ',' : ';';
@@ -132,10 +133,6 @@ bool ParseNumbers(const std::string& text, bool list, std::vector<float>& out) {
     if (*p == '\0') break;
     if (*p != separator) return false;
     ++p;
-  }
-  if (list) {
-    if (out.empty() || out[0] != static_cast<float>(out.size() - 1)) return false;
-    out.erase(out.begin());
   }
   return true;
 }
