@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "bench/interleaved_runs.h"
+#include "bench/min_ratio_reporter.h"
 #include "engine/core/clock.h"
 #include "engine/game/game_context.h"
 #include "engine/game/game_engine.h"
@@ -92,48 +92,17 @@ void BM_PlainHookLoop(benchmark::State& state) {
   }
 }
 
-void Repeated(benchmark::internal::Benchmark* b) {
-  // The least of several runs is the figure least disturbed by other work on
-  // the machine.
-  b->Repetitions(5)->ReportAggregatesOnly(true)->ComputeStatistics(
-      "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
-}
-
-BENCHMARK(BM_EmptyHeadlessFrame)->Apply(Repeated);
-BENCHMARK(BM_PlainHookLoop)->Apply(Repeated);
-
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.aggregate_name != "min") continue;
-      m_aBest[run.run_name.function_name] = run.GetAdjustedRealTime();
-      const auto allocs = run.counters.find("allocs/frame");
-      if (allocs != run.counters.end()) m_fAllocsPerFrame = allocs->second.value;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatios() const {
-    std::printf("\nratios (least of 5 runs)\n");
-    const auto a = m_aBest.find("BM_EmptyHeadlessFrame");
-    const auto b = m_aBest.find("BM_PlainHookLoop");
-    if (a != m_aBest.end() && b != m_aBest.end() && b->second > 0)
-      std::printf("  %-42s %7.3f\n", "empty frame / plain 300 hooks (goal <= 2)", a->second / b->second);
-    std::printf("  %-42s %7.3f\n", "allocations per empty frame (goal 0)", m_fAllocsPerFrame);
-  }
-
- private:
-  std::map<std::string, double> m_aBest;
-  double m_fAllocsPerFrame = 0.0;
-};
+BENCHMARK(BM_EmptyHeadlessFrame)->Apply(Arvenne::Bench::RepeatedWithLeast);
+BENCHMARK(BM_PlainHookLoop)->Apply(Arvenne::Bench::RepeatedWithLeast);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   Arvenne::Bench::InitializeInterleaved(argc, argv);
-  RatioReporter reporter;
+  Arvenne::Bench::MinRatioReporter reporter(Arvenne::Bench::MinRatioReporter::Time::E_PROCESSOR, "allocs/frame");
+  reporter.AddRatio("BM_EmptyHeadlessFrame", "BM_PlainHookLoop", "empty frame / plain 300 hooks (goal <= 2)");
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  reporter.PrintRatios("allocations per empty frame (goal 0)");
   benchmark::Shutdown();
   return 0;
 }

@@ -9,11 +9,11 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "bench/interleaved_runs.h"
+#include "bench/min_ratio_reporter.h"
 #include "drivers/input/input_driver_null.h"
 #include "engine/core/clock.h"
 #include "engine/input/input_manager.h"
@@ -191,49 +191,18 @@ void BM_GetActionState(benchmark::State& state) {
   benchmark::DoNotOptimize(sum);
 }
 
-void Repeated(benchmark::internal::Benchmark* b) {
-  // The least of several runs is the figure least disturbed by other work on
-  // the machine.
-  b->Repetitions(5)->ReportAggregatesOnly(true)->ComputeStatistics(
-      "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
-}
-
-BENCHMARK(BM_InputUpdateDriver)->Apply(Repeated)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FlatEvaluationLoop)->Apply(Repeated)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GetActionState)->Apply(Repeated);
-
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.aggregate_name != "min") continue;
-      m_aBest[run.run_name.function_name] = run.GetAdjustedCPUTime();
-      const auto allocs = run.counters.find("allocs/frame");
-      if (allocs != run.counters.end()) m_fAllocsPerFrame = allocs->second.value;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatios() const {
-    std::printf("\nratios of processor times (least of 5 runs)\n");
-    const auto a = m_aBest.find("BM_InputUpdateDriver");
-    const auto b = m_aBest.find("BM_FlatEvaluationLoop");
-    if (a != m_aBest.end() && b != m_aBest.end() && b->second > 0)
-      std::printf("  %-50s %7.3f\n", "input update / flat 1368 evaluations (goal <= 2)", a->second / b->second);
-    std::printf("  %-50s %7.3f\n", "allocations per input update (goal 0)", m_fAllocsPerFrame);
-  }
-
- private:
-  std::map<std::string, double> m_aBest;
-  double m_fAllocsPerFrame = 0.0;
-};
+BENCHMARK(BM_InputUpdateDriver)->Apply(Arvenne::Bench::RepeatedWithLeast)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FlatEvaluationLoop)->Apply(Arvenne::Bench::RepeatedWithLeast)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetActionState)->Apply(Arvenne::Bench::RepeatedWithLeast);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   Arvenne::Bench::InitializeInterleaved(argc, argv);
-  RatioReporter reporter;
+  Arvenne::Bench::MinRatioReporter reporter(Arvenne::Bench::MinRatioReporter::Time::E_PROCESSOR, "allocs/frame");
+  reporter.AddRatio("BM_InputUpdateDriver", "BM_FlatEvaluationLoop", "input update / flat 1368 evaluations (goal <= 2)");
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  reporter.PrintRatios("allocations per input update (goal 0)");
   benchmark::Shutdown();
   return 0;
 }

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/interleaved_runs.h"
+#include "bench/min_ratio_reporter.h"
 #include "engine/core/json/in_place_parser.h"
 
 using namespace Arvenne::Core::Json;
@@ -179,7 +181,7 @@ void JsonInPlace(benchmark::State& state) {
   state.SetLabel(c_apKinds[state.range(0)]);
   state.SetBytesProcessed(state.iterations() * int64_t(doc.size()));
 }
-BENCHMARK(JsonInPlace)->DenseRange(0, 3);
+BENCHMARK(JsonInPlace)->DenseRange(0, 3)->Apply(Arvenne::Bench::RepeatedWithLeast);
 
 template <unsigned Flags>
 void Reference_RapidJsonInSitu(benchmark::State& state) {
@@ -195,9 +197,39 @@ void Reference_RapidJsonInSitu(benchmark::State& state) {
   state.SetLabel(c_apKinds[state.range(0)]);
   state.SetBytesProcessed(state.iterations() * int64_t(doc.size()));
 }
-BENCHMARK(Reference_RapidJsonInSitu<rapidjson::kParseDefaultFlags>)->DenseRange(0, 3);
-BENCHMARK(Reference_RapidJsonInSitu<rapidjson::kParseFullPrecisionFlag>)->DenseRange(0, 3);
+BENCHMARK(Reference_RapidJsonInSitu<rapidjson::kParseDefaultFlags>)->DenseRange(0, 3)->Apply(Arvenne::Bench::RepeatedWithLeast);
+BENCHMARK(Reference_RapidJsonInSitu<rapidjson::kParseFullPrecisionFlag>)->DenseRange(0, 3)->Apply(Arvenne::Bench::RepeatedWithLeast);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  Arvenne::Bench::InitializeInterleaved(argc, argv);
+  // Processor times: parsing runs on one thread and never waits.
+  Arvenne::Bench::MinRatioReporter reporter(Arvenne::Bench::MinRatioReporter::Time::E_PROCESSOR, nullptr);
+  // The reporter keeps pointers: the texts are made first, never moved.
+  const char* const kinds[4] = {"numbers", "records", "scene", "strings"};
+  std::vector<std::string> texts;
+  texts.reserve(4 * 5);
+  for (int kind = 0; kind < 4; ++kind) {
+    char text[96];
+    std::snprintf(text, sizeof text, "JsonInPlace/%d", kind);
+    texts.emplace_back(text);
+    std::snprintf(text, sizeof text, "Reference_RapidJsonInSitu<rapidjson::kParseFullPrecisionFlag>/%d", kind);
+    texts.emplace_back(text);
+    std::snprintf(text, sizeof text, "Reference_RapidJsonInSitu<rapidjson::kParseDefaultFlags>/%d", kind);
+    texts.emplace_back(text);
+    std::snprintf(text, sizeof text, "%s: time / RapidJSON, exact numbers (goal <= 1)", kinds[kind]);
+    texts.emplace_back(text);
+    std::snprintf(text, sizeof text, "%s: time / RapidJSON, default flags", kinds[kind]);
+    texts.emplace_back(text);
+  }
+  for (int kind = 0; kind < 4; ++kind) {
+    const std::string* t = &texts[size_t(kind) * 5];
+    reporter.AddRatio(t[0].c_str(), t[1].c_str(), t[3].c_str());
+    reporter.AddRatio(t[0].c_str(), t[2].c_str(), t[4].c_str());
+  }
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios(nullptr);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -16,6 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/interleaved_runs.h"
+#include "bench/min_ratio_reporter.h"
 #include "engine/filesystem/host_path.h"
 #include "engine/filesystem/package_plugin.h"
 #include "engine/filesystem/package_writer.h"
@@ -81,7 +83,7 @@ void PackageLookup(benchmark::State& state) {
   size_t i = 0;
   for (auto _ : state) benchmark::DoNotOptimize(f.xPlugin->GetLookupTableEntry(keys[i++ & 1023]));
 }
-BENCHMARK(PackageLookup);
+BENCHMARK(PackageLookup)->Apply(Arvenne::Bench::RepeatedWithLeast);
 
 void UnorderedMapLookup(benchmark::State& state) {
   Fixture& f = Shared();
@@ -90,7 +92,7 @@ void UnorderedMapLookup(benchmark::State& state) {
   size_t i = 0;
   for (auto _ : state) benchmark::DoNotOptimize(f.oMap.find(keys[i++ & 1023]));
 }
-BENCHMARK(UnorderedMapLookup);
+BENCHMARK(UnorderedMapLookup)->Apply(Arvenne::Bench::RepeatedWithLeast);
 
 void PackageLookupAllNames(benchmark::State& state) {
   Fixture& f = Shared();
@@ -102,7 +104,7 @@ void PackageLookupAllNames(benchmark::State& state) {
     if (++i == keys.size()) i = 0;
   }
 }
-BENCHMARK(PackageLookupAllNames);
+BENCHMARK(PackageLookupAllNames)->Apply(Arvenne::Bench::RepeatedWithLeast);
 
 void UnorderedMapLookupAllNames(benchmark::State& state) {
   Fixture& f = Shared();
@@ -114,7 +116,7 @@ void UnorderedMapLookupAllNames(benchmark::State& state) {
     if (++i == keys.size()) i = 0;
   }
 }
-BENCHMARK(UnorderedMapLookupAllNames);
+BENCHMARK(UnorderedMapLookupAllNames)->Apply(Arvenne::Bench::RepeatedWithLeast);
 
 void PackageRead4K(benchmark::State& state) {
   Fixture& f = Shared();
@@ -133,7 +135,7 @@ void PackageRead4K(benchmark::State& state) {
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * c_uiRead);
 }
-BENCHMARK(PackageRead4K);
+BENCHMARK(PackageRead4K)->Apply(Arvenne::Bench::RepeatedWithLeast);
 
 void Pread4K(benchmark::State& state) {
   Fixture& f = Shared();
@@ -144,8 +146,20 @@ void Pread4K(benchmark::State& state) {
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * c_uiRead);
 }
-BENCHMARK(Pread4K);
+BENCHMARK(Pread4K)->Apply(Arvenne::Bench::RepeatedWithLeast);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  Arvenne::Bench::InitializeInterleaved(argc, argv);
+  // Processor times: the look-ups run on one thread and never wait, and the
+  // machine's other work then weighs on neither side.
+  Arvenne::Bench::MinRatioReporter reporter(Arvenne::Bench::MinRatioReporter::Time::E_PROCESSOR, nullptr);
+  reporter.AddRatio("PackageLookup", "UnorderedMapLookup", "look-up, 1,024 keys / unordered_map");
+  reporter.AddRatio("PackageLookupAllNames", "UnorderedMapLookupAllNames", "look-up, all 50,000 names / unordered_map (goal <= 0.8)");
+  reporter.AddRatio("PackageRead4K", "Pread4K", "4 KiB read / pread");
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios(nullptr);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -15,6 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/interleaved_runs.h"
+#include "bench/min_ratio_reporter.h"
 #include "engine/core/string_id.h"
 
 using namespace Arvenne;
@@ -77,14 +79,14 @@ void StringId_Intern1024Names(benchmark::State& state) {
     benchmark::DoNotOptimize(id);
   }
 }
-BENCHMARK(StringId_Intern1024Names);
+BENCHMARK(StringId_Intern1024Names)->Apply(Arvenne::Bench::RepeatedWithLeast);
 
 void Reference_MapFind1024Names(benchmark::State& state) {
   Fixture& f = Shared();
   size_t i = 0;
   for (auto _ : state) benchmark::DoNotOptimize(f.oMap.find(f.aViews[i++ & (c_iNames - 1)]));
 }
-BENCHMARK(Reference_MapFind1024Names);
+BENCHMARK(Reference_MapFind1024Names)->Apply(Arvenne::Bench::RepeatedWithLeast);
 
 void StringId_InternHotName(benchmark::State& state) {
   Shared();
@@ -95,7 +97,7 @@ void StringId_InternHotName(benchmark::State& state) {
     benchmark::DoNotOptimize(id);
   }
 }
-BENCHMARK(StringId_InternHotName);
+BENCHMARK(StringId_InternHotName)->Apply(Arvenne::Bench::RepeatedWithLeast);
 
 void StringId_InternHotLiteral(benchmark::State& state) {
   Shared();
@@ -104,7 +106,7 @@ void StringId_InternHotLiteral(benchmark::State& state) {
     benchmark::DoNotOptimize(id);
   }
 }
-BENCHMARK(StringId_InternHotLiteral);
+BENCHMARK(StringId_InternHotLiteral)->Apply(Arvenne::Bench::RepeatedWithLeast);
 
 void Reference_MapFindHotName(benchmark::State& state) {
   Fixture& f = Shared();
@@ -114,7 +116,7 @@ void Reference_MapFindHotName(benchmark::State& state) {
     benchmark::DoNotOptimize(f.oMap.find(key));
   }
 }
-BENCHMARK(Reference_MapFindHotName);
+BENCHMARK(Reference_MapFindHotName)->Apply(Arvenne::Bench::RepeatedWithLeast);
 
 void StringId_Compare(benchmark::State& state) {
   const StringId a(c_pName, StringId::ST_Static);
@@ -124,8 +126,20 @@ void StringId_Compare(benchmark::State& state) {
     benchmark::DoNotOptimize(a == b);
   }
 }
-BENCHMARK(StringId_Compare);
+BENCHMARK(StringId_Compare)->Apply(Arvenne::Bench::RepeatedWithLeast);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  Arvenne::Bench::InitializeInterleaved(argc, argv);
+  // Processor times: the look-ups run on one thread and never wait, and the
+  // machine's other work then weighs on neither side.
+  Arvenne::Bench::MinRatioReporter reporter(Arvenne::Bench::MinRatioReporter::Time::E_PROCESSOR, nullptr);
+  reporter.AddRatio("StringId_Intern1024Names", "Reference_MapFind1024Names", "intern, 1,024 names / map find (goal <= 0.8)");
+  reporter.AddRatio("StringId_InternHotName", "Reference_MapFindHotName", "intern, one hot name / map find (goal <= 0.8)");
+  reporter.AddRatio("StringId_InternHotLiteral", "Reference_MapFindHotName", "intern, hot literal / map find");
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios(nullptr);
+  benchmark::Shutdown();
+  return 0;
+}

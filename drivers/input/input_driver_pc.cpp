@@ -795,55 +795,45 @@ bool InputDriverPC::ReadDeviceEnabled(const Controller& controller) {
 }
 
 bool InputDriverPC::KeyboardDetect(InputDriver* driver, uint32_t slot, ControllerCallbackArg*) {
-  InputDriverPC* self = Self(driver);
-  Controller* controller = self->GetController(slot);
-  if (controller == nullptr || self->m_pAdapter == nullptr || !self->m_pAdapter->HasWindow()) {
-    self->AddError(slot, c_iErrorKeyboardMouse);
-    return false;
-  }
-  delete controller->m_pDevice;
-  controller->m_pDevice = QV_NEW(Memory::OT_InputLib)
-      ControllerDeviceDInput(self->m_pAdapter, Platform::c_iNoDevice, ControllerDeviceDInput::E_KIND_KEYBOARD, controller);
-  controller->m_uiStatus |= E_CONTROLLER_STATUS_CONNECTED;
-  SetName(controller->m_acName, "Keyboard");
-  controller->m_uiProductId = c_uiKeyboardProductId;
-  for (uint32_t code = 0; code < controller->m_uiInputCount && code < 256; ++code)
-    Describe(*controller, code, E_INPUT_TYPE_KEY, code,
-             TableName(KeyboardDeviceControlId::GetStart(), KeyboardDeviceControlId::GetCount(), static_cast<int>(code)));
-  controller->m_uiButtonCount = controller->m_uiInputCount < 256 ? controller->m_uiInputCount : 256;
-  const int32_t exclusive = controller->m_aiParameters[E_CONTROLLER_PARAM_EXCLUSIVE];
-  if (!self->m_pAdapter->SetKeyboardExclusive(exclusive == 1)) {
-    self->AddError(slot, c_iErrorCooperativeLevel);
-    return false;
-  }
-  controller->m_uiStatus |= E_CONTROLLER_STATUS_ACQUIRED;
-  static_cast<ControllerDeviceDInput*>(controller->m_pDevice)->m_bAcquired = true;
-  return true;
+  return Self(driver)->DetectKeyboardOrMouse(slot, true);
 }
 
 bool InputDriverPC::MouseDetect(InputDriver* driver, uint32_t slot, ControllerCallbackArg*) {
-  InputDriverPC* self = Self(driver);
-  Controller* controller = self->GetController(slot);
-  if (controller == nullptr || self->m_pAdapter == nullptr || !self->m_pAdapter->HasWindow()) {
-    self->AddError(slot, c_iErrorKeyboardMouse);
+  return Self(driver)->DetectKeyboardOrMouse(slot, false);
+}
+
+bool InputDriverPC::DetectKeyboardOrMouse(uint32_t slot, bool keyboard) {
+  Controller* controller = GetController(slot);
+  if (controller == nullptr || m_pAdapter == nullptr || !m_pAdapter->HasWindow()) {
+    AddError(slot, c_iErrorKeyboardMouse);
     return false;
   }
   delete controller->m_pDevice;
-  controller->m_pDevice = QV_NEW(Memory::OT_InputLib)
-      ControllerDeviceDInput(self->m_pAdapter, Platform::c_iNoDevice, ControllerDeviceDInput::E_KIND_MOUSE, controller);
+  controller->m_pDevice = QV_NEW(Memory::OT_InputLib) ControllerDeviceDInput(
+      m_pAdapter, Platform::c_iNoDevice,
+      keyboard ? ControllerDeviceDInput::E_KIND_KEYBOARD : ControllerDeviceDInput::E_KIND_MOUSE, controller);
   controller->m_uiStatus |= E_CONTROLLER_STATUS_CONNECTED;
-  SetName(controller->m_acName, "Mouse");
-  controller->m_uiProductId = c_uiMouseProductId;
-  controller->m_uiAxisCount = 4;
-  controller->m_uiButtonCount = 16;
-  for (uint32_t i = 0; i < controller->m_uiInputCount && i < 20; ++i) {
-    const bool axis = i < 2 || i >= 18;
-    Describe(*controller, i, axis ? E_INPUT_TYPE_AXIS : E_INPUT_TYPE_KEY, i,
-             TableName(PointerDeviceControlId::GetStart(), PointerDeviceControlId::GetCount(), static_cast<int>(i)));
+  if (keyboard) {
+    SetName(controller->m_acName, "Keyboard");
+    controller->m_uiProductId = c_uiKeyboardProductId;
+    for (uint32_t code = 0; code < controller->m_uiInputCount && code < 256; ++code)
+      Describe(*controller, code, E_INPUT_TYPE_KEY, code,
+               TableName(KeyboardDeviceControlId::GetStart(), KeyboardDeviceControlId::GetCount(), static_cast<int>(code)));
+    controller->m_uiButtonCount = controller->m_uiInputCount < 256 ? controller->m_uiInputCount : 256;
+  } else {
+    SetName(controller->m_acName, "Mouse");
+    controller->m_uiProductId = c_uiMouseProductId;
+    controller->m_uiAxisCount = 4;
+    controller->m_uiButtonCount = 16;
+    for (uint32_t i = 0; i < controller->m_uiInputCount && i < 20; ++i) {
+      const bool axis = i < 2 || i >= 18;
+      Describe(*controller, i, axis ? E_INPUT_TYPE_AXIS : E_INPUT_TYPE_KEY, i,
+               TableName(PointerDeviceControlId::GetStart(), PointerDeviceControlId::GetCount(), static_cast<int>(i)));
+    }
   }
-  const int32_t exclusive = controller->m_aiParameters[E_CONTROLLER_PARAM_EXCLUSIVE];
-  if (!self->m_pAdapter->SetMouseExclusive(exclusive == 1)) {
-    self->AddError(slot, c_iErrorCooperativeLevel);
+  const bool exclusive = controller->m_aiParameters[E_CONTROLLER_PARAM_EXCLUSIVE] == 1;
+  if (!(keyboard ? m_pAdapter->SetKeyboardExclusive(exclusive) : m_pAdapter->SetMouseExclusive(exclusive))) {
+    AddError(slot, c_iErrorCooperativeLevel);
     return false;
   }
   controller->m_uiStatus |= E_CONTROLLER_STATUS_ACQUIRED;

@@ -149,6 +149,9 @@ class InputDriverPC : public InputDriver {
     Platform::DeviceId m_iDevice = Platform::c_iNoDevice;
   };
 
+  // The detection of the keyboard (true) or the mouse: a window to read it
+  // through, a fresh device described input by input, its cooperative level.
+  bool DetectKeyboardOrMouse(uint32_t slot, bool keyboard);
   void EnumerateJoysticks();
   void EnumControllerCallback(int index, const Platform::JoystickDeviceInfo& info);
   bool EnumDirectInputController(int index, const Platform::JoystickDeviceInfo& info, uint32_t slot);

@@ -12,23 +12,6 @@ void WeakPtrLink::Unlink(Intrusive* target) {
 
 Intrusive::~Intrusive() { ClearWeakRefs(); }
 
-void Intrusive::AddRef() {
-  if (m_bThreadSafe)
-    __atomic_add_fetch(&m_iStrongRefs, 1, __ATOMIC_SEQ_CST);
-  else
-    ++m_iStrongRefs;
-}
-
-void Intrusive::Release() {
-  const int32_t remaining =
-      m_bThreadSafe ? __atomic_sub_fetch(&m_iStrongRefs, 1, __ATOMIC_SEQ_CST) : --m_iStrongRefs;
-  if (remaining == 0) Delete();
-}
-
-int Intrusive::GetNbStrongRefs() const {
-  return m_bThreadSafe ? __atomic_load_n(&m_iStrongRefs, __ATOMIC_RELAXED) : m_iStrongRefs;
-}
-
 void Intrusive::AddWeakLink(WeakPtrLink* link) {
   link->m_pNext = m_pWeakLinkHead;
   if (m_pWeakLinkHead != nullptr) m_pWeakLinkHead->m_pPrevious = link;

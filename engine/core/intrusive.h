@@ -51,12 +51,24 @@ class Intrusive {
   // Every weak reference to the object reads null afterwards.
   virtual ~Intrusive();
 
-  void AddRef();
+  // Inline: walks and smart pointers take and drop references on every step.
+  void AddRef() {
+    if (m_bThreadSafe)
+      __atomic_add_fetch(&m_iStrongRefs, 1, __ATOMIC_SEQ_CST);
+    else
+      ++m_iStrongRefs;
+  }
   // For an object living on the stack or inside another object: the extra
   // reference is never released, so Release never deletes it.
   void SetIsOnStack() { AddRef(); }
-  void Release();
-  int GetNbStrongRefs() const;
+  void Release() {
+    const int32_t remaining =
+        m_bThreadSafe ? __atomic_sub_fetch(&m_iStrongRefs, 1, __ATOMIC_SEQ_CST) : --m_iStrongRefs;
+    if (remaining == 0) Delete();
+  }
+  int GetNbStrongRefs() const {
+    return m_bThreadSafe ? __atomic_load_n(&m_iStrongRefs, __ATOMIC_RELAXED) : m_iStrongRefs;
+  }
 
   // Puts the link at the head of the weak-link list; its previous must be null.
   void AddWeakLink(WeakPtrLink* link);

@@ -112,16 +112,38 @@ int QkgLookupTableEntry::Write(const StrongPtr<VirtualFile>& file, uint32_t* cou
   return 0;
 }
 
+namespace {
+
+// ToUpper of eight characters at once: each byte from 'a' to 'z' loses 0x20,
+// every other byte (those of 0x80 and above too) stays as it is.
+inline uint64_t UpperAscii8(uint64_t bytes) {
+  constexpr uint64_t c_uiLow7 = 0x7F7F7F7F7F7F7F7Full, c_uiHigh = 0x8080808080808080ull;
+  const uint64_t low = bytes & c_uiLow7;
+  const uint64_t atLeastA = low + 0x1F1F1F1F1F1F1F1Full;  // high bit: byte >= 'a'
+  const uint64_t beyondZ = low + 0x0505050505050505ull;   // high bit: byte > 'z'
+  const uint64_t lower = atLeastA & ~beyondZ & ~bytes & c_uiHigh;
+  return bytes - (lower >> 2);
+}
+
+}  // namespace
+
 // ---- Name index -------------------------------------------------------------------
 
 uint32_t QkgIndex::HashOf(const char* key, uint32_t length) {
   return crnlib::fast_hash(key, static_cast<int>(length)) * 2654435769u;
 }
 
+uint32_t QkgIndex::RecordField(const Slot& slot, uint32_t field) const {
+  uint32_t value;
+  std::memcpy(&value, m_aNames.data() + slot.uiRecord + 4 * field, 4);
+  return value;
+}
+
 void QkgIndex::Reserve(uint32_t count, uint64_t nameBytes) {
   uint64_t slots = 4;
   while (slots < uint64_t(std::max(count, 1u)) * 2) slots *= 2;
-  if (nameBytes > uint64_t(m_aNames.size()) && nameBytes <= 0x7FFFFFFF) m_aNames.reserve(int(nameBytes));
+  const uint64_t bytes = nameBytes + uint64_t(count) * c_uiRecordHeader;
+  if (bytes > uint64_t(m_aNames.size()) && bytes <= 0x7FFFFFFF) m_aNames.reserve(int(bytes));
   Rebuild(static_cast<uint32_t>(slots));
 }
 
@@ -131,12 +153,12 @@ void QkgIndex::Rebuild(uint32_t slots) {
   m_aSlots = Array<Slot, 0, Memory::OT_FileSystem>(static_cast<int>(slots));
   m_uiShift = 32;
   for (uint32_t s = slots; s > 1; s >>= 1) --m_uiShift;
-  // Names stay where they are in the packed block; only slots move.
+  // Records stay where they are in the packed block; only slots move.
   const uint32_t mask = slots - 1;
   for (const Slot& slot : old) {
-    if (slot.uiIndex == c_uiFree) continue;
-    uint32_t at = SlotOf(slot.uiHash);
-    while (m_aSlots[int(at)].uiIndex != c_uiFree) at = (at - 1) & mask;
+    if (slot.uiRecord == c_uiFree) continue;
+    uint32_t at = SlotOf(RecordField(slot, 0));
+    while (m_aSlots[int(at)].uiRecord != c_uiFree) at = (at - 1) & mask;
     m_aSlots[int(at)] = slot;
   }
 }
@@ -145,11 +167,17 @@ const QkgIndex::Slot* QkgIndex::Probe(uint32_t hash, const char* key, uint32_t l
   const Slot* const slots = m_aSlots.data();
   const char* const names = m_aNames.data();
   const uint32_t mask = uint32_t(m_aSlots.size()) - 1;
+  const uint16_t tag = TagOf(hash), shortLength = ShortLength(length);
   uint32_t at = SlotOf(hash);
   for (uint32_t probes = 0; probes <= mask; ++probes, at = (at - 1) & mask) {
     const Slot& slot = slots[at];
-    if (slot.uiIndex == c_uiFree) return &slot;
-    if (slot.uiHash == hash && slot.uiLength == length && std::memcmp(names + slot.uiOffset, key, length) == 0)
+    if (slot.uiRecord == c_uiFree) return &slot;
+    if (slot.usTag != tag || slot.usLength != shortLength) continue;
+    const char* const record = names + slot.uiRecord;
+    uint32_t fullHash, fullLength;
+    std::memcpy(&fullHash, record, 4);
+    std::memcpy(&fullLength, record + 8, 4);
+    if (fullHash == hash && fullLength == length && std::memcmp(record + c_uiRecordHeader, key, length) == 0)
       return &slot;
   }
   return nullptr;
@@ -160,16 +188,18 @@ void QkgIndex::Insert(const char* name, uint32_t length, uint32_t index) {
   if (m_uiUsed + 1 > (uint32_t(m_aSlots.size()) + 1) / 2) Rebuild(uint32_t(m_aSlots.size()) * 2);
   const uint32_t hash = HashOf(name, length);
   const Slot* found = Probe(hash, name, length);
-  if (found == nullptr || uint64_t(m_aNames.size()) + length > 0x7FFFFFFFull) {
+  if (found == nullptr || uint64_t(m_aNames.size()) + c_uiRecordHeader + length > 0x7FFFFFFFull) {
     crnlib::crnlib_assert("insert() failed", __FILE__, __LINE__);
     return;
   }
-  if (found->uiIndex != c_uiFree) return;  // the first entry of a name keeps it
+  if (found->uiRecord != c_uiFree) return;  // the first entry of a name keeps it
   Slot& slot = m_aSlots[int(found - m_aSlots.data())];
-  slot.uiHash = hash;
-  slot.uiLength = length;
-  slot.uiOffset = uint32_t(m_aNames.size());
-  slot.uiIndex = index;
+  slot.uiRecord = uint32_t(m_aNames.size());
+  slot.usTag = TagOf(hash);
+  slot.usLength = ShortLength(length);
+  const uint32_t header[3] = {hash, index, length};
+  const char* const bytes = reinterpret_cast<const char*>(header);
+  m_aNames.insert(m_aNames.end(), bytes, bytes + c_uiRecordHeader);
   m_aNames.insert(m_aNames.end(), name, name + length);
   ++m_uiUsed;
 }
@@ -177,7 +207,7 @@ void QkgIndex::Insert(const char* name, uint32_t length, uint32_t index) {
 int QkgIndex::Find(const char* key, uint32_t length) const {
   if (m_uiUsed == 0) return -1;
   const Slot* slot = Probe(HashOf(key, length), key, length);
-  return slot == nullptr || slot->uiIndex == c_uiFree ? -1 : int(slot->uiIndex);
+  return slot == nullptr || slot->uiRecord == c_uiFree ? -1 : int(RecordField(*slot, 1));
 }
 
 // ---- The plug-in --------------------------------------------------------------------
@@ -320,7 +350,14 @@ const QkgLookupTableEntry* PathPluginQkg::GetLookupTableEntry(const PhysicalPath
     key = heap.data();
   }
   const char* const source = text.c_str();
-  for (uint64_t i = 0; i < length; ++i) key[i] = ToUpper(source[i]);
+  uint64_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    uint64_t bytes;
+    std::memcpy(&bytes, source + i, 8);
+    bytes = UpperAscii8(bytes);
+    std::memcpy(key + i, &bytes, 8);
+  }
+  for (; i < length; ++i) key[i] = ToUpper(source[i]);
   const int index = length > 0xFFFFFFFFull ? -1 : m_oIndex.Find(key, uint32_t(length));
   return index < 0 ? nullptr : &m_aEntries[index];
 }

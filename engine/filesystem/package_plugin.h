@@ -76,10 +76,13 @@ struct QkgLookupTableEntry {
 
 // The name index: open addressing over a power-of-two slot count, at most
 // half full, probing downwards from the slot the name's hash picks; names
-// compared byte for byte. Each slot holds the name's full hash, its length
-// and where its bytes lie in one packed block of the indexed names, so that a
-// probe rejects another name without leaving the slot array and confirms a
-// match with a single compare.
+// compared byte for byte. A slot is eight bytes (so that the slots of a
+// large package stay in the processor's caches): where the name's record
+// lies in one packed block of the indexed names, sixteen bits of the name's
+// hash and its length, so that a probe rejects almost every other name
+// without leaving the slot array. A record holds the name's full hash, its
+// entry index, its length and its bytes; a match is confirmed there with a
+// single compare.
 class QkgIndex {
  public:
   // The first insertion of a name wins; the name's bytes are copied.
@@ -93,13 +96,17 @@ class QkgIndex {
  private:
   static constexpr uint32_t c_uiFree = 0xFFFFFFFFu;
   struct Slot {
-    uint32_t uiHash = 0;  // HashOf the name: the slot is its top bits
-    uint32_t uiLength = 0;
-    uint32_t uiOffset = 0;  // of the name in m_aNames
-    uint32_t uiIndex = c_uiFree;
+    uint32_t uiRecord = c_uiFree;  // offset of the name's record in m_aNames
+    uint16_t usTag = 0;            // the low bits of HashOf the name
+    uint16_t usLength = 0;         // the name's length, at most 0xFFFF
   };
-  static_assert(sizeof(Slot) == 16);
+  static_assert(sizeof(Slot) == 8);
+  // A record: hash, entry index, length (32-bit each), then the bytes.
+  static constexpr uint32_t c_uiRecordHeader = 12;
   static uint32_t HashOf(const char* key, uint32_t length);
+  static uint16_t TagOf(uint32_t hash) { return static_cast<uint16_t>(hash); }
+  static uint16_t ShortLength(uint32_t length) { return length < 0xFFFFu ? static_cast<uint16_t>(length) : 0xFFFFu; }
+  uint32_t RecordField(const Slot& slot, uint32_t field) const;
   uint32_t SlotOf(uint32_t hash) const { return m_uiShift >= 32 ? 0 : hash >> m_uiShift; }
   void Rebuild(uint32_t slots);
   // The slot of a name, or of the free slot where it would go; null after a

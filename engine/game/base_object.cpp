@@ -110,6 +110,28 @@ void BaseObject::MarkRemainingChildren() {
   m_bWalkMarked = true;
 }
 
+inline int BaseObject::CallHook(Event event, GameContext* context, LevelChunk* chunk) {
+  switch (event) {
+    case E_EVENT_MANAGE: return OnManage(context);
+    case E_EVENT_POST_MANAGE: return OnPostManage(context);
+    case E_EVENT_UPDATE: return c_iResultOk;
+    case E_EVENT_POST_UPDATE: return OnPostUpdate(context);
+    case E_EVENT_BEFORE_PHYSICS_STEP: return OnBeforePhysicsStep(context);
+    case E_EVENT_AFTER_PHYSICS_STEP: return OnAfterPhysicsStep(context);
+    case E_EVENT_BEGIN_ACTOR_LOAD:
+    case E_EVENT_CHUNK_BEGIN_ACTOR_LOAD: return OnBeginActorLoad(context, chunk);
+    case E_EVENT_LOADED:
+    case E_EVENT_CHUNK_LOADED: return OnLoaded(context, chunk);
+    case E_EVENT_READY:
+    case E_EVENT_CHUNK_READY: return OnReady(context, chunk);
+    case E_EVENT_BEGIN_UNLOAD:
+    case E_EVENT_CHUNK_BEGIN_UNLOAD: return OnBeginUnload(context, chunk);
+    case E_EVENT_UNLOADED:
+    case E_EVENT_CHUNK_UNLOADED: return OnUnLoaded(context, chunk);
+  }
+  return c_iResultOk;
+}
+
 template <class Visit>
 int BaseObject::ForEachChild(Visit&& visit) {
   if (m_aChildren.empty()) return c_iResultOk;
@@ -164,34 +186,40 @@ int BaseObject::ForEachChild(Visit&& visit) {
   return result;
 }
 
-int BaseObject::Process(Event event, GameContext* context, LevelChunk* chunk) {
+template <int FixedEvent>
+int BaseObject::ProcessEvent(Event event, GameContext* context, LevelChunk* chunk) {
+  // The frame's events are fixed at compile time: the hook is chosen when
+  // compiling, not once per object.
+  auto hook = [event, context, chunk](BaseObject* object) {
+    if constexpr (FixedEvent >= 0)
+      return object->CallHook(static_cast<Event>(FixedEvent), context, chunk);
+    else
+      return object->CallHook(event, context, chunk);
+  };
   if (m_bDisabled) return c_iResultOk;
-  const int result =
-      ForEachChild([&](BaseObject* child) { return child->Process(event, context, chunk); });
-  if (result != c_iResultOk) return result;
-  return CallHook(event, context, chunk);
+  if (!m_aChildren.empty()) {
+    // Most objects have no children: their hook is called straight from the
+    // walk, without a walk of their own.
+    const int result = ForEachChild([&](BaseObject* child) {
+      if (child->m_bDisabled) return c_iResultOk;
+      if (child->m_aChildren.empty()) return hook(child);
+      return child->ProcessEvent<FixedEvent>(event, context, chunk);
+    });
+    if (result != c_iResultOk) return result;
+  }
+  return hook(this);
 }
 
-int BaseObject::CallHook(Event event, GameContext* context, LevelChunk* chunk) {
+int BaseObject::Process(Event event, GameContext* context, LevelChunk* chunk) {
   switch (event) {
-    case E_EVENT_MANAGE: return OnManage(context);
-    case E_EVENT_POST_MANAGE: return OnPostManage(context);
-    case E_EVENT_UPDATE: return c_iResultOk;
-    case E_EVENT_POST_UPDATE: return OnPostUpdate(context);
-    case E_EVENT_BEFORE_PHYSICS_STEP: return OnBeforePhysicsStep(context);
-    case E_EVENT_AFTER_PHYSICS_STEP: return OnAfterPhysicsStep(context);
-    case E_EVENT_BEGIN_ACTOR_LOAD:
-    case E_EVENT_CHUNK_BEGIN_ACTOR_LOAD: return OnBeginActorLoad(context, chunk);
-    case E_EVENT_LOADED:
-    case E_EVENT_CHUNK_LOADED: return OnLoaded(context, chunk);
-    case E_EVENT_READY:
-    case E_EVENT_CHUNK_READY: return OnReady(context, chunk);
-    case E_EVENT_BEGIN_UNLOAD:
-    case E_EVENT_CHUNK_BEGIN_UNLOAD: return OnBeginUnload(context, chunk);
-    case E_EVENT_UNLOADED:
-    case E_EVENT_CHUNK_UNLOADED: return OnUnLoaded(context, chunk);
+    case E_EVENT_MANAGE: return ProcessEvent<E_EVENT_MANAGE>(event, context, chunk);
+    case E_EVENT_POST_MANAGE: return ProcessEvent<E_EVENT_POST_MANAGE>(event, context, chunk);
+    case E_EVENT_UPDATE: return ProcessEvent<E_EVENT_UPDATE>(event, context, chunk);
+    case E_EVENT_POST_UPDATE: return ProcessEvent<E_EVENT_POST_UPDATE>(event, context, chunk);
+    case E_EVENT_BEFORE_PHYSICS_STEP: return ProcessEvent<E_EVENT_BEFORE_PHYSICS_STEP>(event, context, chunk);
+    case E_EVENT_AFTER_PHYSICS_STEP: return ProcessEvent<E_EVENT_AFTER_PHYSICS_STEP>(event, context, chunk);
+    default: return ProcessEvent<-1>(event, context, chunk);
   }
-  return c_iResultOk;
 }
 
 int BaseObject::OnUpdateTillReady(GameContext* context, LevelChunk* chunk, bool& ready) {

@@ -133,6 +133,10 @@ class BaseObject : public Core::Reference {
   // result and returns it.
   template <class Visit>
   int ForEachChild(Visit&& visit);
+  // Process for one event; FixedEvent >= 0 fixes the event at compile time
+  // (the frame's events), -1 reads `event`.
+  template <int FixedEvent>
+  int ProcessEvent(Event event, GameContext* context, LevelChunk* chunk);
   // Takes a child's parent link and list reference away.
   void ReleaseChild(BaseObject* child);
   // Before the child list changes during a walk of it: the children still

@@ -1,5 +1,6 @@
 #include "engine/memory/profiler.h"
 
+#include <atomic>
 #include <cinttypes>
 #include <cstdio>
 #include <mutex>
@@ -40,6 +41,12 @@ constinit Pool s_aPools[RealTimeProfiler::c_uiPoolCount] = {};
 // Buffers of different owners commit under different locks, yet share a pool
 // total; commits are page-sized and rare, so one lock here costs nothing.
 constinit std::mutex s_xLock;
+
+// Set by every commit, cleared by the frame reset: a frame without commits
+// (the usual one) leaves every per-frame counter at zero and has nothing to
+// clear. A commit racing with the reset counts in one frame or the next, as
+// it would with the lock alone.
+constinit std::atomic<bool> s_bFrameCountersUsed{false};
 
 uint32_t PoolIndex(uint32_t tag) {
   uint32_t location = TagLocation(tag);
@@ -95,7 +102,9 @@ const char* RealTimeProfiler::GetPoolName(uint32_t location) {
 }
 
 void RealTimeProfiler::ResetFrameCounters() {
+  if (!s_bFrameCountersUsed.load(std::memory_order_acquire)) return;
   std::lock_guard<std::mutex> guard(s_xLock);
+  s_bFrameCountersUsed.store(false, std::memory_order_relaxed);
   for (Pool& pool : s_aPools) {
     for (Slot& slot : pool) {
       slot.m_uiFrameBytes = 0;
@@ -110,6 +119,7 @@ void RealTimeProfiler::RecordCommit(uint32_t tag, uint64_t bytes) {
   std::lock_guard<std::mutex> guard(s_xLock);
   Commit(pool[SlotIndex(tag)], bytes);
   Commit(pool[c_uiTotalSlot], bytes);
+  s_bFrameCountersUsed.store(true, std::memory_order_release);
 }
 
 void RealTimeProfiler::RecordDecommit(uint32_t tag, uint64_t bytes) {

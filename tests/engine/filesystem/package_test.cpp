@@ -183,6 +183,29 @@ TEST_F(PackageTest, NamesAreFoundWithEitherSeparatorAndInAnyCaseAndTheFirstDupli
   EXPECT_EQ(m_xPlugin->Access(VirtualPath("PKG:/X"), PhysicalPath("NOPE"), fat), 0x10017);
 }
 
+// Keys are upper-cased eight characters at a time, then one by one: only
+// 'a' to 'z' change, whatever their place; the neighbours of both ranges and
+// bytes of 0x80 and above stay as they are.
+TEST_F(PackageTest, KeysOfAnyLengthAreUpperCasedLetterByLetter) {
+  PackageWriter writer;
+  ASSERT_EQ(writer.AddFile("DIR/@AZ[`{~\xC3\xA9" "ABCDEFGHIJKLMNOPQRSTUVWXYZ.BIN", "x", 1, QKG_STORED), 0);
+  ASSERT_EQ(writer.AddFile("DIR/\xC3\x89.BIN", "y", 1, QKG_STORED), 0);
+  ASSERT_EQ(writer.WriteToHost(m_oFolder.Path("P.QKG")), 0);
+  ASSERT_EQ(Parse(), 0);
+  struct Case {
+    const char* key;
+    bool found;
+  } cases[] = {
+      {"dir\\@az[`{~\xC3\xA9" "abcdefghijklmnopqrstuvwxyz.bin", true},
+      {"Dir\\@aZ[`{~\xC3\xA9" "AbCdEfGhIjKlMnOpQrStUvWxYz.BiN", true},
+      {"DIR\\@AZ[@[~\xC3\xA9" "ABCDEFGHIJKLMNOPQRSTUVWXYZ.BIN", false},  // '`' and '{' are not letters
+      {"dir\\\xC3\xA9.bin", false},                                      // not the capital
+      {"dir\\\xC3\x89.bin", true},
+  };
+  for (const Case& test : cases)
+    EXPECT_EQ(m_xPlugin->GetLookupTableEntry(PhysicalPath(test.key)) != nullptr, test.found) << test.key;
+}
+
 TEST_F(PackageTest, EmptyPackageParsesAndHoldsNothing) {
   ASSERT_EQ(PackageWriter().WriteToHost(m_oFolder.Path("P.QKG")), 0);
   ASSERT_EQ(Parse(), 0);
@@ -421,10 +444,15 @@ TEST(QkgIndexTest, ExactNamesFirstEntryWinsAndGrowthKeepsEverything) {
   names.push_back("A");
   names.push_back("AB");
   names.push_back("");
+  // Lengths beyond what a slot keeps of them are told apart by the record.
+  names.push_back(std::string(70000, 'L'));
+  names.push_back(std::string(70001, 'L'));
   for (size_t i = 0; i < names.size(); ++i) index.Insert(names[i].data(), uint32_t(names[i].size()), uint32_t(i));
   index.Insert("AB", 2, 999);  // a later entry of the same name is left out
   for (size_t i = 0; i < names.size(); ++i)
     EXPECT_EQ(index.Find(names[i].data(), uint32_t(names[i].size())), int(i)) << names[i];
   for (const char* absent : {"LOWER.TXT", "ABC", "DIR\\0 ", "DIR\\"})
     EXPECT_EQ(index.Find(absent, uint32_t(std::strlen(absent))), -1) << absent;
+  const std::string longer(70002, 'L');
+  EXPECT_EQ(index.Find(longer.data(), uint32_t(longer.size())), -1);
 }
