@@ -1,4 +1,5 @@
 #include "engine/game/game_context.h"
+#include "engine/gameservices/physics/physics_manager.h"
 
 #include <cmath>
 
@@ -183,26 +184,40 @@ float GameContext::GetUnmodifiedTime() const {
   return m_pClock->GetLastDeltaTime() * m_fDebugTimeFactor;
 }
 
-void GameContext::SetTimeFactor(float factor) { m_fTimeFactor = factor; }
+void GameContext::UpdatePhysicsTimeFactor() {
+  if (GameServices::PhysicsManager* physics = GameServices::PhysicsManager::GetInstance())
+    physics->SetTimeFactor(m_fTimeFactor * m_fDebugTimeFactor);
+}
+
+void GameContext::SetTimeFactor(float factor) {
+  m_fTimeFactor = factor;
+  UpdatePhysicsTimeFactor();
+}
 
 void GameContext::PushTimeFactor(float factor) {
   m_aTimeFactorStack.push_back(m_fTimeFactor);
   m_fTimeFactor = factor;
+  UpdatePhysicsTimeFactor();
 }
 
 void GameContext::PopTimeFactor() {
   if (m_aTimeFactorStack.empty()) return;
   m_fTimeFactor = m_aTimeFactorStack.back();
   m_aTimeFactorStack.pop_back();
+  UpdatePhysicsTimeFactor();
 }
 
 void GameContext::ClearTimeFactors() {
   m_fDebugTimeFactor = 1.0f;
   m_aTimeFactorStack.clear();
   m_fTimeFactor = 1.0f;
+  UpdatePhysicsTimeFactor();
 }
 
-void GameContext::SetDebugTimeFactor(float factor) { m_fDebugTimeFactor = factor; }
+void GameContext::SetDebugTimeFactor(float factor) {
+  m_fDebugTimeFactor = factor;
+  UpdatePhysicsTimeFactor();
+}
 
 void GameContext::SetMaxFPS(float fps) {
   // NaN falls to the floor like any value not above it.

@@ -293,6 +293,8 @@ class GameContext {
     if (m_pfnStepObserver != nullptr) m_pfnStepObserver(step, m_pStepObserverData);
   }
   void ApplyDebugTimeControl();
+  // The physics steps follow the game and debug time factors.
+  void UpdatePhysicsTimeFactor();
 };
 
 }  // namespace Game

@@ -11,9 +11,11 @@
 #include "engine/game/game_context.h"
 #include "engine/game/game_engine.h"
 #include "engine/game/world.h"
+#include "engine/gameservices/physics/physics_manager.h"
 #include "engine/graphics/graph_node.h"
 #include "engine/input/input_manager.h"
 #include "engine/memory/profiler.h"
+#include "engine/physics/physics_scene.h"
 
 namespace Arvenne::Game {
 
@@ -53,6 +55,8 @@ void GameContext::Run() {
   if (m_pGameEngine == nullptr) return;
   m_pGameEngine->SetMainState(GameEngine::E_STATE_LOADING);
   if (ILevelManager* levels = m_pGameEngine->GetLevelManager(); levels != nullptr && levels->HasCurrentLevel()) {
+    GameServices::PhysicsManager* physics = GameServices::PhysicsManager::GetInstance();
+    Physics::PhysicsSceneLock lock(physics != nullptr ? physics->GetScene() : nullptr, Physics::Write);
     if (const int result = levels->QuitCurrentLevel(); result != c_iResultOk)
       QV_LOG_ERROR(Core::LOG_COMMON, c_szRun, "Quitting the level failed : 0x%X", unsigned(result));
   }
@@ -62,15 +66,18 @@ void GameContext::Run() {
 void GameContext::ApplyDebugTimeControl() {
   if (m_bSwitchPause) {
     m_fDebugTimeFactor = m_fDebugTimeFactor == 0.0f ? 1.0f : 0.0f;
+    UpdatePhysicsTimeFactor();
     m_bSwitchPause = false;
   }
   if (s_bHalfSpeed) {
     m_fDebugTimeFactor = 0.25f;
+    UpdatePhysicsTimeFactor();
     s_bHalfSpeed = false;
   }
   // One frame at normal speed, then the next frame toggles back to the pause.
   if (m_bAdvanceOneFrame) {
     m_fDebugTimeFactor = 1.0f;
+    UpdatePhysicsTimeFactor();
     m_bSwitchPause = true;
     m_bAdvanceOneFrame = false;
   }
@@ -123,6 +130,16 @@ int GameContext::RenderOneFrame() {
   NotifyStep(E_FRAME_NETWORK_PRESENCE);
   const bool networkAlive = false;
 
+  // The managers' passes and the loading hold the physics scene: no physics
+  // task runs beside them.
+  GameServices::PhysicsManager* physics = GameServices::PhysicsManager::GetInstance();
+  Physics::Scene* physicsScene = physics != nullptr ? physics->GetScene() : nullptr;
+  Physics::PhysicsSceneLock physicsLock(physicsScene, Physics::Write, false);
+  if (physicsScene != nullptr) {
+    NotifyStep(E_FRAME_PHYSICS_LOCK);
+    physicsLock.Lock();
+  }
+
   // A paused application in a live network session keeps loading.
   NotifyStep(E_FRAME_LOADING);
   if (!engine->IsApplicationPaused() || networkAlive) {
@@ -143,6 +160,12 @@ int GameContext::RenderOneFrame() {
     if (const int result = world->OnPostManage(this); result != c_iResultOk) return result;
   }
 
+  if (physicsScene != nullptr) {
+    NotifyStep(E_FRAME_PHYSICS_FLUSH);
+    physicsScene->FlushQueryUpdates();
+    physicsLock.Unlock();
+  }
+
   // Nothing shifts while a level loads.
   NotifyStep(E_FRAME_WORLD_SHIFT);
   if (engine->GetMainState() == GameEngine::E_STATE_READY) engine->UpdateShift();
@@ -153,6 +176,21 @@ int GameContext::RenderOneFrame() {
   if (postUpdate == c_iResultOk) postUpdate = engine->Process(BaseObject::E_EVENT_POST_UPDATE, this, nullptr);
   Graphics::GraphNode::s_bAllowUpdate = false;
   if (postUpdate != c_iResultOk) return postUpdate;
+
+  // The physics steps run beside the rest of the frame.
+  if (physics != nullptr) {
+    NotifyStep(E_FRAME_PHYSICS_START);
+    physics->StartSimulateByConstantStep();
+  }
+
+  // Contacts and triggers reach the components here, on this thread; a
+  // failing step hook was logged by the physics manager and ends only the
+  // physics frame.
+  if (physics != nullptr) {
+    NotifyStep(E_FRAME_PHYSICS_WAIT);
+    physics->WaitSimulateByConstantStep();
+    physicsLock.Lock();
+  }
 
   NotifyStep(E_FRAME_DEFERRED_CALLBACKS);
   if (DeferredCallback* callbacks = DeferredCallback::GetInstance()) {

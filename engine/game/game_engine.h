@@ -56,6 +56,7 @@ namespace GameServices {
 class IScriptEngine;
 class ClothManager;
 class ObjectFactory;
+struct PhysicsManagerDesc;
 class RoadAndSplineSpawnerBuilder;
 class RuntimeMeshManager;
 }  // namespace GameServices
@@ -186,6 +187,15 @@ class GameEngine : public BaseObject {
   // "Misc" afterwards. The framework and the game call this version first in
   // their overrides, then add their own classes. Nothing for a null factory.
   virtual void RegisterComponents(GameServices::ObjectFactory* factory);
+
+  // ---- physics (game_engine_physics.cpp) -------------------------------------------------
+  // Fills the physics manager's description: the debug switches and the
+  // threaded simulation. 0x10000 for a null description.
+  virtual int ConfigurePhysics(GameServices::PhysicsManagerDesc* desc);
+  // The default description, ConfigurePhysics, then the creation with it.
+  virtual int CreatePhysics();
+  // Logs "Creating physics manager"; makes the manager when none exists.
+  virtual int CreatePhysics(const GameServices::PhysicsManagerDesc& desc);
 
   // ---- input ----------------------------------------------------------------
   // The driver named by "Engine.Input" ("Driver", "Script"), then the input

@@ -7,6 +7,8 @@
 #include "engine/core/origin_shift.h"
 #include "engine/game/game_engine.h"
 #include "engine/game/world.h"
+#include "engine/gameservices/physics/physics_manager.h"
+#include "engine/physics/physics_scene.h"
 
 namespace Arvenne::Game {
 
@@ -51,6 +53,11 @@ void GameEngine::UpdateShift() {
   const Math::Vector3& total = Core::OriginShift::GetTotalShift();
   Core::OriginShift::SetTotalShift(Math::Vector3{total.x + shift.x, total.y + shift.y, total.z + shift.z});
   m_vShiftReferencePoint = Math::Vector3{point.x - shift.x, point.y - shift.y, point.z - shift.z};
+  // The physics task may be running: the bodies move under the scene's lock.
+  if (GameServices::PhysicsManager* physics = GameServices::PhysicsManager::GetInstance()) {
+    Physics::PhysicsSceneLock lock(physics->GetScene(), Physics::Write);
+    physics->ShiftOrigin(shift);
+  }
   OnShift(shift);
   // The world's components are told last.
   if (m_pWorld != nullptr) {

@@ -8,6 +8,7 @@
 #include "engine/game/game_engine.h"
 #include "engine/gameservices/component_catalogue.h"
 #include "engine/gameservices/object_factory.h"
+#include "engine/gameservices/physics/physics_manager.h"
 
 namespace Arvenne::Game {
 namespace {
@@ -25,6 +26,7 @@ QV_ENGINE_STEP(CreateObjectFactory, "CreateObjectFactory") {
   desc.m_pInputManager = engine.GetInputManager();
   desc.m_pCameraManager = engine.GetCameraManager();
   desc.m_pPublicManager = engine.GetPublicManager();
+  desc.m_pPhysicsManager = GameServices::PhysicsManager::GetInstance();
   engine.RegisterComponents(factory);
   return 0;
 }

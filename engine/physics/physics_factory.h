@@ -19,6 +19,8 @@ namespace Arvenne::Physics {
 
 class Actor;
 class ActorGroup;
+class CharacterController;
+class ControllerCharacterManager;
 class ConvexMesh;
 class Engine;
 class Joint;
@@ -35,6 +37,8 @@ struct ConvexMeshDesc;
 struct TriangleMeshDesc;
 struct ActorDesc;
 struct ActorGroupDesc;
+struct CapsuleControllerDesc;
+struct ControllerCharacterManagerDesc;
 struct EngineDesc;
 struct MaterialDesc;
 struct SceneDesc;
@@ -60,6 +64,13 @@ class PhysicsFactory {
   static ActorGroup* CreateActorGroup(const ActorGroupDesc& desc);
   // Makes the material into `material` and returns its Create.
   static int CreateMaterial(const MaterialDesc& desc, Core::StrongPtr<Material>& material);
+
+  // Character controllers and their manager: made into the pointer when
+  // their Create succeeds, whose result is returned.
+  static int CreateCharacterController(const CapsuleControllerDesc& desc,
+                                       Core::StrongPtr<CharacterController>& controller);
+  static int CreateControllerManager(const ControllerCharacterManagerDesc& desc,
+                                     Core::StrongPtr<ControllerCharacterManager>& manager);
 
   // By the description's type: 1 revolute, 2 spherical, 6 six degrees of
   // freedom; other types 0x10000. Returns the joint's Create; on success the

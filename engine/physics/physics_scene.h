@@ -191,6 +191,9 @@ class Scene {
   // Returns once the scene may be written (no step in flight).
   virtual void WaitWriteable(bool) {}
   virtual bool IsSimulating() const { return GetSceneFlag(Simulating); }
+  // The world's origin moves to `shift`: every actor, its bounds and the
+  // contacts cached between steps move by -shift, in creation order.
+  virtual void ShiftOrigin(const Math::Vector3&) {}
   virtual void OnBeginLevelUnload() {}
   virtual void OnLevelUnloaded() {}
   virtual void SetTiming(float, uint32_t, TimeStepMethod) {}

@@ -15,6 +15,11 @@ struct SceneReadWriteLock::ThreadState {
 
 namespace {
 
+// The first states of a thread live in its static thread storage: taking a
+// lock never allocates, not even the first time a worker thread steps a scene.
+// A thread that keeps more locks than that spills into a list of its own.
+constexpr int c_iInlineStates = 8;
+thread_local SceneReadWriteLock::ThreadState t_aInlineStates[c_iInlineStates];
 thread_local Array<SceneReadWriteLock::ThreadState*, 0, Memory::OT_PhysicsLib>* t_pStates = nullptr;
 
 struct StateListOwner {
@@ -27,17 +32,25 @@ struct StateListOwner {
 };
 thread_local StateListOwner t_xStateListOwner;
 
+bool IsFree(const SceneReadWriteLock::ThreadState& state) { return state.iReads == 0 && state.iNestedReads == 0; }
+
 }  // namespace
 
 SceneReadWriteLock::ThreadState& SceneReadWriteLock::Local() const {
-  (void)&t_xStateListOwner;
-  if (t_pStates == nullptr) t_pStates = QV_NEW(Memory::OT_PhysicsLib) Array<ThreadState*, 0, Memory::OT_PhysicsLib>();
   ThreadState* freeState = nullptr;
-  for (ThreadState* state : *t_pStates) {
-    if (state->pLock == this) return *state;
-    if (state->iReads == 0 && state->iNestedReads == 0 && freeState == nullptr) freeState = state;
+  for (ThreadState& state : t_aInlineStates) {
+    if (state.pLock == this) return state;
+    if (freeState == nullptr && (state.pLock == nullptr || IsFree(state))) freeState = &state;
+  }
+  if (t_pStates != nullptr) {
+    for (ThreadState* state : *t_pStates) {
+      if (state->pLock == this) return *state;
+      if (freeState == nullptr && IsFree(*state)) freeState = state;
+    }
   }
   if (freeState == nullptr) {
+    (void)&t_xStateListOwner;
+    if (t_pStates == nullptr) t_pStates = QV_NEW(Memory::OT_PhysicsLib) Array<ThreadState*, 0, Memory::OT_PhysicsLib>();
     freeState = QV_NEW(Memory::OT_PhysicsLib) ThreadState();
     t_pStates->push_back(freeState);
   }

@@ -158,6 +158,9 @@ class BtActorWrapper : public Actor {
   bool HasKinematicTarget() const { return m_bHasKinematicTarget; }
   // After a step: the trigger object follows the body.
   void SyncTriggerObject();
+  // The body, its trigger object and its pending kinematic target move by
+  // -shift (bt_scene_shift.cpp); velocities and sleep state stay.
+  void ShiftOrigin(const Math::Vector3& shift);
 
  private:
   // The actor's pose as a body transform (through the centre-of-mass frame).

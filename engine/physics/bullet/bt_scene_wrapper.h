@@ -74,6 +74,9 @@ class BtSceneWrapper : public Scene {
   void UnlockRead() override;
   void SetTriggerCallback(TriggerCallback* callback) override { m_pTriggerCallback = callback; }
   void FlushQueryUpdates() override;
+  // Bullet has no origin shift of its own: bt_scene_shift.cpp moves the
+  // bodies and the persistent contacts.
+  void ShiftOrigin(const Math::Vector3& shift) override;
   void OnShapeDestroyed(Shape& shape) override;
 
   bool RaycastNearest(RaycastHit& hit, const Math::Ray& ray, ShapesType type, uint32_t groupMask,

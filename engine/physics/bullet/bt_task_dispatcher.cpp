@@ -57,7 +57,8 @@ uint32_t BtTaskSchedulerDispatcher::GetWorkerCount() const {
 void BtTaskSchedulerDispatcher::WaitAndRecycle() {
   m_xWaitGroup.Wait();
   Core::Lock lock(m_xMutex);
-  for (auto it = m_xEntryPool.begin(); it != m_xEntryPool.end(); ++it) static_cast<Entry*>(*it)->~Entry();
+  // An entry holds nothing to release, so the storage is taken back as it is:
+  // walking the pool would allocate its iterators on every step.
   m_xEntryPool.Clear();
 }
 

@@ -31,7 +31,8 @@ constexpr const char* c_szBaseSettings =
     "  Device = { PC = { Width = 1280, Height = 720 } },\n"
     "}\n";
 
-constexpr const char* c_szStartupBatch = "COMMON:/ENGINE/SCRIPTS/ENGINE.LUA\nCOMMON:/SCRIPTS/GAME.LUA\n";
+constexpr const char* c_szStartupBatch =
+    "COMMON:/ENGINE/SCRIPTS/ENGINE.LUA\nCOMMON:/SCRIPTS/GAME.LUA\nTUNING:/PHYSIC.LUA\n";
 
 inline void WriteFile(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
@@ -59,6 +60,8 @@ class EngineTest : public testing::Test {
          {"COMMON/TUNING", "COMMON/ENGINE/ARCHETYPES", "COMMON/ARCHETYPES", "Win32", "ASSETS", "SETTINGS"})
       fs::create_directories(m_oRoot / folder);
     WriteFile(m_oRoot / "COMMON/ENGINE/SCRIPTS/engine.lua", "EngineScriptRan = true\n");
+    // The physics scene reads its collision-group pairs at start-up.
+    WriteFile(m_oRoot / "COMMON/TUNING/PHYSIC.LUA", "Physic.SetCollisionGroupPair(0, 0, true)\n");
     WriteFile(m_oRoot / "COMMON/SCRIPTS/game.lua", "GameScriptRan = true\n");
     // The start-up batch preloads the start-up scripts, as the sample data's does.
     WriteFile(m_oRoot / "COMMON/QACLOG/CUSTOMPAC/GAME.QACLOG", c_szStartupBatch);

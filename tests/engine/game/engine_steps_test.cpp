@@ -104,7 +104,7 @@ TEST(EngineSteps, RegistrationIsByKnownNameAndOnce) {
     EXPECT_EQ(EngineSteps::Find("Mount"), nullptr);
   }
   EXPECT_EQ(EngineSteps::Find("Mount"), mount);
-  EXPECT_EQ(EngineSteps::Find("CreatePhysics"), nullptr);
+  EXPECT_EQ(EngineSteps::Find("CreateClothManager"), nullptr);
 }
 
 TEST(EngineSteps, ACreationPhaseStopsAtTheFirstTestedFailure) {

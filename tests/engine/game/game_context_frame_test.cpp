@@ -127,7 +127,7 @@ TEST_F(FrameTest, AFrameRunsItsStepsInOrderSkippingAbsentManagers) {
   s_aSteps.clear();
   context->SetFrameStepObserver(&RecordStep, nullptr);
   ASSERT_EQ(context->RenderOneFrame(), c_iResultOk);
-  const std::vector<int> expected = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 13, 16, 18, 28, 29, 31};
+  const std::vector<int> expected = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 16, 18, 20, 27, 28, 29, 31};
   EXPECT_EQ(s_aSteps, expected);
   EXPECT_EQ(mover->m_iManages, 1);
   EXPECT_EQ(mover->m_iPostUpdates, 1);

@@ -137,6 +137,8 @@ class GameEngineTest : public testing::Test {
     for (const char* folder : {"COMMON/TUNING", "COMMON/ENGINE/ARCHETYPES", "COMMON/ARCHETYPES", "Win32"})
       fs::create_directories(m_oRoot / folder);
     WriteFile(m_oRoot / "COMMON/SETTINGS/SETTINGS.cfg", c_szSettings);
+    // The physics scene reads its collision-group pairs at start-up.
+    WriteFile(m_oRoot / "COMMON/TUNING/PHYSIC.LUA", "Physic.SetCollisionGroupPair(0, 0, true)\n");
     WriteFile(m_oRoot / "COMMON/ENGINE/SCRIPTS/engine.lua", "EngineScriptRan = true\n");
     WriteFile(m_oRoot / "COMMON/SCRIPTS/game.lua", "GameScriptRan = EngineScriptRan\n");
     fs::create_directories(m_oWork);

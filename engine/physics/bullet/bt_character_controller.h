@@ -1,0 +1,45 @@
+// The back end's character controller and controller manager. The controller
+// does not collide: it keeps a position and moves it by the horizontal part
+// of each displacement (the vertical part is dropped, so a character never
+// falls through the ground it cannot see); the manager has nothing to do.
+#pragma once
+
+#include "engine/physics/physics_character_controller.h"
+
+namespace Arvenne::Physics {
+
+class BtCharacterControllerWrapper final : public CharacterController {
+ public:
+  const TYPE_INFO* GetTypeInfo() const override;
+  uint32_t SizeOf() const override { return sizeof(BtCharacterControllerWrapper); }
+
+  // Makes nothing: 0.
+  int Create(const CapsuleControllerDesc& desc) override;
+  // position += (dx, dy, 0); the flags stay as they are.
+  void Move(const Math::Vector3& displacement, uint32_t& collisionFlags) override;
+  // Stores the position; false, since no simulator controller was placed.
+  bool SetPosition(const Math::Vector3& position) override;
+  void GetPosition(Math::Vector3& position) const override { position = m_vPosition; }
+  void SetCollision(bool) override {}
+  void SetCollisionGroups(uint32_t) override {}
+  Actor* GetCollideActor() const override { return nullptr; }
+  void SetDynamicContactCallback(ControllerContactCallback, void*) override {}
+
+ private:
+  Math::Vector3 m_vPosition{0.0f, 0.0f, 0.0f};
+};
+
+class BtControllerManagerWrapper final : public ControllerCharacterManager {
+ public:
+  const TYPE_INFO* GetTypeInfo() const override;
+  uint32_t SizeOf() const override { return sizeof(BtControllerManagerWrapper); }
+
+  int Create(const ControllerCharacterManagerDesc&) override { return 0; }
+  void Destroy() override {}
+  void Manage() override {}
+};
+
+}  // namespace Arvenne::Physics
+
+QV_DECLARE_TYPE_INFO(Arvenne::Physics::BtCharacterControllerWrapper)
+QV_DECLARE_TYPE_INFO(Arvenne::Physics::BtControllerManagerWrapper)
