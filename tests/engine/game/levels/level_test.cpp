@@ -198,6 +198,22 @@ TEST(LevelManagerTest, MainLevelsArePickedFromThePoolOfUnvisitedOnes) {
   EXPECT_FALSE(manager.IsMainLevel(String("LEVELS/X")));
 }
 
+TEST(LevelManagerTest, TheThreeLoadSwitchesAreIndependent) {
+  LevelManager manager;
+  EXPECT_TRUE(manager.IsAutoLevelChunkLoadAllowed());
+  EXPECT_TRUE(manager.IsImposterLoadingAllowed());
+  EXPECT_TRUE(manager.IsLoadTileAllowed());
+  for (int bits = 0; bits < 8; ++bits) {
+    SCOPED_TRACE(bits);
+    manager.AllowAutoLevelChunkLoad((bits & 1) != 0);
+    manager.SetImposterLoadingAllowed((bits & 2) != 0);
+    manager.SetLoadTileAllowed((bits & 4) != 0);
+    EXPECT_EQ(manager.IsAutoLevelChunkLoadAllowed(), (bits & 1) != 0);
+    EXPECT_EQ(manager.IsImposterLoadingAllowed(), (bits & 2) != 0);
+    EXPECT_EQ(manager.IsLoadTileAllowed(), (bits & 4) != 0);
+  }
+}
+
 TEST(TileIdTest, ANameKeepsTwoDigitsAndTheSign) {
   struct Case {
     TileId oId;
