@@ -6,9 +6,11 @@
 
 #include "engine/lua/lua_object.h"
 #include "engine/reflection/member_makers.h"
+#include "racing/registration/racing_components.h"
 
 QV_DEFINE_MEMBER_REGISTRY(Arvenne::Racing::Tz5SurfaceNoiseControlPoint, "Tz5SurfaceNoiseControlPoint",
                           Arvenne::GameServices::Component)
+QV_RACING_COMPONENT(Arvenne::Racing::Tz5SurfaceNoiseControlPoint)
 
 namespace Arvenne::Racing {
 

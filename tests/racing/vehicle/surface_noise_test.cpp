@@ -12,6 +12,7 @@
 
 #include "engine/lua/lua_object.h"
 #include "engine/lua/lua_script.h"
+#include "racing/registration/racing_components.h"
 #include "tests/racing/vehicle/racing_component_fixture.h"
 
 namespace Arvenne::Racing {
@@ -204,6 +205,10 @@ class SurfaceNoiseControlPoint : public RacingComponentFixture {};
 TEST_F(SurfaceNoiseControlPoint, PropertiesOverTheRecordAsEntered) {
   Tz5SurfaceNoiseControlPoint point(*MakeActor("point"), Factory().GetCreationDesc());
   EXPECT_EQ(point.GetPriority(), 0);
+  bool listed = false;
+  for (const RacingComponents::Entry& entry : RacingComponents::GetEntries())
+    listed |= std::string(entry.pTypeName) == "Arvenne::Racing::Tz5SurfaceNoiseControlPoint";
+  EXPECT_TRUE(listed);
   const struct {
     const char* name;
     float value;
