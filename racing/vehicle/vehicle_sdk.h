@@ -227,6 +227,11 @@ class TZ5VehicleSDK : public GameServices::Component {
   virtual bool IsOutOfFuel() const { return m_fFuel == 0.0f; }
   const PxVehicleWheelQueryResult& GetWheelQueryResult(int wheel) const { return m_aWheelResults[wheel & 3]; }
   PxVehicleWheelQueryResult& EditWheelQueryResult(int wheel) { return m_aWheelResults[wheel & 3]; }
+  // The wheel rays' results of the running sub-step.
+  PxVehicleRaycastResult& EditRaycastResult(int wheel) { return m_aRayResults[wheel & 3]; }
+  // The grip that answers for a wheel's tyre types (found on the wheel's
+  // actor at start).
+  void SetTyreGrip(int wheel, Tz5TyreGrip* grip) { m_apTyreGrips[wheel & 3] = grip; }
   Tz5PhysicWheel* GetWheel(int index) const { return index >= 0 && index < 4 ? m_apWheels[index] : nullptr; }
   void SetWheel(int index, Tz5PhysicWheel* wheel) {
     if (index >= 0 && index < 4) m_apWheels[index] = wheel;

@@ -3,6 +3,7 @@
 // edits the car, the friction table over the world's surfaces, the peak power
 // and maximum speed derived from the drive, and the tear-down.
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <memory>
 
@@ -244,15 +245,22 @@ T ListValue(const Array<T>& list, int index) {
 int TZ5VehicleSDK::InitializeVehicleSetup(PxVehicleDrive4W* drive) {
   const char* const function = "TZ5VehicleSDK::InitializeVehicleSetup";
   int failure = 0;
-  // The first record the drive refuses fails the set-up; its name is logged.
-  const auto check = [&failure, this, function](int result, const char* what, int wheel) {
+  // The first record the drive refuses fails the set-up: logged with the car
+  // and the record's values.
+  const auto check = [&failure, this, function](int result, const char* what, int wheel, const char* values) {
     if (result == 0 || failure != 0) return;
     failure = c_iFailure;
     if (wheel >= 0)
-      QV_LOG_ERROR(Core::LOG_COMMON, function, "Car %s: the drive refuses the %s of wheel %d", OwnerName(*this), what,
-                   wheel);
+      QV_LOG_ERROR(Core::LOG_COMMON, function, "Car %s: the drive refuses the %s of wheel %d (%s); the car has no drive",
+                   OwnerName(*this), what, wheel, values);
     else
-      QV_LOG_ERROR(Core::LOG_COMMON, function, "Car %s: the drive refuses the %s", OwnerName(*this), what);
+      QV_LOG_ERROR(Core::LOG_COMMON, function, "Car %s: the drive refuses the %s (%s); the car has no drive",
+                   OwnerName(*this), what, values);
+  };
+  char values[160];
+  const auto describe = [&values](const char* format, auto... numbers) -> const char* {
+    std::snprintf(values, sizeof(values), format, static_cast<double>(numbers)...);
+    return values;
   };
   if (drive == nullptr || m_pChassisActor == nullptr || m_pChassisBody == nullptr) return c_iFailure;
   for (int i = 0; i < 4; ++i) {
@@ -276,7 +284,8 @@ int TZ5VehicleSDK::InitializeVehicleSetup(PxVehicleDrive4W* drive) {
     positions[i].z += m_apWheels[i]->GetSuspensionOffset();
   }
   float sprung[4] = {};
-  check(computeSprungMasses(bike ? 2 : 4, positions, centre, mass, 2, sprung), "sprung masses", -1);
+  check(computeSprungMasses(bike ? 2 : 4, positions, centre, mass, 2, sprung), "sprung masses", -1,
+        describe("mass %g", mass));
 
   // 4-7: the per-wheel records.
   for (int i = 0; i < 4 && failure == 0; ++i) {
@@ -300,7 +309,8 @@ int TZ5VehicleSDK::InitializeVehicleSetup(PxVehicleDrive4W* drive) {
 
     PxVehicleWheelData wheelData = wheel.GetWheelData();
     if (wheelData.m_fMOI < 0.0f) wheelData.m_fMOI = 0.5f * wheelData.m_fMass * wheelData.m_fRadius * wheelData.m_fRadius;
-    check(wheels->setWheelData(id, wheelData), "wheel data", i);
+    check(wheels->setWheelData(id, wheelData), "wheel data", i,
+          describe("radius %g, moment of inertia %g, mass %g", wheelData.m_fRadius, wheelData.m_fMOI, wheelData.m_fMass));
 
     PxVehicleTireData tyre = wheel.GetTireData();
     if (RepairGripCurve(tyre)) QV_LOG_WARNING(Core::LOG_COMMON, function, "malformed friction grip curve");
@@ -308,28 +318,34 @@ int TZ5VehicleSDK::InitializeVehicleSetup(PxVehicleDrive4W* drive) {
     m_aTyreRecords[i].m_pOwner = this;
     m_aTyreRecords[i].m_iWheel = i;
     tyre.m_pUserData = &m_aTyreRecords[i];
-    check(wheels->setTireData(id, tyre), "tyre data", i);
+    check(wheels->setTireData(id, tyre), "tyre data", i,
+          describe("lateral stiffness %g, %g, longitudinal stiffness %g", tyre.m_fLatStiffX, tyre.m_fLatStiffY,
+                   tyre.m_fLongitudinalStiffnessPerUnitGravity));
 
-    check(wheels->setSuspensionData(id, record), "suspension data", i);
-    check(wheels->setSuspTravelDirection(id, Math::Vector3(0.0f, 0.0f, -1.0f)), "suspension direction", i);
-    check(wheels->setWheelCentreOffset(id, centreOffset), "wheel centre offset", i);
-    check(wheels->setSuspForceAppPointOffset(id, forceOffset), "suspension force offset", i);
-    check(wheels->setTireForceAppPointOffset(id, forceOffset), "tyre force offset", i);
-    check(wheels->setSceneQueryFilterData(id, Tz5WheelQueryFilter::Make()), "wheel query filter", i);
+    check(wheels->setSuspensionData(id, record), "suspension data", i,
+          describe("spring %g, max compression %g, max droop %g", record.m_fSpringStrength, record.m_fMaxCompression,
+                   record.m_fMaxDroop));
+    check(wheels->setSuspTravelDirection(id, Math::Vector3(0.0f, 0.0f, -1.0f)), "suspension direction", i, "-");
+    check(wheels->setWheelCentreOffset(id, centreOffset), "wheel centre offset", i, "-");
+    check(wheels->setSuspForceAppPointOffset(id, forceOffset), "suspension force offset", i, "-");
+    check(wheels->setTireForceAppPointOffset(id, forceOffset), "tyre force offset", i, "-");
+    check(wheels->setSceneQueryFilterData(id, Tz5WheelQueryFilter::Make()), "wheel query filter", i, "-");
     wheels->setWheelShapeMapping(id, -1);
     m_afMaxBrakeTorque[i] = wheelData.m_fMaxBrakeTorque;
     m_afMaxHandbrakeTorque[i] = wheelData.m_fMaxHandBrakeTorque;
   }
 
   // 8: scalars of the wheels data.
-  check(wheels->setSubStepCount(5.0f, m_uiLowSpeedSubSteps, m_uiLowSpeedSubSteps), "sub-step count", -1);
-  check(wheels->setSuspensionSpeedSmoothing(m_fSuspSpeedSmooth), "suspension speed smoothing", -1);
-  check(wheels->setSuspensionDampingLimit(m_fSuspDampingMaxForce), "suspension damping limit", -1);
+  check(wheels->setSubStepCount(5.0f, m_uiLowSpeedSubSteps, m_uiLowSpeedSubSteps), "sub-step count", -1, "-");
+  check(wheels->setSuspensionSpeedSmoothing(m_fSuspSpeedSmooth), "suspension speed smoothing", -1, "-");
+  check(wheels->setSuspensionDampingLimit(m_fSuspDampingMaxForce), "suspension damping limit", -1, "-");
 
   // 9-13: the drivetrain.
   PxVehicleDriveSimData4W simData;
-  check(simData.setDiffData(m_oDiff), "differential", -1);
-  check(simData.setEngineData(m_oEngine), "engine", -1);
+  check(simData.setDiffData(m_oDiff), "differential", -1, "-");
+  check(simData.setEngineData(m_oEngine), "engine", -1,
+        describe("peak torque %g, max omega %g, moment of inertia %g", m_oEngine.m_fPeakTorque, m_oEngine.m_fMaxOmega,
+                 m_oEngine.m_fMOI));
   m_oGears.m_afRatios[PxVehicleGearsData::eNEUTRAL] = 0.0f;
   m_oGears.m_uiNbRatios = static_cast<uint32_t>(2 + m_aGearRatios.size());
   for (int g = 0; g < m_aGearRatios.size(); ++g) m_oGears.m_afRatios[2 + g] = m_aGearRatios[g];
@@ -342,10 +358,11 @@ int TZ5VehicleSDK::InitializeVehicleSetup(PxVehicleDrive4W* drive) {
   }
   m_oAutoBox.m_afAllowedSlip[0] = m_oAutoBox.m_afAllowedSlip[1];
   m_oAutoBox.m_uiAllowSeveralDownShifts = m_bAllowMultipleShiftDown ? 1 : 0;
-  check(simData.setGearsData(m_oGears), "gearbox", -1);
-  check(simData.setAutoBoxData(m_oAutoBox), "automatic gearbox", -1);
+  check(simData.setGearsData(m_oGears), "gearbox", -1,
+        describe("%g ratios, final ratio %g", m_oGears.m_uiNbRatios, m_oGears.m_fFinalRatio));
+  check(simData.setAutoBoxData(m_oAutoBox), "automatic gearbox", -1, "-");
   m_oClutch.m_uiEstimateIterations = 5;
-  check(simData.setClutchData(m_oClutch), "clutch", -1);
+  check(simData.setClutchData(m_oClutch), "clutch", -1, describe("strength %g", m_oClutch.m_fStrength));
   PxVehicleAckermannGeometryData ackermann;
   ackermann.m_fAxleSeparation = std::fabs(positions[0].y - positions[2].y);
   if (bike) {
@@ -357,14 +374,14 @@ int TZ5VehicleSDK::InitializeVehicleSetup(PxVehicleDrive4W* drive) {
     ackermann.m_fRearWidth = std::fabs(positions[3].x - positions[2].x);
   }
   m_fAxleSeparation = ackermann.m_fAxleSeparation;
-  check(simData.setAckermannGeometryData(ackermann), "steering geometry", -1);
-  check(simData.setTurboData(m_oTurbo), "turbo", -1);
+  check(simData.setAckermannGeometryData(ackermann), "steering geometry", -1, "-");
+  check(simData.setTurboData(m_oTurbo), "turbo", -1, "-");
 
   // 15-17: the drive on the chassis.
   if (failure == 0)
     check(SetupDrive4WOnActor(drive, m_pRaySource.get(), m_pChassisBody.get(), *wheels, simData, 0, &DriveHooks(),
                               this),
-          "set-up", -1);
+          "set-up", -1, "-");
   wheels->free();
   if (failure != 0) return failure;
   drive->m_driveDynData.m_uiUseAutoGears = m_bAutomaticGearbox ? 1 : 0;
@@ -391,7 +408,7 @@ int TZ5VehicleSDK::InitializeVehicleSetup(PxVehicleDrive4W* drive) {
   m_oExtended.m_fFrontDownforce = g * m_fFrontDownforceKg / (saturation * saturation);
   m_oExtended.m_fRearDownforce = g * m_fRearDownforceKg / (saturation * saturation);
   for (uint32_t& word : m_oExtended.m_auiUnused) word = 0;
-  check(drive->m_driveSimData.setExtendedSettings(m_oExtended), "extended settings", -1);
+  check(drive->m_driveSimData.setExtendedSettings(m_oExtended), "extended settings", -1, "-");
   if (failure != 0) {
     m_pDrive = nullptr;
     return failure;
