@@ -161,6 +161,15 @@ class TZ5VehicleSDK : public GameServices::Component {
   // Distance, elapsed time and the once-a-second fuel mass and punctures.
   int AfterPhysicsStep(Game::GameContext& context) override;
   int Manage(Game::GameContext& context) override;
+  // The parts of the before-step, in their order.
+  void PrepareRays();
+  void UpdateFuel();
+  // Inputs, heat and the clutch rule.
+  void UpdateInputsAndClutch(Game::GameContext& context);
+  void UpdateLoad();
+  void UpdateGripMultipliers();
+  // Suspension hits, noise and tyre compression into the ray results.
+  void UpdateSuspensionHits();
   void UpdateVehicle();
   void UpdateGroundContact();
   void UpdateHeating();
@@ -386,14 +395,6 @@ class TZ5VehicleSDK : public GameServices::Component {
   void FillFrictionTable();
   void ReleaseSetup();
   float StepLengthFromManager() const;
-  // Suspension hits, noise and tyre compression into the ray results.
-  void UpdateSuspensionHits();
-  void PrepareRays();
-  void UpdateFuel();
-  // Inputs, heat and the clutch rule.
-  void UpdateInputsAndClutch(Game::GameContext& context);
-  void UpdateLoad();
-  void UpdateGripMultipliers();
   // The surface noise of the wheels for this sub-step.
   void StepSurfaceNoise() {}
   // The heat of this sub-step into the temperature models.

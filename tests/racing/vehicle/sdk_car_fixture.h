@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "engine/gameservices/physics/rigid_body.h"
 #include "engine/gameservices/physics/shape_collider.h"
@@ -33,9 +34,13 @@ class SdkCarFixture : public GameServices::PhysicsTest::PhysicsComponentsFixture
 
   void TearDown() override {
     // A level stops its actors before it frees them.
-    if (m_pCar != nullptr && m_pCar->IsStarted()) {
-      EXPECT_EQ(m_pCar->Stop(), 0);
+    for (GameServices::Actor* car : m_aCars) {
+      if (car->IsStarted()) {
+        EXPECT_EQ(car->Stop(), 0);
+      }
     }
+    m_aCars.clear();
+    m_pCar = nullptr;
     PhysicsComponentsFixture::TearDown();
   }
 
@@ -50,11 +55,13 @@ class SdkCarFixture : public GameServices::PhysicsTest::PhysicsComponentsFixture
     static const Math::Vector3 s_aPositions[4] = {
         {0.78f, -1.27f, 0.0f}, {-0.78f, -1.27f, 0.0f}, {0.78f, 1.23f, 0.0f}, {-0.78f, 1.23f, 0.0f}};
     m_pCar = MakeActor("car", position);
+    m_aCars.push_back(m_pCar);
     m_pBody = Add<GameServices::RigidBody>(m_pCar);
     auto* box = Add<GameServices::BoxCollider>(m_pCar);
     m_pBody->SetType(TypeOf(1));
     m_pBody->SetMass(c_fMass);
-    box->SetSize(Math::Vector3(1.7f, 4.2f, 0.3f));
+    // Thin enough to clear the ground on compressed springs.
+    box->SetSize(Math::Vector3(1.7f, 4.2f, 0.1f));
     m_pSdk = Add<TZ5VehicleSDK>(m_pCar);
     for (int i = 0; i < 4; ++i) {
       GameServices::Actor* wheel = MakeActor(TZ5VehicleSDK::GetWheelName(i), s_aPositions[i], m_pCar);
@@ -96,6 +103,7 @@ class SdkCarFixture : public GameServices::PhysicsTest::PhysicsComponentsFixture
     member->SetValue(m_pSdk, &value, true);
   }
 
+  std::vector<GameServices::Actor*> m_aCars;
   GameServices::Actor* m_pCar = nullptr;
   GameServices::RigidBody* m_pBody = nullptr;
   TZ5VehicleSDK* m_pSdk = nullptr;
