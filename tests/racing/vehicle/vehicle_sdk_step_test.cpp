@@ -442,5 +442,58 @@ TEST_F(VehicleSdkStepTest, TheProgressiveClutchLimitsTorqueInFirstGearOnly) {
   EXPECT_EQ(m_pSdk->ComputeTorqueLimitPercent(), -1.0f);
 }
 
+TEST_F(VehicleSdkStepTest, TheFrameUpdateGathersImpactsDecaysAndStopsAnEngineThatIsOff) {
+  MakeGround();
+  MakeCar();
+  ASSERT_EQ(m_iStartResult, 0);
+  // Impacts on wheels 0 and 3: the point is their weighted mean in x and y.
+  m_pSdk->SetImpactValue(0, 300.0f);
+  m_pSdk->SetImpactValue(3, 100.0f);
+  m_pSdk->EditTyreRecord(1).m_afDecaying[0] = 10.0f;
+  Dyn().m_uiCurrentGear = Dyn().m_uiTargetGear = PxVehicleGearsData::eTHIRD;
+  Dyn().m_fEnginespeed = 300.0f;
+  m_pSdk->SetEngineOff(true);
+  ASSERT_EQ(m_pSdk->Manage(*m_pContext), 0);
+  EXPECT_EQ(m_pSdk->GetCollisionForce(), 400.0f);
+  const Math::Vector3 o0 = Drive()->m_wheelsSimData.getWheelCentreOffset(0);
+  const Math::Vector3 o3 = Drive()->m_wheelsSimData.getWheelCentreOffset(3);
+  const Math::Vector3 body = Chassis()->GetWorldPositionDirectly();
+  EXPECT_NEAR(m_pSdk->GetCollisionPoint().x, (300.0f * o0.x + 100.0f * o3.x) / 400.0f + body.x, 1e-5f);
+  EXPECT_NEAR(m_pSdk->GetCollisionPoint().y, (300.0f * o0.y + 100.0f * o3.y) / 400.0f + body.y, 1e-5f);
+  EXPECT_NEAR(m_pSdk->GetCollisionPoint().z, o0.z + 0.35f - 0.45f, 1e-5f);
+  EXPECT_FLOAT_EQ(m_pSdk->EditTyreRecord(1).m_afDecaying[0], 9.0f);
+  EXPECT_EQ(Dyn().m_fEnginespeed, 0.0f);
+  EXPECT_EQ(Dyn().m_uiCurrentGear, PxVehicleGearsData::eNEUTRAL);
+  EXPECT_EQ(Dyn().m_uiTargetGear, PxVehicleGearsData::eNEUTRAL);
+  // The impacts were used up.
+  ASSERT_EQ(m_pSdk->Manage(*m_pContext), 0);
+  EXPECT_EQ(m_pSdk->GetCollisionForce(), 0.0f);
+}
+
+TEST_F(VehicleSdkStepTest, BrakesHeatWithTheirTorqueAndTheWheelsFollowTheirSuspension) {
+  MakeGround();
+  MakeCar();
+  ASSERT_EQ(m_iStartResult, 0);
+  Run(0.5f);
+  m_pSdk->SetTyreCondition(1, 0.5f);
+  Dyn().setAnalogInput(Dyn::eANALOG_INPUT_BRAKE, 0.5f);
+  Dyn().setAnalogInput(Dyn::eANALOG_INPUT_HANDBRAKE, 0.0f);
+  for (uint32_t i = 0; i < 4; ++i) Drive()->m_wheelsDynData.setWheelRotationSpeed(i, 20.0f);
+  m_pSdk->UpdateHeating();
+  for (uint32_t i = 0; i < 4; ++i) {
+    const float torque = 0.5f * Drive()->m_wheelsSimData.getWheelData(i).m_fMaxBrakeTorque * (i == 1 ? 0.5f : 1.0f);
+    EXPECT_NEAR(m_pSdk->GetBrakeHeat(static_cast<int>(i)), 20.0f * torque, 1e-2f) << i;
+  }
+
+  m_pSdk->UpdateWheelVisuals();
+  for (uint32_t i = 0; i < 4; ++i) {
+    const Math::Vector3 offset = Drive()->m_wheelsSimData.getWheelCentreOffset(i);
+    const Math::Vector3 at = m_apWheels[i]->GetOwner()->GetPos();
+    EXPECT_NEAR(at.x, offset.x, 1e-5f) << i;
+    EXPECT_NEAR(at.y, offset.y, 1e-5f) << i;
+    EXPECT_NEAR(at.z, offset.z + m_pSdk->GetWheelQueryResult(static_cast<int>(i)).m_fSuspJounce, 1e-5f) << i;
+  }
+}
+
 }  // namespace
 }  // namespace Arvenne::Racing::Testing
