@@ -54,7 +54,7 @@ class Tz5VehicleStepLink {
   // Every sub-step with no wheel on the ground.
   virtual void OnVehicleInAir(void* /*controller*/, Physics::Actor* /*chassis*/) {}
   // First thing of every drive update.
-  virtual void OnVehicleStep(void* /*controller*/) {}
+  virtual void OnDriveStep(void* /*controller*/) {}
   // The tyre model the drive uses; null keeps the drive's own.
   virtual PxVehicleComputeTireForce GetTyreForceFunction() const { return nullptr; }
 };

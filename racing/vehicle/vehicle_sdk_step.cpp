@@ -349,7 +349,7 @@ void TZ5VehicleSDK::UpdateSuspensionHits() {
 
 void TZ5VehicleSDK::UpdateVehicle() {
   if (m_pDrive == nullptr || m_pFrictionTable == nullptr || m_pMaterialLookup == nullptr) return;
-  if (Tz5VehicleStepLink* link = GetVehicleLink()) link->OnVehicleStep(m_pController);
+  if (Tz5VehicleStepLink* link = GetVehicleLink()) link->OnDriveStep(m_pController);
   for (Tz5TyreModelRecord& record : m_aTyreRecords) {
     record.m_fLateralForce = record.m_fLongitudinalForce = 0.0f;
     record.m_afDecaying[0] = record.m_afDecaying[1] = 0.0f;
