@@ -110,6 +110,17 @@ int TZ5VehicleSDK::Start(Game::GameContext& context) {
   }
 
   PxVehicleDrive4W* drive = createDrive4W(4);
+  m_oEngineTemperature.m_fAmbientTemperature = 20.0f;
+  m_oEngineTemperature.m_bEnabled = 1;
+  m_oEngineTemperature.m_fTimeConstant = 30.0f;
+  m_oEngineTemperature.m_bFanPresent = 1;
+  for (int i = 0; i < 4; ++i) {
+    m_aBrakeTemperatures[i].m_fAmbientTemperature = 20.0f;
+    m_aBrakeTemperatures[i].m_bEnabled = 1;
+    m_aTyreTemperatures[i].m_fAmbientTemperature = 20.0f;
+    m_aTyreTemperatures[i].m_bEnabled = 1;
+    m_aTyreTemperatures[i].m_fMaxTemperature = 100.0f;
+  }
   for (int i = 0; i < 4; ++i) {
     m_avWheelPositions[i] = m_apWheels[i] != nullptr ? m_apWheels[i]->GetLocalPosition() : Math::Vector3(0.0f);
     m_afTyreCondition[i] = 1.0f;

@@ -17,7 +17,6 @@
 #include "engine/physics/physics_actor.h"
 #include "engine/physics/physics_scene.h"
 #include "racing/vehicle/physic_wheel.h"
-#include "racing/vehicle/vehicle_drive_binding.h"
 #include "racing/vehicle/vehicle_sdk.h"
 #include "racing/vehicledrive/vehicle_drive4w.h"
 #include "racing/vehicledrive/vehicle_friction.h"
@@ -359,7 +358,7 @@ void TZ5VehicleSDK::UpdateVehicle() {
   PxVehicleWheelQueryResultBuffer buffer{m_aWheelResults, 4};
   updateVehicles(m_fSubStep, Math::Vector3(0.0f, 0.0f, -(m_fGravity + m_fExtraGravity)), *m_pFrictionTable,
                  *m_pMaterialLookup, 1, vehicles, &buffer);
-  if (!m_bStandAlone && m_pChassisActor != nullptr) ApplyDrivePostStep(*m_pDrive, *m_pChassisActor);
+  if (!m_bStandAlone) FlushBodyCommands();
   m_iGearHold = m_pDrive->m_driveDynData.m_uiCurrentGear == gearBefore ? m_iGearHold + 1 : 0;
   for (int i = 0; i < 4; ++i) {
     if (m_apWheels[i] == nullptr) continue;
@@ -418,6 +417,7 @@ void TZ5VehicleSDK::UpdateHeating() {
     const PxVehicleEngineData& engine = m_pDrive->m_driveSimData.getEngineData();
     const float scale = engine.m_fMaxOmega * engine.m_fPeakTorque;
     m_fEngineHeat = scale > 0.0f ? (1.0f - 10000.0f / scale) * m_fEnginePower + 10000.0f : 10000.0f;
+    m_oEngineTemperature.UpdateEngineTemperature(m_fEngineHeat, m_fForwardSpeed, m_fSubStep);
   }
   for (uint32_t i = 0; i < 4; ++i) {
     const float omega = m_pDrive->m_wheelsDynData.getWheelRotationSpeed(i);
@@ -426,6 +426,7 @@ void TZ5VehicleSDK::UpdateHeating() {
                             dyn.getAnalogInput(Dyn::eANALOG_INPUT_HANDBRAKE) * m_afMaxHandbrakeTorque[i]) *
                            m_afTyreCondition[i];
       m_afBrakeHeat[i] = std::fabs(omega * torque);
+      m_aBrakeTemperatures[i].UpdateTemperature(m_afBrakeHeat[i], m_fForwardSpeed, m_fSubStep);
     }
     if (m_bTireHeating) {
       const PxVehicleWheelQueryResult& r = m_aWheelResults[i];
@@ -436,9 +437,9 @@ void TZ5VehicleSDK::UpdateHeating() {
       m_afTyreHeat[i] = Clamp(omega * r.m_fSuspSpringForce * 0.001f +
                                   0.5f * force * std::sqrt(a * a + (25.0f * std::fabs(b)) * (25.0f * std::fabs(b))),
                               0.0f, 20000.0f);
+      m_aTyreTemperatures[i].UpdateTemperature(m_afTyreHeat[i], m_fForwardSpeed, m_fSubStep);
     }
   }
-  FeedThermalModels();
 }
 
 void TZ5VehicleSDK::UpdatePunctures() {

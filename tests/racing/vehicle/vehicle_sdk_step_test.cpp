@@ -479,7 +479,15 @@ TEST_F(VehicleSdkStepTest, BrakesHeatWithTheirTorqueAndTheWheelsFollowTheirSuspe
   Dyn().setAnalogInput(Dyn::eANALOG_INPUT_BRAKE, 0.5f);
   Dyn().setAnalogInput(Dyn::eANALOG_INPUT_HANDBRAKE, 0.0f);
   for (uint32_t i = 0; i < 4; ++i) Drive()->m_wheelsDynData.setWheelRotationSpeed(i, 20.0f);
+  // The start set every model up around 20 °C; a brake with a real thermal mass heats.
+  EXPECT_EQ(m_pSdk->EditEngineTemperature().m_fTimeConstant, 30.0f);
+  EXPECT_TRUE(m_pSdk->EditEngineTemperature().m_bEnabled && m_pSdk->EditEngineTemperature().m_bFanPresent);
+  EXPECT_EQ(m_pSdk->EditTyreTemperature(2).m_fMaxTemperature, 100.0f);
+  EXPECT_TRUE(m_pSdk->EditBrakeTemperature(2).m_bEnabled);
+  m_pSdk->EditBrakeTemperature(0).m_fThermalMass = 1000.0f;
   m_pSdk->UpdateHeating();
+  EXPECT_GT(m_pSdk->EditBrakeTemperature(0).m_fTemperature, 20.0f);
+  EXPECT_EQ(m_pSdk->EditBrakeTemperature(1).m_fTemperature, 20.0f);
   for (uint32_t i = 0; i < 4; ++i) {
     const float torque = 0.5f * Drive()->m_wheelsSimData.getWheelData(i).m_fMaxBrakeTorque * (i == 1 ? 0.5f : 1.0f);
     EXPECT_NEAR(m_pSdk->GetBrakeHeat(static_cast<int>(i)), 20.0f * torque, 1e-2f) << i;
