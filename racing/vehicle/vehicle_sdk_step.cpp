@@ -17,6 +17,7 @@
 #include "engine/physics/physics_actor.h"
 #include "engine/physics/physics_scene.h"
 #include "racing/vehicle/physic_wheel.h"
+#include "racing/vehicle/vehicle_drive_binding.h"
 #include "racing/vehicle/vehicle_sdk.h"
 #include "racing/vehicledrive/vehicle_drive4w.h"
 #include "racing/vehicledrive/vehicle_friction.h"
