@@ -59,7 +59,7 @@ void TZ5VehicleSDK::Teleport(const Math::Vector3& position, const Math::Quaterni
     QV_LOG_ERROR(Core::LOG_COMMON, "TZ5VehicleSDK::Teleport", "TZ5VehicleSDK::Teleport : invalid teleport input");
     return;
   }
-  Physics::Actor* chassis = ChassisOf(m_pDrive);
+  Physics::Actor* chassis = GetChassisActor() != nullptr ? GetChassisActor() : ChassisOf(m_pDrive);
   if (chassis == nullptr) return;
   chassis->SetAngularVelocity(Math::Vector3(0.0f, 0.0f, 0.0f));
   chassis->MoveWorldTRS(position, q, Math::Vector3(1.0f, 1.0f, 1.0f), false);
@@ -102,7 +102,7 @@ void TZ5VehicleSDK::SetVehicleSpeed(float speed) {
   PxVehicleDriveDynData& dyn = m_pDrive->m_driveDynData;
   PxVehicleWheelsSimData& wheelsSim = m_pDrive->m_wheelsSimData;
   PxVehicleWheelsDynData& wheelsDyn = m_pDrive->m_wheelsDynData;
-  Physics::Actor* chassis = ChassisOf(m_pDrive);
+  Physics::Actor* chassis = GetChassisActor() != nullptr ? GetChassisActor() : ChassisOf(m_pDrive);
   if (speed != 0.0f) {
     if (chassis != nullptr) {
       const Math::Quaternion rotation = chassis->GetWorldOrientationDirectly();
@@ -134,6 +134,7 @@ void TZ5VehicleSDK::SetVehicleSpeed(float speed) {
     dyn.m_fEnginespeed = m_oEngine.m_fIdleOmega;
     dyn.m_fTurboSpeed = m_oTurbo.m_fMaxTurboSpeed;
   }
+  for (bool& hadContact : m_abHadContact) hadContact = false;
 }
 
 void TZ5VehicleSDK::SyncWheelsToEngine() {
