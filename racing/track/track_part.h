@@ -13,19 +13,15 @@
 #include "engine/core/bitfield.h"
 #include "engine/gameservices/component.h"
 #include "engine/gameservices/entity_holder.h"
+#include "racing/track/track_enums.h"
 
 namespace Arvenne::Racing {
 
 class Tz5SplineTrackPart;
 
-// The splines of a part, by kind: 0 the track spline the cars follow, 1 and
-// 2 the two path splines beside it. Operations taking a kind also take
-// c_iAllTrackSplineKinds for the three together.
-constexpr int c_iTrackSplineKindCount = 3;
-constexpr int c_iTrackSpline = 0;
-constexpr int c_iPathSpline01 = 1;
-constexpr int c_iPathSpline02 = 2;
-constexpr int c_iAllTrackSplineKinds = 3;
+// Operations taking a spline kind (Tz5TrackSplineIndex) also take this value
+// for the three together.
+constexpr int c_iAllTrackSplineKinds = E_TRACK_SPLINE_KIND_COUNT;
 
 // Reflection flag of the editor's own switches and buttons: never saved.
 constexpr uint32_t c_uiTrackMemberNotSaved = 2;
@@ -97,9 +93,7 @@ class Tz5TrackPart : public GameServices::Component {
   // ---- Class-wide editor switches (never saved).
   static bool GetDrawTrackBorders() { return s_bDrawTrackBorders; }
   static void SetDrawTrackBorders(bool draw) { s_bDrawTrackBorders = draw; }
-  static Core::Bitfield& GetDrawAIBorders() { return s_oDrawAIBorders; }
-  static Core::Bitfield& GetDrawRadiusCurvatures() { return s_oDrawRadiusCurvatures; }
-  static Core::Bitfield& GetDrawSplines() { return s_oDrawSplines; }
+  // The three sets over the spline kinds are Tz5TrackPartDrawSwitches'.
 
   // A "Next Parts" edit keeps only references to siblings' parts; every
   // edit makes the parent part recompute its lengths.
@@ -120,7 +114,7 @@ class Tz5TrackPart : public GameServices::Component {
   bool m_bAdditional = false;
   bool m_bFreeArea = false;
   bool m_bFreeNetwork = false;
-  float m_afLengths[c_iTrackSplineKindCount] = {0.0f, 0.0f, 0.0f};
+  float m_afLengths[E_TRACK_SPLINE_KIND_COUNT] = {0.0f, 0.0f, 0.0f};
   Core::Bitfield m_oChannels;
   float m_fTireCoefFriction = 1.0f;
   float m_fGravityOnVehicle = 15.0f;
@@ -129,21 +123,20 @@ class Tz5TrackPart : public GameServices::Component {
   // Accessors of the class-wide switches for the reflection layer.
   bool ReadDrawTrackBorders() const { return s_bDrawTrackBorders; }
   void WriteDrawTrackBorders(bool draw) { s_bDrawTrackBorders = draw; }
-  Core::Bitfield ReadDrawAIBorders() const { return s_oDrawAIBorders; }
-  void WriteDrawAIBorders(const Core::Bitfield& value) { s_oDrawAIBorders = value; }
-  Core::Bitfield ReadDrawRadiusCurvatures() const { return s_oDrawRadiusCurvatures; }
-  void WriteDrawRadiusCurvatures(const Core::Bitfield& value) { s_oDrawRadiusCurvatures = value; }
-  Core::Bitfield ReadDrawSplines() const { return s_oDrawSplines; }
-  void WriteDrawSplines(const Core::Bitfield& value) { s_oDrawSplines = value; }
+  Core::Bitfield ReadDrawAIBorders() const { return Tz5TrackPartDrawSwitches::DrawAIBorders(); }
+  void WriteDrawAIBorders(const Core::Bitfield& value) { Tz5TrackPartDrawSwitches::DrawAIBorders() = value; }
+  Core::Bitfield ReadDrawRadiusCurvatures() const { return Tz5TrackPartDrawSwitches::DrawRadiusCurvatures(); }
+  void WriteDrawRadiusCurvatures(const Core::Bitfield& value) {
+    Tz5TrackPartDrawSwitches::DrawRadiusCurvatures() = value;
+  }
+  Core::Bitfield ReadDrawSplines() const { return Tz5TrackPartDrawSwitches::DrawSplines(); }
+  void WriteDrawSplines(const Core::Bitfield& value) { Tz5TrackPartDrawSwitches::DrawSplines() = value; }
   // Buttons.
   void PressPlay() { Play(); }
   void PressCopySplineToSpline01Data() { CopySplineToSpline01Data(); }
   void PressRebuildRadiusCurvature() { RebuildRadiusCurvature(); }
 
   static bool s_bDrawTrackBorders;
-  static Core::Bitfield s_oDrawAIBorders;
-  static Core::Bitfield s_oDrawRadiusCurvatures;
-  static Core::Bitfield s_oDrawSplines;
 };
 
 // Groups the parts on its child actors. Its length is the shortest route
