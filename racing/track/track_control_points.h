@@ -104,8 +104,6 @@ class Tz5TrackAINodeMarker : public Tz5TrackBorders {
   Tz5TrackAINodeMarker(GameServices::Actor& owner, GameServices::CreationDesc& desc);
   ~Tz5TrackAINodeMarker() override;
 
-  void OnPropertyModified(const StringId& name, bool flag) override;
-
   const Tz5TrackAINodeData& GetData() const { return m_oData; }
   Tz5TrackAINodeData& GetModifiableData() { return m_oData; }
 

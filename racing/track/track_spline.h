@@ -177,6 +177,9 @@ class Tz5CatmullSpline : public GameServices::CatmullSpline {
   // Copies the marker fields of the nearest marked control point at or below
   // the sample's segment and not below `cursor` into the sample.
   void StampAIData(Sample& sample, int& cursor, float radius) const;
+  // A new point must be finite and not repeat the last one; a warning names
+  // the part and the actor of a point refused.
+  bool AcceptsPoint(const Math::Vector3& worldPos, const char* partName, const char* actorName) const;
   // The segment index clamped to 0 .. count - 1 (0 without points).
   int ClampIndex(int i) const;
 
