@@ -91,6 +91,9 @@ void Tz5TrackPart::AddNextPart(const Tz5TrackPart* part) {
   GameServices::EntityProperty* element = m_oNextParts.AddNew();
   auto* holder = dynamic_cast<ActorWeakPtrHolder*>(element->GetHolder());
   if (holder != nullptr && part != nullptr) *holder = Core::WeakPtr<Actor>(part->GetOwner());
+  // The routes through the parent changed.
+  if (Tz5TrackPart* parent = GetParentPart())
+    for (int kind = 0; kind < E_TRACK_SPLINE_KIND_COUNT; ++kind) parent->UpdateLength(kind);
 }
 
 Tz5TrackPart* Tz5TrackPart::GetParentPart() const {

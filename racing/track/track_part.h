@@ -70,7 +70,8 @@ class Tz5TrackPart : public GameServices::Component {
   // Element i refreshed and resolved to the part of its actor; null when it
   // names nothing or an actor without a part.
   Tz5TrackPart* ResolveNextPart(int i) const;
-  // Appends a reference to the part's owner actor (tests, builders).
+  // Appends a reference to the part's owner actor (builders, tests); the
+  // parent part recomputes its lengths.
   void AddNextPart(const Tz5TrackPart* part);
   void ClearNextParts() { m_oNextParts.clear(); }
 

@@ -73,7 +73,9 @@ class TrackPartFixture : public ::testing::Test {
                                  const Math::Vector3& position = {0.0f, 0.0f, 0.0f}) {
     GameServices::Actor* actor =
         Factory().CreateActor(String(name.c_str()), parent, false, GameServices::Actor::E_TYPE_CLASSIC);
-    actor->SetWorldPos(position);
+    // Both matrices current at once, as a level places its actors (the
+    // position is relative to the parent).
+    actor->SetPlacement(position, {0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f});
     return actor;
   }
 

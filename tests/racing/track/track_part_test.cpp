@@ -77,7 +77,9 @@ TEST_F(TrackPartTest, ThePartBuildsTheStretchOfChildrenItIsGiven) {
     EXPECT_EQ(reports[0].sFunction, "Tz5SplineTrackPart::UpdateSpline");
     EXPECT_NE(reports[0].sFile.find("racing/track/spline_track_part.cpp"), std::string::npos) << reports[0].sFile;
     EXPECT_GT(reports[0].iLine, 0);
-    if (c.points.size() == 2) EXPECT_NEAR(part->GetLength(E_TRACK_SPLINE), 30.0f, 0.1f);
+    if (c.points.size() == 2) {
+      EXPECT_NEAR(part->GetLength(E_TRACK_SPLINE), 30.0f, 0.1f);
+    }
   }
 }
 

@@ -20,7 +20,7 @@ using GameServices::Actor;
 constexpr float c_fUnreachable = Math::c_fFloatMax;
 
 class TrackRouteTest : public TrackPartFixture {
- protected:
+ public:
   // Parts by name, for the tables.
   std::map<std::string, Tz5TrackPart*> m_oParts;
 
