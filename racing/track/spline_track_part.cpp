@@ -270,8 +270,12 @@ void Tz5SplineTrackPart::UpdateSpline(int kind) {
       if (lastUsed == first) slot.m_pNextNeighbour = points[count - 2];
     }
   }
-  if (slot.m_pPreviousNeighbour != nullptr) spline->SetStartPoint(slot.m_pPreviousNeighbour->GetWorldPos());
-  if (slot.m_pNextNeighbour != nullptr) spline->SetEndPoint(slot.m_pNextNeighbour->GetWorldPos());
+  // A neighbour that is not finite shapes nothing (it was left out as a
+  // point too).
+  if (slot.m_pPreviousNeighbour != nullptr && slot.m_pPreviousNeighbour->GetWorldPos().IsValid())
+    spline->SetStartPoint(slot.m_pPreviousNeighbour->GetWorldPos());
+  if (slot.m_pNextNeighbour != nullptr && slot.m_pNextNeighbour->GetWorldPos().IsValid())
+    spline->SetEndPoint(slot.m_pNextNeighbour->GetWorldPos());
 
   spline->Rebuild(-1, splineActor, true, nullptr);
   if (spline->IsMalformed())
