@@ -133,7 +133,7 @@ int Tz5TrackPart::Start(Game::GameContext& context) {
   if (const int result = Component::Start(context); result != c_iResultOk) return result;
   for (int kind = 0; kind < E_TRACK_SPLINE_KIND_COUNT; ++kind) UpdateLength(kind);
   for (int kind = 1; kind < E_TRACK_SPLINE_KIND_COUNT; ++kind)
-    if (m_afLengths[kind] == 0.0f) m_afLengths[kind] = m_afLengths[E_TRACK_SPLINE];
+    if (m_afLengths[kind] == 0.0f) SetLength(m_afLengths[E_TRACK_SPLINE], kind);
   return c_iResultOk;
 }
 
