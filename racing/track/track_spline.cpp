@@ -319,6 +319,9 @@ void Tz5CatmullSpline::ProjectRange(Tz5SplineProjection& out, const Vector3& wor
   bool accepted = false;
   int bestSegment = -1;
   float bestT = 0.0f;
+  // No border is wider than the widest one placed (or the default): chords
+  // farther than that are passed over without looking their borders up.
+  float widestSq = -1.0f;
 
   for (int i = first; i < last; ++i) {
     const Vector3& a = GetLocalCP(i);
@@ -333,6 +336,11 @@ void Tz5CatmullSpline::ProjectRange(Tz5SplineProjection& out, const Vector3& wor
     const float e = (candidate - q).LengthSquare();
     if (stopAtFirstMinimum && accepted && !(e < best)) break;
     if (!(e < best)) continue;
+    if (widestSq < 0.0f) {
+      const float widest = GetWidestOuterBorder();
+      widestSq = widest * widest;
+    }
+    if (!(e < widestSq)) continue;
 
     const float start = GetCPDistanceClamped(i);
     const float s = start + t * (GetCPDistanceClamped(i + 1) - start);
@@ -429,6 +437,17 @@ void Tz5CatmullSpline::FindOuterBorders(float d, const Tz5TrackOuterBorders** pr
   if (previous != nullptr) *previous = before;
   if (next != nullptr) *next = after;
   if (factor != nullptr) *factor = f;
+}
+
+float Tz5CatmullSpline::GetWidestOuterBorder() const {
+  float widest = c_fDefaultOuterWidth;
+  for (int i = 0; i < GetCpCount(); ++i) {
+    const Tz5TrackOuterBorders* borders = OuterBordersOf(GetCPActor(i));
+    if (borders == nullptr) continue;
+    if (borders->GetLeftBorderWidth() > widest) widest = borders->GetLeftBorderWidth();
+    if (borders->GetRightBorderWidth() > widest) widest = borders->GetRightBorderWidth();
+  }
+  return widest;
 }
 
 Tz5BorderOffset Tz5CatmullSpline::GetOuterBordersAt(float d) const {

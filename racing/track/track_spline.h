@@ -143,6 +143,9 @@ class Tz5CatmullSpline : public GameServices::CatmullSpline {
   // The outer widths at distance d, as projections use them: a missing
   // border counts as c_fDefaultOuterWidth on both sides.
   Tz5BorderOffset GetOuterBordersAt(float d) const;
+  // The largest width of any outer border of the spline, at least
+  // c_fDefaultOuterWidth: no position farther from the chords projects.
+  float GetWidestOuterBorder() const;
 
   // ---- samples ----
   int GetSampleCount() const { return m_aCurvatureInfos.size(); }
