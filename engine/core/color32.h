@@ -27,5 +27,10 @@ struct Color32 {
 static_assert(sizeof(Color32) == 4);
 
 inline constexpr Color32 O_WHITE(255, 255, 255, 255);
+inline constexpr Color32 O_RED(255, 0, 0, 255);
+inline constexpr Color32 O_GREEN(0, 255, 0, 255);
+inline constexpr Color32 O_BLUE(0, 0, 255, 255);
+inline constexpr Color32 O_YELLOW(255, 255, 0, 255);
+inline constexpr Color32 O_MAGENTA(255, 0, 255, 255);
 
 }  // namespace Arvenne::Core

@@ -144,6 +144,20 @@ bool DeserializeVector2Array(Array<Math::Vector2>& values, const String& text) {
   return ok;
 }
 
+bool SerializeVector3Array(const Array<Math::Vector3>& values, String& out) {
+  return WriteNumbers(values, out, [](const Math::Vector3& v, String& text) {
+    String point;
+    Math::SerializeVector3(v, point);
+    text += point;
+  });
+}
+
+bool DeserializeVector3Array(Array<Math::Vector3>& values, const String& text) {
+  bool ok = true;
+  ReadNumbers(values, text, [&ok](Math::Vector3& v, const char** c) { ok &= Math::DeserializeVector3(v, String(*c)); });
+  return ok;
+}
+
 bool SerializeBoolArray(const Array<bool>& values, String& out) {
   return WriteNumbers(values, out, [](bool v, String& text) { text += v ? "1" : "0"; });
 }
@@ -211,6 +225,7 @@ void RegisterHandlers(Core::SerializationContext& context) {
   RegisterBoth<Array<float>, &DeserializeFloatArray, &SerializeFloatArray>(context);
   RegisterBoth<Array<bool>, &DeserializeBoolArray, &SerializeBoolArray>(context);
   RegisterBoth<Array<Math::Vector2>, &DeserializeVector2Array, &SerializeVector2Array>(context);
+  RegisterBoth<Array<Math::Vector3>, &DeserializeVector3Array, &SerializeVector3Array>(context);
   RegisterBoth<Array<String>, &DeserializeStringArray, &SerializeStringArray>(context);
   RegisterBoth<Model, &Model::Deserialize, &Model::Serialize>(context);
   RegisterBoth<TreeModel, &TreeModel::Deserialize, &TreeModel::Serialize>(context);

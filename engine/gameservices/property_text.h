@@ -33,6 +33,9 @@ bool DeserializeFloatArray(Array<float>& values, const String& text);
 // Points of a curve: "x;y" texts separated by commas.
 bool SerializeVector2Array(const Array<Math::Vector2>& values, String& out);
 bool DeserializeVector2Array(Array<Math::Vector2>& values, const String& text);
+// Vectors: "x;y;z" texts separated by commas.
+bool SerializeVector3Array(const Array<Math::Vector3>& values, String& out);
+bool DeserializeVector3Array(Array<Math::Vector3>& values, const String& text);
 bool SerializeBoolArray(const Array<bool>& values, String& out);
 bool DeserializeBoolArray(Array<bool>& values, const String& text);
 bool SerializeStringArray(const Array<String>& values, String& out);
