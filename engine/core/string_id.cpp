@@ -53,8 +53,9 @@ uint64_t Fold(uint64_t a, uint64_t b) {
 }
 
 // A hash of the text for the quick index only: it takes eight bytes at a
-// time, where the table's FNV-1 takes one byte per multiplication.
-uint64_t QuickHash(const char* p, size_t n) {
+// time, where the table's FNV-1 takes one byte per multiplication. Inlined:
+// as a call it cost a tenth of an intern.
+inline __attribute__((always_inline)) uint64_t QuickHash(const char* p, size_t n) {
   constexpr uint64_t k0 = 0xA0761D6478BD642Full, k1 = 0xE7037ED1A0B428DBull, k2 = 0x8EBC6AF09C88C6E3ull;
   uint64_t a = 0, b = 0;
   if (n > 16) {
