@@ -37,6 +37,12 @@ class MinRatioReporter : public benchmark::ConsoleReporter {
     m_aRatios.push_back({measured, reference, label});
   }
 
+  // One line of the summary: `items` per iteration of `measured` over its
+  // least elapsed time, in millions per second (benchmarks timed in ns).
+  void AddRate(const char* measured, double items, const char* label) {
+    m_aRates.push_back({measured, items, label});
+  }
+
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.aggregate_name != "min") continue;
@@ -51,8 +57,21 @@ class MinRatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
   }
 
-  // The ratios, then the counter with its label.
+  // The ratios and the counter with its label (when there are any), then
+  // the rates.
   void PrintRatios(const char* counterLabel) const {
+    if (!m_aRatios.empty() || counterLabel != nullptr) PrintRatioLines(counterLabel);
+    if (m_aRates.empty()) return;
+    std::printf("\nrates (least elapsed time of 5 runs)\n");
+    for (const Rate& rate : m_aRates) {
+      const auto a = m_aBest.find(rate.pMeasured);
+      if (a == m_aBest.end() || !(a->second.fReal > 0)) continue;
+      std::printf("  %-56s %7.1f M/s\n", rate.pLabel, rate.fItems * 1e3 / a->second.fReal);
+    }
+  }
+
+ private:
+  void PrintRatioLines(const char* counterLabel) const {
     std::printf("\nratios (least of 5 runs; the goal applies to the %s time)\n",
                 m_eTime == Time::E_REAL ? "elapsed" : "processor");
     std::printf("  %-56s %9s %9s\n", "", "elapsed", "processor");
@@ -66,16 +85,22 @@ class MinRatioReporter : public benchmark::ConsoleReporter {
     if (counterLabel != nullptr) std::printf("  %-56s %9.3f\n", counterLabel, m_fCounter);
   }
 
- private:
   struct Ratio {
     const char* pMeasured;
     const char* pReference;
     const char* pLabel;
   };
 
+  struct Rate {
+    const char* pMeasured;
+    double fItems;
+    const char* pLabel;
+  };
+
   Time m_eTime;
   const char* m_pCounter;
   std::vector<Ratio> m_aRatios;
+  std::vector<Rate> m_aRates;
   struct Best {
     double fReal = 0.0;
     double fProcessor = 0.0;

@@ -7,11 +7,15 @@
 //   the sets that do not fit run at once;
 // - one large set of empty items, cut into partitions.
 // Run it pinned to as many cores as threads (taskset -c 0,1) for figures that
-// do not depend on the rest of the machine.
+// do not depend on the rest of the machine. Each benchmark runs five times,
+// interleaved with the others; the summary gives the rates of the least
+// disturbed runs, the plain loop's beside them.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
+#include "bench/interleaved_runs.h"
+#include "bench/min_ratio_reporter.h"
 #include "engine/core/tasks/task_scheduler.h"
 
 namespace {
@@ -54,7 +58,8 @@ BENCHMARK(BM_EmptySets)
     ->Args({2, 128})
     ->Args({1, 16384})
     ->Args({2, 16384})
-    ->UseRealTime();
+    ->UseRealTime()
+    ->Apply(Arvenne::Bench::RepeatedWithLeast);
 
 // The same virtual calls without the job system.
 void BM_EmptySetsPlainLoop(benchmark::State& state) {
@@ -67,7 +72,7 @@ void BM_EmptySetsPlainLoop(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * 128);
 }
-BENCHMARK(BM_EmptySetsPlainLoop);
+BENCHMARK(BM_EmptySetsPlainLoop)->Apply(Arvenne::Bench::RepeatedWithLeast);
 
 // One large set of empty items, cut into partitions.
 void BM_EmptyItems(benchmark::State& state) {
@@ -82,7 +87,7 @@ void BM_EmptyItems(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * set.m_uiSetSize);
   TaskScheduler::DestroyInstance();
 }
-BENCHMARK(BM_EmptyItems)->ArgName("threads")->Arg(1)->Arg(2)->UseRealTime();
+BENCHMARK(BM_EmptyItems)->ArgName("threads")->Arg(1)->Arg(2)->UseRealTime()->Apply(Arvenne::Bench::RepeatedWithLeast);
 
 void BM_EmptyItemsPlainLoop(benchmark::State& state) {
   EmptySet set;
@@ -90,8 +95,23 @@ void BM_EmptyItemsPlainLoop(benchmark::State& state) {
   for (auto _ : state) call->ExecuteRange(JobSetPartition{0, 1u << 20}, 0);
   state.SetItemsProcessed(state.iterations() * (1 << 20));
 }
-BENCHMARK(BM_EmptyItemsPlainLoop);
+BENCHMARK(BM_EmptyItemsPlainLoop)->Apply(Arvenne::Bench::RepeatedWithLeast);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  Arvenne::Bench::InitializeInterleaved(argc, argv);
+  Arvenne::Bench::MinRatioReporter reporter(Arvenne::Bench::MinRatioReporter::Time::E_REAL, nullptr);
+  reporter.AddRate("BM_EmptySets/threads:1/sets:128", 128, "sets, 1 thread, add 128 then wait (goal >= 40)");
+  reporter.AddRate("BM_EmptySets/threads:2/sets:128", 128, "sets, 2 threads, add 128 then wait");
+  reporter.AddRate("BM_EmptySets/threads:1/sets:16384", 16384, "sets, 1 thread, add until overflow (goal >= 25)");
+  reporter.AddRate("BM_EmptySets/threads:2/sets:16384", 16384, "sets, 2 threads, add until overflow (goal >= 35)");
+  reporter.AddRate("BM_EmptySetsPlainLoop", 128, "the same virtual calls in a plain loop");
+  reporter.AddRate("BM_EmptyItems/threads:1", 1 << 20, "items of one large set, 1 thread");
+  reporter.AddRate("BM_EmptyItems/threads:2", 1 << 20, "items of one large set, 2 threads");
+  reporter.AddRate("BM_EmptyItemsPlainLoop", 1 << 20, "the same items in a plain loop");
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios(nullptr);
+  benchmark::Shutdown();
+  return 0;
+}

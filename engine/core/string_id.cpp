@@ -1,5 +1,7 @@
 #include "engine/core/string_id.h"
 
+#include <emmintrin.h>
+
 #include <atomic>
 #include <new>
 
@@ -53,8 +55,9 @@ uint64_t Fold(uint64_t a, uint64_t b) {
 }
 
 // A hash of the text for the quick index only: it takes eight bytes at a
-// time, where the table's FNV-1 takes one byte per multiplication.
-uint64_t QuickHash(const char* p, size_t n) {
+// time, where the table's FNV-1 takes one byte per multiplication. Inlined:
+// as a call it cost a tenth of an intern.
+inline __attribute__((always_inline)) uint64_t QuickHash(const char* p, size_t n) {
   constexpr uint64_t k0 = 0xA0761D6478BD642Full, k1 = 0xE7037ED1A0B428DBull, k2 = 0x8EBC6AF09C88C6E3ull;
   uint64_t a = 0, b = 0;
   if (n > 16) {
@@ -80,6 +83,17 @@ uint64_t QuickHash(const char* p, size_t n) {
 
 // Equality of two runs of `n` bytes, in words where it can.
 bool SameBytes(const char* a, const char* b, size_t n) {
+  if (n >= 16 && n <= 64) {
+    // Four windows of 16 bytes cover it: the first, the last and two moved
+    // back so as not to pass the end. No branch on the length.
+    const size_t second = n < 32 ? n - 16 : 16, third = n < 48 ? n - 16 : 32, last = n - 16;
+    const auto diff = [a, b](size_t at) {
+      return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at)),
+                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at)));
+    };
+    const __m128i d = _mm_or_si128(_mm_or_si128(diff(0), diff(second)), _mm_or_si128(diff(third), diff(last)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(d, _mm_setzero_si128())) == 0xFFFF;
+  }
   if (n >= 8) {
     for (size_t i = 0; i + 8 < n; i += 8)
       if (Load64(a + i) != Load64(b + i)) return false;
