@@ -6,6 +6,7 @@
 #include "engine/gameservices/actor.h"
 #include "engine/lua/lpcd.h"
 #include "engine/lua/lua_core.h"
+#include "engine/lua/lua_script.h"
 #include "engine/lua/member_binding.h"
 
 namespace Arvenne::GameServices::LuaBinding {
@@ -15,6 +16,44 @@ namespace {
 // Global names are built in a fixed buffer: lite type names longer than
 // this lose their tail (no engine class comes near it).
 constexpr int c_iGlobalNameSize = 256;
+
+// The registry key of the table that lists, per object pointer, the tables
+// made for it (a set with weak keys, so tables scripts dropped go away).
+char s_cBoundTablesKey = 0;
+// Set once a table was tracked: until then no destructor looks into Lua.
+bool s_bTracking = false;
+
+// Records that the table at `tableIndex` holds `object` in "__object".
+void TrackBoundTable(lua_State* L, int tableIndex, Core::MemberRegistry* object) {
+  if (tableIndex < 0 && tableIndex > LUA_REGISTRYINDEX) tableIndex = lua_gettop(L) + tableIndex + 1;
+  lua_pushlightuserdata(L, &s_cBoundTablesKey);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushlightuserdata(L, &s_cBoundTablesKey);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+  }
+  lua_pushlightuserdata(L, object);
+  lua_rawget(L, -2);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_newtable(L);
+    lua_pushstring(L, "k");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_pushlightuserdata(L, object);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, -4);
+  }
+  lua_pushvalue(L, tableIndex);
+  lua_pushboolean(L, 1);
+  lua_rawset(L, -3);
+  lua_pop(L, 2);
+  s_bTracking = true;
+}
 
 void MetatableName(char (&out)[c_iGlobalNameSize], const char* liteName) {
   std::snprintf(out, sizeof(out), "%s_mt", liteName);
@@ -90,8 +129,10 @@ int PushActorInstance(lua_State* L, const Actor* actor) {
     lua_setmetatable(L, -2);
   else
     lua_pop(L, 1);
-  lua_pushlightuserdata(L, static_cast<Core::MemberRegistry*>(const_cast<Actor*>(actor)));
+  Core::MemberRegistry* actorObject = static_cast<Core::MemberRegistry*>(const_cast<Actor*>(actor));
+  lua_pushlightuserdata(L, actorObject);
   lua_setfield(L, -2, "__object");
+  TrackBoundTable(L, -1, actorObject);
   for (const Core::StrongPtr<Component>& component : actor->GetComponents()) {
     if (!component) continue;
     const char* liteName = component->GetTypeInfo()->GetLiteTypeName().c_str();
@@ -103,8 +144,10 @@ int PushActorInstance(lua_State* L, const Actor* actor) {
       lua_setmetatable(L, -2);
     else
       lua_pop(L, 1);
-    lua_pushlightuserdata(L, static_cast<Core::MemberRegistry*>(component.Get()));
+    Core::MemberRegistry* componentObject = static_cast<Core::MemberRegistry*>(component.Get());
+    lua_pushlightuserdata(L, componentObject);
     lua_setfield(L, -2, "__object");
+    TrackBoundTable(L, -1, componentObject);
     lua_setfield(L, -2, liteName);
   }
   if (cached) {
@@ -116,6 +159,53 @@ int PushActorInstance(lua_State* L, const Actor* actor) {
     lua_pop(L, 1);
   }
   return 1;
+}
+
+void ForgetBoundObject(Core::MemberRegistry* object, uint32_t actorUID, bool isActor) {
+  if (!s_bTracking || object == nullptr) return;
+  Core::LuaScript* host = Core::LuaScript::GetInstance();
+  lua_State* L = host != nullptr ? host->GetLuaState() : nullptr;
+  if (L == nullptr || !lua_checkstack(L, 6)) return;
+  // Raw accesses only: nothing here can raise or run a script.
+  lua_pushlightuserdata(L, &s_cBoundTablesKey);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (lua_istable(L, -1)) {
+    lua_pushlightuserdata(L, object);
+    lua_rawget(L, -2);
+    if (lua_istable(L, -1)) {
+      lua_pushnil(L);
+      while (lua_next(L, -2) != 0) {
+        lua_pop(L, 1);
+        if (lua_istable(L, -1)) {
+          lua_pushstring(L, "__object");
+          lua_rawget(L, -2);
+          const bool same = lua_touserdata(L, -1) == object;
+          lua_pop(L, 1);
+          if (same) {
+            lua_pushstring(L, "__object");
+            lua_pushnil(L);
+            lua_rawset(L, -3);
+          }
+        }
+      }
+    }
+    lua_pop(L, 1);
+    lua_pushlightuserdata(L, object);
+    lua_pushnil(L);
+    lua_rawset(L, -3);
+  }
+  lua_pop(L, 1);
+  if (!isActor) return;
+  lua_pushstring(L, "ActorInstances");
+  lua_rawget(L, LUA_GLOBALSINDEX);
+  if (lua_istable(L, -1)) {
+    char key[16];
+    std::snprintf(key, sizeof(key), "%u", actorUID);
+    lua_pushstring(L, key);
+    lua_pushnil(L);
+    lua_rawset(L, -3);
+  }
+  lua_pop(L, 1);
 }
 
 }  // namespace Arvenne::GameServices::LuaBinding
