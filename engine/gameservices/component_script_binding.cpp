@@ -55,6 +55,11 @@ void TrackBoundTable(lua_State* L, int tableIndex, Core::MemberRegistry* object)
   s_bTracking = true;
 }
 
+void PushRawGlobal(lua_State* L, const char* name) {
+  lua_pushstring(L, name);
+  lua_rawget(L, LUA_GLOBALSINDEX);
+}
+
 void MetatableName(char (&out)[c_iGlobalNameSize], const char* liteName) {
   std::snprintf(out, sizeof(out), "%s_mt", liteName);
 }
@@ -108,13 +113,14 @@ int PushActorInstance(lua_State* L, const Actor* actor) {
   }
   char key[16];
   std::snprintf(key, sizeof(key), "%u", actor->GetUID());
-  // The cache exists while a level is loaded; outside that window the table
-  // is built afresh, and indexing a missing cache must not raise an error
-  // outside any protected call.
-  lua_getglobal(L, "ActorInstances");
+  // Raw accesses only: the engine pushes actors outside any protected call,
+  // and no metamethod a script set may run (or raise) here. The cache exists
+  // while a level is loaded; outside that window the table is built afresh.
+  PushRawGlobal(L, "ActorInstances");
   const bool cached = lua_istable(L, -1);
   if (cached) {
-    lua_getfield(L, -1, key);
+    lua_pushstring(L, key);
+    lua_rawget(L, -2);
     if (lua_istable(L, -1)) {
       lua_remove(L, -2);
       return 1;
@@ -124,37 +130,41 @@ int PushActorInstance(lua_State* L, const Actor* actor) {
   lua_pop(L, 1);
 
   lua_newtable(L);
-  lua_getglobal(L, "Actor_mt");
+  PushRawGlobal(L, "Actor_mt");
   if (lua_istable(L, -1))
     lua_setmetatable(L, -2);
   else
     lua_pop(L, 1);
   Core::MemberRegistry* actorObject = static_cast<Core::MemberRegistry*>(const_cast<Actor*>(actor));
+  lua_pushstring(L, "__object");
   lua_pushlightuserdata(L, actorObject);
-  lua_setfield(L, -2, "__object");
+  lua_rawset(L, -3);
   TrackBoundTable(L, -1, actorObject);
   for (const Core::StrongPtr<Component>& component : actor->GetComponents()) {
     if (!component) continue;
     const char* liteName = component->GetTypeInfo()->GetLiteTypeName().c_str();
+    lua_pushstring(L, liteName);
     lua_newtable(L);
     char metatable[c_iGlobalNameSize];
     MetatableName(metatable, liteName);
-    lua_getglobal(L, metatable);
+    PushRawGlobal(L, metatable);
     if (lua_istable(L, -1))
       lua_setmetatable(L, -2);
     else
       lua_pop(L, 1);
     Core::MemberRegistry* componentObject = static_cast<Core::MemberRegistry*>(component.Get());
+    lua_pushstring(L, "__object");
     lua_pushlightuserdata(L, componentObject);
-    lua_setfield(L, -2, "__object");
+    lua_rawset(L, -3);
     TrackBoundTable(L, -1, componentObject);
-    lua_setfield(L, -2, liteName);
+    lua_rawset(L, -3);
   }
   if (cached) {
-    lua_getglobal(L, "ActorInstances");
+    PushRawGlobal(L, "ActorInstances");
     if (lua_istable(L, -1)) {
-      lua_pushvalue(L, -2);
-      lua_setfield(L, -2, key);
+      lua_pushstring(L, key);
+      lua_pushvalue(L, -3);
+      lua_rawset(L, -3);
     }
     lua_pop(L, 1);
   }
