@@ -24,16 +24,11 @@
 #include "engine/core/array.h"
 #include "engine/core/intrusive.h"
 #include "engine/core/string.h"
+#include "engine/filesystem/memory_file.h"
 #include "engine/game/base_object.h"
 #include "engine/math/matrix.h"
 #include "engine/math/vector.h"
-
-namespace Arvenne::Core {
-class MemoryFile;
-}
-namespace Arvenne::Physics {
-class CookedData;
-}
+#include "engine/physics/physics_mesh.h"
 
 namespace Arvenne::Game {
 

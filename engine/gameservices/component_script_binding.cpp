@@ -106,37 +106,92 @@ void BindActorMetatable(lua_State* L) {
   lua_setglobal(L, "Actor_mt");
 }
 
-int PushActorInstance(lua_State* L, const Actor* actor) {
+namespace {
+
+// The per-state cache of the actor pushes, in the registry: the interned
+// names they use and the decimal key of each UID pushed so far, so that a
+// push formats and hashes no text once an actor was seen.
+char s_cPushCacheKey = 0;
+enum PushCacheSlot : int {
+  E_SLOT_ACTOR_INSTANCES = 1,
+  E_SLOT_ACTOR_MT = 2,
+  E_SLOT_OBJECT = 3,
+  E_SLOT_UID_KEYS = 4,
+};
+
+// Pushes the cache table; its index.
+int PushPushCache(lua_State* L) {
+  lua_pushlightuserdata(L, &s_cPushCacheKey);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    lua_createtable(L, 4, 0);
+    lua_pushstring(L, "ActorInstances");
+    lua_rawseti(L, -2, E_SLOT_ACTOR_INSTANCES);
+    lua_pushstring(L, "Actor_mt");
+    lua_rawseti(L, -2, E_SLOT_ACTOR_MT);
+    lua_pushstring(L, "__object");
+    lua_rawseti(L, -2, E_SLOT_OBJECT);
+    lua_newtable(L);
+    lua_rawseti(L, -2, E_SLOT_UID_KEYS);
+    lua_pushlightuserdata(L, &s_cPushCacheKey);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+  }
+  return lua_gettop(L);
+}
+
+// Pushes the global whose interned name is in the cache slot.
+void PushCachedGlobal(lua_State* L, int cache, PushCacheSlot slot) {
+  lua_rawgeti(L, cache, slot);
+  lua_rawget(L, LUA_GLOBALSINDEX);
+}
+
+// Pushes the actor's key in "ActorInstances": its UID in decimal.
+void PushUidKey(lua_State* L, int cache, uint32_t uid) {
+  lua_rawgeti(L, cache, E_SLOT_UID_KEYS);
+  lua_pushnumber(L, uid);
+  lua_rawget(L, -2);
+  if (!lua_isstring(L, -1)) {
+    lua_pop(L, 1);
+    char key[16];
+    std::snprintf(key, sizeof(key), "%u", uid);
+    lua_pushstring(L, key);
+    lua_pushnumber(L, uid);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, -4);
+  }
+  lua_remove(L, -2);
+}
+
+// Pushes the actor's table, with the cache at `cache` and the value of
+// "ActorInstances" at `instances`.
+void PushActorTable(lua_State* L, int cache, int instances, const Actor* actor) {
   if (actor == nullptr) {
     lua_pushnil(L);
-    return 1;
+    return;
   }
-  char key[16];
-  std::snprintf(key, sizeof(key), "%u", actor->GetUID());
-  // Raw accesses only: the engine pushes actors outside any protected call,
-  // and no metamethod a script set may run (or raise) here. The cache exists
-  // while a level is loaded; outside that window the table is built afresh.
-  PushRawGlobal(L, "ActorInstances");
-  const bool cached = lua_istable(L, -1);
+  const bool cached = lua_istable(L, instances);
+  PushUidKey(L, cache, actor->GetUID());
+  const int key = lua_gettop(L);
   if (cached) {
-    lua_pushstring(L, key);
-    lua_rawget(L, -2);
+    lua_pushvalue(L, key);
+    lua_rawget(L, instances);
     if (lua_istable(L, -1)) {
-      lua_remove(L, -2);
-      return 1;
+      lua_remove(L, key);
+      return;
     }
     lua_pop(L, 1);
   }
-  lua_pop(L, 1);
 
   lua_newtable(L);
-  PushRawGlobal(L, "Actor_mt");
+  PushCachedGlobal(L, cache, E_SLOT_ACTOR_MT);
   if (lua_istable(L, -1))
     lua_setmetatable(L, -2);
   else
     lua_pop(L, 1);
   Core::MemberRegistry* actorObject = static_cast<Core::MemberRegistry*>(const_cast<Actor*>(actor));
-  lua_pushstring(L, "__object");
+  lua_rawgeti(L, cache, E_SLOT_OBJECT);
   lua_pushlightuserdata(L, actorObject);
   lua_rawset(L, -3);
   TrackBoundTable(L, -1, actorObject);
@@ -153,22 +208,44 @@ int PushActorInstance(lua_State* L, const Actor* actor) {
     else
       lua_pop(L, 1);
     Core::MemberRegistry* componentObject = static_cast<Core::MemberRegistry*>(component.Get());
-    lua_pushstring(L, "__object");
+    lua_rawgeti(L, cache, E_SLOT_OBJECT);
     lua_pushlightuserdata(L, componentObject);
     lua_rawset(L, -3);
     TrackBoundTable(L, -1, componentObject);
     lua_rawset(L, -3);
   }
   if (cached) {
-    PushRawGlobal(L, "ActorInstances");
-    if (lua_istable(L, -1)) {
-      lua_pushstring(L, key);
-      lua_pushvalue(L, -3);
-      lua_rawset(L, -3);
-    }
-    lua_pop(L, 1);
+    lua_pushvalue(L, key);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, instances);
   }
+  lua_remove(L, key);
+}
+
+}  // namespace
+
+// Raw accesses only: the engine pushes actors outside any protected call,
+// and no metamethod a script set may run (or raise) here. The cache
+// "ActorInstances" exists while a level is loaded; outside that window the
+// table is built afresh.
+int PushActorInstance(lua_State* L, const Actor* actor) {
+  if (actor == nullptr) {
+    lua_pushnil(L);
+    return 1;
+  }
+  PushActorInstances(L, actor, nullptr, 1);
   return 1;
+}
+
+void PushActorInstances(lua_State* L, const Actor* first, const Actor* second, int count) {
+  const int cache = PushPushCache(L);
+  PushCachedGlobal(L, cache, E_SLOT_ACTOR_INSTANCES);
+  const int instances = cache + 1;
+  PushActorTable(L, cache, instances, first);
+  if (count > 1) PushActorTable(L, cache, instances, second);
+  // The tables move down over "ActorInstances" and the cache, in order.
+  lua_remove(L, instances);
+  lua_remove(L, cache);
 }
 
 void ForgetBoundObject(Core::MemberRegistry* object, uint32_t actorUID, bool isActor) {
@@ -206,6 +283,18 @@ void ForgetBoundObject(Core::MemberRegistry* object, uint32_t actorUID, bool isA
   }
   lua_pop(L, 1);
   if (!isActor) return;
+  lua_pushlightuserdata(L, &s_cPushCacheKey);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (lua_istable(L, -1)) {
+    lua_rawgeti(L, -1, E_SLOT_UID_KEYS);
+    if (lua_istable(L, -1)) {
+      lua_pushnumber(L, actorUID);
+      lua_pushnil(L);
+      lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 1);
   lua_pushstring(L, "ActorInstances");
   lua_rawget(L, LUA_GLOBALSINDEX);
   if (lua_istable(L, -1)) {

@@ -36,6 +36,9 @@ void BindActorMetatable(lua_State* L);
 // in the global "ActorInstances" under the actor's UID in decimal while that
 // table exists; without it a fresh table is pushed and not cached.
 int PushActorInstance(lua_State* L, const Actor* actor);
+// Pushes the tables of `count` (1 or 2) actors in one go, as a call passes
+// them.
+void PushActorInstances(lua_State* L, const Actor* first, const Actor* second, int count);
 
 // The tables pushed for actors and components hold them as raw pointers in
 // "__object". When one of them is destroyed, every table made for it in the

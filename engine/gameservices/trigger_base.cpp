@@ -1,6 +1,7 @@
 #include "engine/gameservices/trigger_base.h"
 
 #include <mutex>
+#include <typeinfo>
 
 #include "engine/core/log.h"
 #include "engine/core/result.h"
@@ -9,6 +10,7 @@
 #include "engine/gameservices/actor.h"
 #include "engine/gameservices/component_catalogue.h"
 #include "engine/gameservices/component_script_binding.h"
+#include "engine/graphics/graph_node.h"
 #include "engine/lua/lua_core.h"
 #include "engine/lua/lua_script.h"
 #include "engine/reflection/color_type_info.h"
@@ -81,8 +83,9 @@ class RegistryWalk {
   RegistryWalk& operator=(const RegistryWalk&) = delete;
 
   int GetCount() const { return m_iCount; }
-  // Null for a component destroyed during the walk.
-  TriggeringType* Get(int index) const { return m_oRegistry.aList[index]; }
+  // The entries: their storage stays put during a walk; an entry is null
+  // for a component destroyed during it.
+  TriggeringType* const* GetEntries() const { return m_oRegistry.aList.data(); }
 
  private:
   TriggeringRegistry& m_oRegistry;
@@ -132,19 +135,19 @@ void TriggerBase::ComputeTriggerMatrix() {
   m_bInvertible = true;
 }
 
-bool TriggerBase::IsInside(const Math::Vector3& point) const {
-  if (!m_bInvertible) return false;
-  const float* m = m_oInverseWorld.m;
-  for (int row = 0; row < 3; ++row) {
-    const float c = m[row * 4] * point.x + m[row * 4 + 1] * point.y + m[row * 4 + 2] * point.z + m[row * 4 + 3];
-    // A coordinate that is not a number fails both bounds.
-    if (!(c >= -1.0f && c <= 1.0f)) return false;
-  }
-  return true;
+TriggerBase::Flag TriggerBase::ComputeFlags(Actor* actor) {
+  const Graphics::GraphNode* node = actor != nullptr ? actor->GetNode() : nullptr;
+  if (node == nullptr) return E_FLAG_NONE;
+  const Math::Matrix34& world = node->GetWorldMatrix();
+  const bool inside = IsInside(world.m[3], world.m[7], world.m[11]);
+  if (inside) return UpdateInside(actor, true);
+  // Most actors are outside and were not inside: a short look at the list.
+  for (const InsideEntry& entry : m_aInside)
+    if (entry.xActor.Get() == actor) return UpdateInside(actor, false);
+  return E_FLAG_NONE;
 }
 
-TriggerBase::Flag TriggerBase::ComputeFlags(Actor* actor) {
-  if (actor == nullptr) return E_FLAG_NONE;
+TriggerBase::Flag TriggerBase::UpdateInside(Actor* actor, bool inside) {
   int found = -1;
   for (int i = m_aInside.size() - 1; i >= 0; --i) {
     if (m_aInside[i].xActor.Get() == actor) {
@@ -154,8 +157,6 @@ TriggerBase::Flag TriggerBase::ComputeFlags(Actor* actor) {
   }
   // Tested already in this walk (through another TriggeringType).
   if (found >= 0 && m_bWalking && m_aInside[found].uiWalk == m_uiWalk) return E_FLAG_NONE;
-  const Math::Matrix34& world = actor->GetWorldMatrix();
-  const bool inside = IsInside(Math::Vector3(world.m[3], world.m[7], world.m[11]));
   if (inside && found >= 0) {
     m_aInside[found].uiWalk = m_uiWalk;
     return E_FLAG_INSIDE;
@@ -204,11 +205,16 @@ int TriggerBase::Manage(Game::GameContext& context) {
   if (++m_uiWalk == 0) m_uiWalk = 1;
   m_bWalking = true;
   const RegistryWalk walk;
-  for (int i = 0; i < walk.GetCount(); ++i) {
-    TriggeringType* triggering = walk.Get(i);
-    if (triggering == nullptr || (static_cast<uint32_t>(triggering->GetType()) & mask) == 0) continue;
+  TriggeringType* const* entries = walk.GetEntries();
+  const int count = walk.GetCount();
+  // The walk tests every triggering actor of the level each frame: classes
+  // that keep the engine's tests are called directly.
+  const bool ownFlags = typeid(*this) == typeid(TriggerBase);
+  for (int i = 0; i < count; ++i) {
+    TriggeringType* triggering = entries[i];
+    if (triggering == nullptr || (triggering->GetTypeBits() & mask) == 0) continue;
     Actor* actor = triggering->GetOwner();
-    const Flag flags = ComputeFlags(actor);
+    const Flag flags = ownFlags ? TriggerBase::ComputeFlags(actor) : ComputeFlags(actor);
     if ((flags & enabled) == 0) continue;
     if (m_pAction->DoTrigger(actor, this, flags) && m_iRemainingCount > 0) --m_iRemainingCount;
   }
@@ -257,8 +263,7 @@ int RunScriptTrigger(lua_State* L, void* context) {
     return 1;
   }
   call->bFound = true;
-  LuaBinding::PushActorInstance(L, call->pOwn);
-  LuaBinding::PushActorInstance(L, call->pOther);
+  LuaBinding::PushActorInstances(L, call->pOwn, call->pOther, 2);
   lua_pushinteger(L, call->iFlags);
   call->iStatus = lua_pcall(L, 3, 0, 0);
   if (call->iStatus == 0) lua_pushnil(L);
@@ -285,18 +290,15 @@ bool ScriptTriggerAction::DoTrigger(Actor* triggeringActor, TriggerBase*, Trigge
       plain = false;
       lua_pop(L, 1);
     }
-    lua_pop(L, 1);
+    if (missing || !plain) lua_pop(L, 1);
     if (missing) {
       // No level script: the function is unknown.
     } else if (plain) {
-      lua_pushstring(L, "Level");
-      lua_rawget(L, LUA_GLOBALSINDEX);
       lua_pushstring(L, call.pName);
       lua_rawget(L, -2);
       if (lua_isfunction(L, -1)) {
         call.bFound = true;
-        LuaBinding::PushActorInstance(L, call.pOwn);
-        LuaBinding::PushActorInstance(L, call.pOther);
+        LuaBinding::PushActorInstances(L, call.pOwn, call.pOther, 2);
         lua_pushinteger(L, call.iFlags);
         call.iStatus = lua_pcall(L, 3, 0, 0);
         if (call.iStatus != 0) host->CheckError(call.iStatus);

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <typeinfo>
 
 #include "engine/core/array.h"
 #include "engine/core/color.h"
@@ -55,7 +56,18 @@ class TriggerBase : public Component {
   virtual Flag GetFlags() const;
 
   // Whether a point lies in the volume, faces included.
-  bool IsInside(const Math::Vector3& point) const;
+  bool IsInside(const Math::Vector3& point) const { return IsInside(point.x, point.y, point.z); }
+  // Without branches on the coordinates: positions scattered around a box
+  // would make every branch a guess.
+  bool IsInside(float x, float y, float z) const {
+    const float* m = m_oInverseWorld.m;
+    const float cx = m[0] * x + m[1] * y + m[2] * z + m[3];
+    const float cy = m[4] * x + m[5] * y + m[6] * z + m[7];
+    const float cz = m[8] * x + m[9] * y + m[10] * z + m[11];
+    // A coordinate that is not a number fails both bounds.
+    return m_bInvertible & (cx >= -1.0f) & (cx <= 1.0f) & (cy >= -1.0f) & (cy <= 1.0f) & (cz >= -1.0f) &
+           (cz <= 1.0f);
+  }
 
   bool HasEnterFlag() const { return m_bEnter; }
   bool HasExitFlag() const { return m_bExit; }
@@ -93,6 +105,10 @@ class TriggerBase : public Component {
   void DebugDisplay(bool asGizmo) {}
 
  private:
+  // The inside list's part of ComputeFlags, apart so that the common case
+  // (outside, nobody inside) stays a short call.
+  [[gnu::noinline]] Flag UpdateInside(Actor* actor, bool inside);
+
   struct InsideEntry {
     Core::WeakPtr<Actor> xActor;
     // The walk that last tested the actor: a second TriggeringType of the
@@ -164,6 +180,11 @@ class TriggeringType : public Component {
 
   virtual void SetType(int type) { m_uiType = static_cast<uint32_t>(type); }
   virtual int GetType() const { return static_cast<int>(m_uiType); }
+  // GetType as bits; read directly unless a class overrides it.
+  uint32_t GetTypeBits() const {
+    if (m_iPlainClass < 0) m_iPlainClass = typeid(*this) == typeid(TriggeringType) ? 1 : 0;
+    return m_iPlainClass != 0 ? m_uiType : static_cast<uint32_t>(GetType());
+  }
 
   // The live components, in registry order (the order is not stable:
   // removal moves the last one into the freed place). Outside a walk.
@@ -173,6 +194,8 @@ class TriggeringType : public Component {
  private:
   friend class TriggerBase;
   uint32_t m_uiType = 1;
+  // Whether the object is exactly a TriggeringType (-1: not known yet).
+  mutable int8_t m_iPlainClass = -1;
 };
 
 }  // namespace Arvenne::GameServices
