@@ -157,6 +157,7 @@ void Clock::FrameTick(float minimumFrameTime, float maximumFrameTime) {
     m_iLastFrameRate = static_cast<int>(1.0f / m_fLastDeltaTime + 0.5f);
     m_xLastTick = current;
     m_bHasLastTick = true;
+    m_dFrameTime += m_fLastDeltaTime;
     return;
   }
   if (!m_bHasLastTick) {
@@ -189,6 +190,7 @@ void Clock::FrameTick(float minimumFrameTime, float maximumFrameTime) {
   if (m_fLastDeltaTime > FLT_MIN)
     m_iLastFrameRate = static_cast<int>(1.0f / m_fLastDeltaTime + 0.5f);
   m_xLastTick = current;
+  m_dFrameTime += m_fLastDeltaTime;
 }
 
 float Clock::GetCurrentClock() const {

@@ -94,6 +94,10 @@ class Clock {
 
   float GetLastDeltaTime() const { return m_fLastDeltaTime; }
   float GetRealLastDeltaTime() const { return m_fRealLastDeltaTime; }
+  // Seconds of game time: the frame times summed since creation. Under a
+  // fixed step it counts steps, so scripts read the same time in every run
+  // however long the frames really took.
+  float GetFrameTime() const { return static_cast<float>(m_dFrameTime); }
   int GetLastFps() const { return m_iLastFrameRate; }
 
  private:
@@ -111,6 +115,7 @@ class Clock {
   float m_fRealLastDeltaTime = 1.0f / 30.0f;
   int m_iLastFrameRate = 30;
   uint32_t m_uiFixedFrameTime = 0;
+  double m_dFrameTime = 0.0;
 
   const ClockSource& m_xSource;
 };

@@ -7,8 +7,10 @@
 #include "engine/core/log.h"
 #include "engine/core/result.h"
 #include "engine/cvar/menu_debug.h"
+#include "engine/game/game_context_debug.h"
 #include "engine/game/game_engine.h"
 #include "engine/lua/lua_script.h"
+#include "engine/memory/memory.h"
 
 namespace Arvenne::Game {
 
@@ -28,6 +30,7 @@ GameContext::GameContext() { s_pInstance = this; }
 
 GameContext::~GameContext() {
   RemoveMenuDebugEntries();
+  delete m_pDebug;
   if (s_pInstance == this) s_pInstance = nullptr;
 }
 
@@ -37,6 +40,7 @@ int GameContext::Create(const Desc* desc) {
     return c_iResultFail;
   }
   m_bScriptPause = false;
+  if (m_pDebug == nullptr) m_pDebug = QV_NEW(Memory::OT_GameProject) GameContextDebug();
   m_bEditor = m_bEditorFeatures = desc->bEditor;
   m_pGameEngine = desc->pGameEngine;
   m_pClock = Core::GetClock();

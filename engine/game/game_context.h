@@ -215,7 +215,7 @@ class GameContext {
   // ---- accessors ------------------------------------------------------------------
   GameEngine* GetGameEngine() const { return m_pGameEngine; }
   Core::Clock* GetClock() const { return m_pClock; }
-  // The debug UI's context; none until the debug UI exists.
+  // The debug switches (game_context_debug.h); made by Create.
   GameContextDebug* GetDebugContext() const { return m_pDebug; }
   const String& GetName() const { return m_sName; }
   float GetFpsPosX() const { return m_fFpsPosX; }

@@ -54,6 +54,9 @@ struct InputDriverDesc;
 }
 
 namespace GameServices {
+namespace LUA {
+class LUAEngine;
+}
 class IScriptEngine;
 class ClothManager;
 class ObjectFactory;
@@ -262,6 +265,9 @@ class GameEngine : public BaseObject {
   virtual bool IsGameplayReadyForInvite() const { return true; }
   virtual int LoadLocalization() { return 0; }
   virtual void UseAdditionalLoadID(Core::Bitfield& loadIds) {}
+  // Called by the script engine once it has published its own tables: the
+  // framework and the game add their script functions here.
+  virtual void BindLuaFunctions(GameServices::LUA::LUAEngine* scriptEngine) {}
   // A second registration hook of the same shape; the engine's does nothing.
   virtual void RegisterAdditionnalComponents(GameServices::ObjectFactory* factory) {}
   virtual void BindPathCamera() {}
@@ -293,7 +299,8 @@ class GameEngine : public BaseObject {
   virtual void OnFocusChange(bool focused, bool minimized);
   virtual void OnSignInUserChanged(uint8_t user);
   bool GetSignedUserChanged() const { return m_bSignedUserChanged; }
-  // The context clock's time when the level became ready.
+  // The context clock's game time (Clock::GetFrameTime) when the level
+  // became ready.
   float GetLevelStartTime() const { return m_fLevelStartTime; }
   // The end-of-run hook of the frame loop, after the level is quit.
   virtual void OnEndRun() {}
@@ -457,6 +464,9 @@ class GameEngine : public BaseObject {
   bool OwnsCoreModule() const { return m_bOwnsCoreModule; }
   Input::InputManager* GetInputManager() const { return m_pInputManager; }
   GameServices::IScriptEngine* GetScriptEngine() const { return m_pScriptEngine; }
+  // The step "CreateScriptEngine" keeps the engine it made; the script
+  // engine clears it when it goes.
+  void SetScriptEngine(GameServices::IScriptEngine* scriptEngine) { m_pScriptEngine = scriptEngine; }
   Renderer* GetRenderer() const { return m_pRenderer; }
   World* GetWorld() const { return m_pWorld; }
   // The world's steps make and destroy it; the engine does not own it.

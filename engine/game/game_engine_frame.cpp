@@ -59,7 +59,7 @@ int GameEngine::OnBeginUnload(GameContext* context, LevelChunk* chunk) {
 
 int GameEngine::OnReady(GameContext* context, LevelChunk* chunk) {
   const Core::Clock* clock = context != nullptr ? context->GetClock() : nullptr;
-  m_fLevelStartTime = clock != nullptr ? clock->GetCurrentClock() : 0.0f;
+  m_fLevelStartTime = clock != nullptr ? clock->GetFrameTime() : 0.0f;
   return c_iResultOk;
 }
 

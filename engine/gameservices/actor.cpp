@@ -8,6 +8,7 @@
 #include "engine/game/level_manager_interface.h"
 #include "engine/game/world.h"
 #include "engine/gameservices/actor_desc.h"
+#include "engine/gameservices/component_script_binding.h"
 #include "engine/gameservices/gameservices_enums.h"
 #include "engine/gameservices/object_factory.h"
 #include "engine/graphics/graph_node.h"
@@ -73,6 +74,7 @@ Actor::Actor(const String& name, uint32_t uid, ObjectFactory&)
 }
 
 Actor::~Actor() {
+  LuaBinding::ForgetBoundObject(this, m_uiUID, true);
   if (m_pParent != nullptr) {
     LeaveParentList();
     if (IsEditorMode()) SendChildEvent(GetChildActorRemovedEvent(), this);

@@ -6,6 +6,7 @@
 #include "engine/game/level_chunk.h"
 #include "engine/game/world.h"
 #include "engine/gameservices/actor.h"
+#include "engine/gameservices/component_script_binding.h"
 #include "engine/gameservices/entity_holder.h"
 #include "engine/gameservices/object_factory.h"
 
@@ -49,7 +50,10 @@ void Component::DeclareMyMembers(Core::MemberMap&) {}
 
 Component::Component(Actor& owner, CreationDesc&) : m_pOwner(&owner) {}
 
-Component::~Component() { m_pOwner = nullptr; }
+Component::~Component() {
+  LuaBinding::ForgetBoundObject(this, 0, false);
+  m_pOwner = nullptr;
+}
 
 void Component::Delete() {
   // Out of the world's lists while the component is whole: the lists find

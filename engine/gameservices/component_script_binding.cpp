@@ -6,6 +6,7 @@
 #include "engine/gameservices/actor.h"
 #include "engine/lua/lpcd.h"
 #include "engine/lua/lua_core.h"
+#include "engine/lua/lua_script.h"
 #include "engine/lua/member_binding.h"
 
 namespace Arvenne::GameServices::LuaBinding {
@@ -15,6 +16,49 @@ namespace {
 // Global names are built in a fixed buffer: lite type names longer than
 // this lose their tail (no engine class comes near it).
 constexpr int c_iGlobalNameSize = 256;
+
+// The registry key of the table that lists, per object pointer, the tables
+// made for it (a set with weak keys, so tables scripts dropped go away).
+char s_cBoundTablesKey = 0;
+// Set once a table was tracked: until then no destructor looks into Lua.
+bool s_bTracking = false;
+
+// Records that the table at `tableIndex` holds `object` in "__object".
+void TrackBoundTable(lua_State* L, int tableIndex, Core::MemberRegistry* object) {
+  if (tableIndex < 0 && tableIndex > LUA_REGISTRYINDEX) tableIndex = lua_gettop(L) + tableIndex + 1;
+  lua_pushlightuserdata(L, &s_cBoundTablesKey);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushlightuserdata(L, &s_cBoundTablesKey);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+  }
+  lua_pushlightuserdata(L, object);
+  lua_rawget(L, -2);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_newtable(L);
+    lua_pushstring(L, "k");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_pushlightuserdata(L, object);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, -4);
+  }
+  lua_pushvalue(L, tableIndex);
+  lua_pushboolean(L, 1);
+  lua_rawset(L, -3);
+  lua_pop(L, 2);
+  s_bTracking = true;
+}
+
+void PushRawGlobal(lua_State* L, const char* name) {
+  lua_pushstring(L, name);
+  lua_rawget(L, LUA_GLOBALSINDEX);
+}
 
 void MetatableName(char (&out)[c_iGlobalNameSize], const char* liteName) {
   std::snprintf(out, sizeof(out), "%s_mt", liteName);
@@ -62,60 +106,205 @@ void BindActorMetatable(lua_State* L) {
   lua_setglobal(L, "Actor_mt");
 }
 
+namespace {
+
+// The per-state cache of the actor pushes, in the registry: the interned
+// names they use and the decimal key of each UID pushed so far, so that a
+// push formats and hashes no text once an actor was seen.
+char s_cPushCacheKey = 0;
+enum PushCacheSlot : int {
+  E_SLOT_ACTOR_INSTANCES = 1,
+  E_SLOT_ACTOR_MT = 2,
+  E_SLOT_OBJECT = 3,
+  E_SLOT_UID_KEYS = 4,
+};
+
+// Pushes the cache table; its index.
+int PushPushCache(lua_State* L) {
+  lua_pushlightuserdata(L, &s_cPushCacheKey);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    lua_createtable(L, 4, 0);
+    lua_pushstring(L, "ActorInstances");
+    lua_rawseti(L, -2, E_SLOT_ACTOR_INSTANCES);
+    lua_pushstring(L, "Actor_mt");
+    lua_rawseti(L, -2, E_SLOT_ACTOR_MT);
+    lua_pushstring(L, "__object");
+    lua_rawseti(L, -2, E_SLOT_OBJECT);
+    lua_newtable(L);
+    lua_rawseti(L, -2, E_SLOT_UID_KEYS);
+    lua_pushlightuserdata(L, &s_cPushCacheKey);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+  }
+  return lua_gettop(L);
+}
+
+// Pushes the global whose interned name is in the cache slot.
+void PushCachedGlobal(lua_State* L, int cache, PushCacheSlot slot) {
+  lua_rawgeti(L, cache, slot);
+  lua_rawget(L, LUA_GLOBALSINDEX);
+}
+
+// Pushes the actor's key in "ActorInstances": its UID in decimal.
+void PushUidKey(lua_State* L, int cache, uint32_t uid) {
+  lua_rawgeti(L, cache, E_SLOT_UID_KEYS);
+  lua_pushnumber(L, uid);
+  lua_rawget(L, -2);
+  if (!lua_isstring(L, -1)) {
+    lua_pop(L, 1);
+    char key[16];
+    std::snprintf(key, sizeof(key), "%u", uid);
+    lua_pushstring(L, key);
+    lua_pushnumber(L, uid);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, -4);
+  }
+  lua_remove(L, -2);
+}
+
+// Pushes the actor's table, with the cache at `cache` and the value of
+// "ActorInstances" at `instances`.
+void PushActorTable(lua_State* L, int cache, int instances, const Actor* actor) {
+  if (actor == nullptr) {
+    lua_pushnil(L);
+    return;
+  }
+  const bool cached = lua_istable(L, instances);
+  PushUidKey(L, cache, actor->GetUID());
+  const int key = lua_gettop(L);
+  if (cached) {
+    lua_pushvalue(L, key);
+    lua_rawget(L, instances);
+    if (lua_istable(L, -1)) {
+      lua_remove(L, key);
+      return;
+    }
+    lua_pop(L, 1);
+  }
+
+  lua_newtable(L);
+  PushCachedGlobal(L, cache, E_SLOT_ACTOR_MT);
+  if (lua_istable(L, -1))
+    lua_setmetatable(L, -2);
+  else
+    lua_pop(L, 1);
+  Core::MemberRegistry* actorObject = static_cast<Core::MemberRegistry*>(const_cast<Actor*>(actor));
+  lua_rawgeti(L, cache, E_SLOT_OBJECT);
+  lua_pushlightuserdata(L, actorObject);
+  lua_rawset(L, -3);
+  TrackBoundTable(L, -1, actorObject);
+  for (const Core::StrongPtr<Component>& component : actor->GetComponents()) {
+    if (!component) continue;
+    const char* liteName = component->GetTypeInfo()->GetLiteTypeName().c_str();
+    lua_pushstring(L, liteName);
+    lua_newtable(L);
+    char metatable[c_iGlobalNameSize];
+    MetatableName(metatable, liteName);
+    PushRawGlobal(L, metatable);
+    if (lua_istable(L, -1))
+      lua_setmetatable(L, -2);
+    else
+      lua_pop(L, 1);
+    Core::MemberRegistry* componentObject = static_cast<Core::MemberRegistry*>(component.Get());
+    lua_rawgeti(L, cache, E_SLOT_OBJECT);
+    lua_pushlightuserdata(L, componentObject);
+    lua_rawset(L, -3);
+    TrackBoundTable(L, -1, componentObject);
+    lua_rawset(L, -3);
+  }
+  if (cached) {
+    lua_pushvalue(L, key);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, instances);
+  }
+  lua_remove(L, key);
+}
+
+}  // namespace
+
+// Raw accesses only: the engine pushes actors outside any protected call,
+// and no metamethod a script set may run (or raise) here. The cache
+// "ActorInstances" exists while a level is loaded; outside that window the
+// table is built afresh.
 int PushActorInstance(lua_State* L, const Actor* actor) {
   if (actor == nullptr) {
     lua_pushnil(L);
     return 1;
   }
-  char key[16];
-  std::snprintf(key, sizeof(key), "%u", actor->GetUID());
-  // The cache exists while a level is loaded; outside that window the table
-  // is built afresh, and indexing a missing cache must not raise an error
-  // outside any protected call.
-  lua_getglobal(L, "ActorInstances");
-  const bool cached = lua_istable(L, -1);
-  if (cached) {
-    lua_getfield(L, -1, key);
+  PushActorInstances(L, actor, nullptr, 1);
+  return 1;
+}
+
+void PushActorInstances(lua_State* L, const Actor* first, const Actor* second, int count) {
+  const int cache = PushPushCache(L);
+  PushCachedGlobal(L, cache, E_SLOT_ACTOR_INSTANCES);
+  const int instances = cache + 1;
+  PushActorTable(L, cache, instances, first);
+  if (count > 1) PushActorTable(L, cache, instances, second);
+  // The tables move down over "ActorInstances" and the cache, in order.
+  lua_remove(L, instances);
+  lua_remove(L, cache);
+}
+
+void ForgetBoundObject(Core::MemberRegistry* object, uint32_t actorUID, bool isActor) {
+  if (!s_bTracking || object == nullptr) return;
+  Core::LuaScript* host = Core::LuaScript::GetInstance();
+  lua_State* L = host != nullptr ? host->GetLuaState() : nullptr;
+  if (L == nullptr || !lua_checkstack(L, 6)) return;
+  // Raw accesses only: nothing here can raise or run a script.
+  lua_pushlightuserdata(L, &s_cBoundTablesKey);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (lua_istable(L, -1)) {
+    lua_pushlightuserdata(L, object);
+    lua_rawget(L, -2);
     if (lua_istable(L, -1)) {
-      lua_remove(L, -2);
-      return 1;
+      lua_pushnil(L);
+      while (lua_next(L, -2) != 0) {
+        lua_pop(L, 1);
+        if (lua_istable(L, -1)) {
+          lua_pushstring(L, "__object");
+          lua_rawget(L, -2);
+          const bool same = lua_touserdata(L, -1) == object;
+          lua_pop(L, 1);
+          if (same) {
+            lua_pushstring(L, "__object");
+            lua_pushnil(L);
+            lua_rawset(L, -3);
+          }
+        }
+      }
+    }
+    lua_pop(L, 1);
+    lua_pushlightuserdata(L, object);
+    lua_pushnil(L);
+    lua_rawset(L, -3);
+  }
+  lua_pop(L, 1);
+  if (!isActor) return;
+  lua_pushlightuserdata(L, &s_cPushCacheKey);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (lua_istable(L, -1)) {
+    lua_rawgeti(L, -1, E_SLOT_UID_KEYS);
+    if (lua_istable(L, -1)) {
+      lua_pushnumber(L, actorUID);
+      lua_pushnil(L);
+      lua_rawset(L, -3);
     }
     lua_pop(L, 1);
   }
   lua_pop(L, 1);
-
-  lua_newtable(L);
-  lua_getglobal(L, "Actor_mt");
-  if (lua_istable(L, -1))
-    lua_setmetatable(L, -2);
-  else
-    lua_pop(L, 1);
-  lua_pushlightuserdata(L, static_cast<Core::MemberRegistry*>(const_cast<Actor*>(actor)));
-  lua_setfield(L, -2, "__object");
-  for (const Core::StrongPtr<Component>& component : actor->GetComponents()) {
-    if (!component) continue;
-    const char* liteName = component->GetTypeInfo()->GetLiteTypeName().c_str();
-    lua_newtable(L);
-    char metatable[c_iGlobalNameSize];
-    MetatableName(metatable, liteName);
-    lua_getglobal(L, metatable);
-    if (lua_istable(L, -1))
-      lua_setmetatable(L, -2);
-    else
-      lua_pop(L, 1);
-    lua_pushlightuserdata(L, static_cast<Core::MemberRegistry*>(component.Get()));
-    lua_setfield(L, -2, "__object");
-    lua_setfield(L, -2, liteName);
+  lua_pushstring(L, "ActorInstances");
+  lua_rawget(L, LUA_GLOBALSINDEX);
+  if (lua_istable(L, -1)) {
+    char key[16];
+    std::snprintf(key, sizeof(key), "%u", actorUID);
+    lua_pushstring(L, key);
+    lua_pushnil(L);
+    lua_rawset(L, -3);
   }
-  if (cached) {
-    lua_getglobal(L, "ActorInstances");
-    if (lua_istable(L, -1)) {
-      lua_pushvalue(L, -2);
-      lua_setfield(L, -2, key);
-    }
-    lua_pop(L, 1);
-  }
-  return 1;
+  lua_pop(L, 1);
 }
 
 }  // namespace Arvenne::GameServices::LuaBinding

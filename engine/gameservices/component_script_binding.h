@@ -7,9 +7,15 @@
 // component's lite type name, holds the component's table.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/type_info.h"
 
 struct lua_State;
+
+namespace Arvenne::Core {
+class MemberRegistry;
+}
 
 namespace Arvenne::GameServices {
 
@@ -30,6 +36,17 @@ void BindActorMetatable(lua_State* L);
 // in the global "ActorInstances" under the actor's UID in decimal while that
 // table exists; without it a fresh table is pushed and not cached.
 int PushActorInstance(lua_State* L, const Actor* actor);
+// Pushes the tables of `count` (1 or 2) actors in one go, as a call passes
+// them.
+void PushActorInstances(lua_State* L, const Actor* first, const Actor* second, int count);
+
+// The tables pushed for actors and components hold them as raw pointers in
+// "__object". When one of them is destroyed, every table made for it in the
+// global script host loses its "__object" (later use is a Lua error of the
+// script, never a use of freed memory) and an actor leaves "ActorInstances".
+// Called by the actor's and the component's destructors; cheap when no
+// table was ever made.
+void ForgetBoundObject(Core::MemberRegistry* object, uint32_t actorUID, bool isActor);
 
 }  // namespace LuaBinding
 }  // namespace Arvenne::GameServices

@@ -262,7 +262,13 @@ void LuaScript::DeleteVar(const char* name, bool collect) {
   if (!L || !name) return;
   lua_pushnil(L);
   SetField(CurrentTableIndex() == -1 ? -2 : LUA_GLOBALSINDEX, name);
-  if (collect) lua_gc(L, LUA_GCCOLLECT, 0);
+  if (!collect) return;
+  // A finaliser may raise: the collection runs protected.
+  auto fullCollection = [](lua_State* S) {
+    lua_gc(S, LUA_GCCOLLECT, 0);
+    return 0;
+  };
+  LuaPlus::detail::Protected(L, "LuaScript::DeleteVar", 0, 0, fullCollection);
 }
 
 LuaScript::VarType LuaScript::GetType(int index) const {

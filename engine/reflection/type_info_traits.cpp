@@ -1,5 +1,7 @@
 #include "engine/reflection/type_info_traits.h"
 
+#include "engine/reflection/color_type_info.h"
+
 QV_DEFINE_TYPE_INFO(bool, "bool", void)
 QV_DEFINE_TYPE_INFO(int8_t, "Arvenne::int8", void)
 QV_DEFINE_TYPE_INFO(uint8_t, "Arvenne::uint8", void)
@@ -15,5 +17,6 @@ QV_DEFINE_TYPE_INFO(Arvenne::StringId, "Arvenne::StringId", void)
 QV_DEFINE_TYPE_INFO(Arvenne::Math::Vector2, "Arvenne::Math::Vector2", void)
 QV_DEFINE_TYPE_INFO(Arvenne::Math::Vector3, "Arvenne::Math::Vector3", void)
 QV_DEFINE_TYPE_INFO(Arvenne::Math::Vector4, "Arvenne::Math::Vector4", void)
+QV_DEFINE_TYPE_INFO(Arvenne::Graphics::Color, "Arvenne::Graphics::Color", void)
 QV_DEFINE_TYPE_INFO(Arvenne::Core::GenericStringEnum, "Arvenne::Core::GenericStringEnum", void)
 QV_DEFINE_TYPE_INFO(Arvenne::Core::DynamicStringEnum, "Arvenne::Core::DynamicStringEnum", void)
