@@ -2,10 +2,15 @@
 // step loads a level (and waits until it is ready) or visits one of the
 // current level's internal chunks (loads it, lets 60 frames pass, unloads
 // it); after the last step 60 more frames pass and the frame loop ends.
+// At the end it logs how many physics steps ran and how fast, and a hash of
+// the final poses of the current level's rigid bodies: a headless run steps
+// at a fixed frame time, so the hash is the same run after run.
 //
 // It lives on the engine's object stack and advances in its manage pass, so
 // it sees the frame exactly as the engine's managers do.
 #pragma once
+
+#include <cstdint>
 
 #include "engine/core/array.h"
 #include "engine/core/string.h"
@@ -28,6 +33,10 @@ class LevelTour : public Arvenne::Game::BaseObject {
   int OnManage(Arvenne::Game::GameContext* context) override;
   bool IsDone() const { return m_bDone; }
 
+  // FNV-1a of the UID and world matrix bits of every actor with a rigid body
+  // in the current level's main chunk, by UID; `bodies` counts them.
+  static uint64_t HashRigidBodyPoses(int& bodies);
+
  private:
   enum Phase { E_START, E_WAIT_LEVEL, E_WAIT_CHUNK, E_VISIT, E_WAIT_UNLOAD, E_LAST_FRAMES };
 
@@ -36,6 +45,10 @@ class LevelTour : public Arvenne::Game::BaseObject {
   Phase m_ePhase = E_START;
   int m_iFrames = 0;
   bool m_bDone = false;
+  // Where the run started: the clock and the physics step count.
+  uint64_t m_uiStartNanoseconds = 0;
+  uint64_t m_uiStartSteps = 0;
+  bool m_bStarted = false;
 };
 
 }  // namespace Hyl

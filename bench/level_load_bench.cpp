@@ -8,12 +8,8 @@
 // budget per frame.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <map>
-#include <string>
-#include <vector>
-
+#include "bench/interleaved_runs.h"
+#include "bench/min_ratio_reporter.h"
 #include "engine/filesystem/memory_file.h"
 #include "engine/game/game_context.h"
 #include "engine/game/level_chunk.h"
@@ -178,47 +174,20 @@ void SerializerAlone(benchmark::State& state) {
   }
 }
 
-void Repeated(benchmark::internal::Benchmark* b) {
-  b->Repetitions(5)->ReportAggregatesOnly(true)->ComputeStatistics(
-      "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
-}
-
-BENCHMARK(LoaderUnbudgeted)->Apply(Repeated)->Unit(benchmark::kMillisecond);
-BENCHMARK(SerializerAlone)->Apply(Repeated)->Unit(benchmark::kMillisecond);
-
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.aggregate_name == "min") m_aBest[run.run_name.function_name] = run.GetAdjustedRealTime();
-      const auto frames = run.counters.find("frames_at_6ms");
-      if (frames != run.counters.end()) m_dFrames = frames->second.value;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatio() const {
-    const auto loader = m_aBest.find("LoaderUnbudgeted");
-    const auto serializer = m_aBest.find("SerializerAlone");
-    if (loader == m_aBest.end() || serializer == m_aBest.end()) return;
-    std::printf("\n5,000-actor binary chunk, least of 5 runs: loader %.2f ms, serializer alone %.2f ms\n",
-                loader->second, serializer->second);
-    std::printf("  %-44s %7.3f\n", "loader / serializer (goal <= 1.25)", loader->second / serializer->second);
-    std::printf("  %-44s %7.0f\n", "frames of the load at 6 ms per frame", m_dFrames);
-  }
-
- private:
-  std::map<std::string, double> m_aBest;
-  double m_dFrames = 0.0;
-};
+BENCHMARK(LoaderUnbudgeted)->Apply(Arvenne::Bench::RepeatedWithLeast)->Unit(benchmark::kMillisecond);
+BENCHMARK(SerializerAlone)->Apply(Arvenne::Bench::RepeatedWithLeast)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace Arvenne::GameServices::Bench
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  Arvenne::GameServices::Bench::RatioReporter reporter;
+  Arvenne::Bench::InitializeInterleaved(argc, argv);
+  // Nothing waits in either load: processor time keeps other work on the
+  // machine off both sides.
+  Arvenne::Bench::MinRatioReporter reporter(Arvenne::Bench::MinRatioReporter::Time::E_PROCESSOR, "frames_at_6ms");
+  reporter.AddRatio("LoaderUnbudgeted", "SerializerAlone", "loader / serializer alone (goal <= 1.25)");
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio();
+  reporter.PrintRatios("frames of the load at 6 ms per frame");
   benchmark::Shutdown();
   return 0;
 }

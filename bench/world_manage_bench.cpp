@@ -8,13 +8,10 @@
 // shows what the order alone costs.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <map>
-#include <string>
 #include <vector>
 
 #include "bench/interleaved_runs.h"
+#include "bench/min_ratio_reporter.h"
 #include "engine/game/game_context.h"
 #include "engine/game/world.h"
 #include "engine/gameservices/actor.h"
@@ -127,48 +124,24 @@ void PlainLoopWorldOrder(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * c_iComponentCount);
 }
 
-void Repeated(benchmark::internal::Benchmark* b) {
-  // The least of several runs is the figure least disturbed by other work on
-  // the machine.
-  b->Repetitions(7)->ReportAggregatesOnly(true)->ComputeStatistics(
-      "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
-}
-
-BENCHMARK(WorldOnManage)->Apply(Repeated)->Unit(benchmark::kMicrosecond);
-BENCHMARK(PlainLoopWorldOrder)->Apply(Repeated)->Unit(benchmark::kMicrosecond);
-BENCHMARK(PlainLoop)->Apply(Repeated)->Unit(benchmark::kMicrosecond);
-
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.aggregate_name == "min") m_aBest[run.run_name.function_name] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatio() const {
-    const auto world = m_aBest.find("WorldOnManage");
-    const auto plain = m_aBest.find("PlainLoop");
-    const auto ordered = m_aBest.find("PlainLoopWorldOrder");
-    if (world == m_aBest.end() || plain == m_aBest.end() || plain->second <= 0.0) return;
-    std::printf("\n10,000 components, least of 7 runs: World::OnManage %.1f us, plain loop %.1f us\n", world->second,
-                plain->second);
-    std::printf("  %-40s %7.3f\n", "World::OnManage / plain loop (goal <= 1.5)", world->second / plain->second);
-    // The same plain loop in the world's order: what the order alone costs.
-    if (ordered != m_aBest.end())
-      std::printf("  %-40s %7.3f\n", "plain loop in the world's order / plain", ordered->second / plain->second);
-  }
-
- private:
-  std::map<std::string, double> m_aBest;
-};
+// The least of several runs is the figure least disturbed by other work on
+// the machine.
+BENCHMARK(WorldOnManage)->Apply(Arvenne::Bench::RepeatedWithLeast)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlainLoopWorldOrder)->Apply(Arvenne::Bench::RepeatedWithLeast)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlainLoop)->Apply(Arvenne::Bench::RepeatedWithLeast)->Unit(benchmark::kMicrosecond);
 
 int Run(int argc, char** argv) {
   Arvenne::Bench::InitializeInterleaved(argc, argv);
   Scene scene;
   g_pScene = &scene;
-  RatioReporter reporter;
+  // Nothing in either loop waits: processor time keeps other work on the
+  // machine off both sides.
+  Arvenne::Bench::MinRatioReporter reporter(Arvenne::Bench::MinRatioReporter::Time::E_PROCESSOR, nullptr);
+  reporter.AddRatio("WorldOnManage", "PlainLoop", "World::OnManage / plain loop (goal <= 1.5)");
+  // The same plain loop in the world's order: what the order alone costs.
+  reporter.AddRatio("PlainLoopWorldOrder", "PlainLoop", "plain loop in the world's order / plain loop");
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio();
+  reporter.PrintRatios(nullptr);
   g_pScene = nullptr;
   return 0;
 }

@@ -156,20 +156,28 @@ int LevelChunk::UnregisterCallbacks() {
 // ---- Phases -------------------------------------------------------------------------------------
 
 void LevelChunk::FillPhaseList(const ComponentWorkList& collected, bool descending) {
-  Array<Component*> order;
+  // Each component's key read once (the class is a virtual call), not at
+  // every comparison.
+  struct Keyed {
+    int iPriority;
+    const TYPE_INFO* pType;
+    Component* pComponent;
+  };
+  Array<Keyed> order;
   order.reserve(collected.size());
   for (int i = 0; i < collected.size(); ++i)
-    if (Component* component = collected[i]) order.push_back(component);
+    if (Component* component = collected[i])
+      order.push_back({component->GetPriority(), component->GetTypeInfo(), component});
   // By priority, the components of one class together; within a class the
   // actor tree's order stays.
-  std::stable_sort(order.begin(), order.end(), [descending](const Component* a, const Component* b) {
-    if (a->GetPriority() != b->GetPriority())
-      return descending ? a->GetPriority() > b->GetPriority() : a->GetPriority() < b->GetPriority();
-    return std::less<const TYPE_INFO*>()(a->GetTypeInfo(), b->GetTypeInfo());
-  });
+  const auto before = [descending](const Keyed& a, const Keyed& b) {
+    if (a.iPriority != b.iPriority) return descending ? a.iPriority > b.iPriority : a.iPriority < b.iPriority;
+    return std::less<const TYPE_INFO*>()(a.pType, b.pType);
+  };
+  if (!std::is_sorted(order.begin(), order.end(), before)) std::stable_sort(order.begin(), order.end(), before);
   m_aIterativeComponents.clear();
   m_aIterativeComponents.resize(order.size());
-  for (int i = 0; i < order.size(); ++i) m_aIterativeComponents[i] = order[i];
+  for (int i = 0; i < order.size(); ++i) m_aIterativeComponents[i] = order[i].pComponent;
   m_iIterativeIndex = 0;
 }
 

@@ -3,6 +3,7 @@
 // have files of their own.
 #include "engine/game/level_loader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -28,6 +29,8 @@ namespace Arvenne::Game {
 
 namespace {
 
+// Most handler calls made between two readings of the clock.
+constexpr int c_iMaxCallsPerClockRead = 16;
 constexpr const char* c_szUpdateLevelLoad = "Arvenne::Game::LevelLoader::UpdateLevelLoad";
 constexpr const char* c_szLoadQLM = "Arvenne::Game::LevelLoader::UpdateLoadQLM";
 
@@ -244,6 +247,10 @@ int LevelLoader::UpdateLevelLoad(GameContext* context, float& progress) {
   const int32_t entryState = chunk->GetState();
   int result = c_iResultOk;
   int calls = 0;
+  // Reading the clock costs about as much as one actor's step: the clock is
+  // read again after as many calls as, at their mean cost so far, take a
+  // quarter of what is left of the budget (at least one, at most 16).
+  int nextClockRead = 1;
   for (;;) {
     result = RunHandler(context);
     ++calls;
@@ -254,8 +261,13 @@ int LevelLoader::UpdateLevelLoad(GameContext* context, float& progress) {
     if (state == LevelChunk::E_STATE_LOAD_QAC || state != entryState) break;
     if (countCalls) {
       if (calls >= c_iFixedStepCallsPerFrame) break;
-    } else if (double(Core::GetMonotonicNanoseconds() - start) * 1e-9 >= budget) {
-      break;
+    } else if (calls >= nextClockRead) {
+      const double elapsed = double(Core::GetMonotonicNanoseconds() - start) * 1e-9;
+      if (elapsed >= budget) break;
+      const double perCall = elapsed / double(calls);
+      const double affordable = perCall > 0.0 ? (budget - elapsed) * 0.25 / perCall : double(c_iMaxCallsPerClockRead);
+      nextClockRead = calls + std::clamp(int(std::min(affordable, double(c_iMaxCallsPerClockRead))), 1,
+                                         c_iMaxCallsPerClockRead);
     }
   }
   if (result != c_iResultOk) return FailLoad(result);

@@ -64,10 +64,12 @@ bool SortsBefore(const Component* a, const Component* b) {
   return std::less<const Component*>()(a, b);
 }
 
-// Called by a pass: the owner is started and the component ready.
+// Called by a pass: the owner is started and the component ready. Both are
+// read from the component, whose memory the call touches anyway: the
+// owners lie elsewhere in memory, and reading each would cost a pass over
+// many components a cache miss per component.
 bool IsActive(const Component* component) {
-  const Actor* owner = component->GetOwner();
-  return owner != nullptr && owner->IsStarted() && component->GetComponentState() == Component::E_STATE_READY;
+  return component->IsOwnerStarted() && component->GetComponentState() == Component::E_STATE_READY;
 }
 
 bool SortedContains(const World::ComponentArray& sorted, const Component* component) {
@@ -358,15 +360,20 @@ template <int (Component::*Hook)(GameContext&)>
 int World::CallOnComponents(int type, GameContext* context) {
   ComponentArray& list = m_aCallbackLists[type];
   if (list.empty()) return c_iResultOk;
+  if (context == nullptr) {
+    // A failure only when some component was to be called.
+    for (const Component* component : list) {
+      if (component == nullptr || !IsActive(component)) continue;
+      QV_LOG_ERROR(Core::LOG_COMMON, "Arvenne::Game::World::CallOnComponents", "No game context for the world's pass");
+      return c_iResultFail;
+    }
+    return c_iResultOk;
+  }
   PassScope scope(*this, type);
   // Removals during the walk leave holes: positions never move under it.
   for (int i = 0; i < list.size(); ++i) {
     Component* component = list[i];
     if (component == nullptr || !IsActive(component)) continue;
-    if (context == nullptr) {
-      QV_LOG_ERROR(Core::LOG_COMMON, "Arvenne::Game::World::CallOnComponents", "No game context for the world's pass");
-      return c_iResultFail;
-    }
     if (const int result = (component->*Hook)(*context); result != c_iResultOk) return result;
   }
   return c_iResultOk;
@@ -419,8 +426,7 @@ int World::OnShift(GameContext* context, const Math::Vector3& shift) {
   for (int i = 0; i < list.size(); ++i) {
     Component* component = list[i];
     if (component == nullptr || component->GetComponentState() != Component::E_STATE_READY) continue;
-    const Actor* owner = component->GetOwner();
-    if (!everyActor && (owner == nullptr || !owner->IsStarted())) continue;
+    if (!everyActor && !component->IsOwnerStarted()) continue;
     if (const int result = component->OnShift(*context, shift); result != c_iResultOk) return result;
   }
   return c_iResultOk;
@@ -433,9 +439,7 @@ int World::DrawGizmos(const Graphics::ViewContext& view, bool draw) {
   PassScope scope(*this, Component::E_CALLBACK_DRAW_GIZMO);
   for (int i = 0; i < list.size(); ++i) {
     Component* component = list[i];
-    if (component == nullptr) continue;
-    const Actor* owner = component->GetOwner();
-    if (owner == nullptr || !owner->IsStarted()) continue;
+    if (component == nullptr || !component->IsOwnerStarted()) continue;
     if (std::binary_search(m_aSkippedDrawGizmoTypes.begin(), m_aSkippedDrawGizmoTypes.end(), component->GetTypeInfo(),
                            std::less<const TYPE_INFO*>()))
       continue;

@@ -335,6 +335,7 @@ void Actor::InsertComponent(Component* component) {
          (!m_oComponents[position] || m_oComponents[position]->GetPriority() <= priority))
     ++position;
   m_oComponents.insert(m_oComponents.begin() + position, Core::StrongPtr<Component>(component));
+  if (component->GetOwner() == this) component->m_bOwnerStarted = IsStarted();
 }
 
 bool Actor::RemoveComponentFromList(Component* component) {

@@ -332,6 +332,8 @@ class Actor : public Core::MemberRegistry {
   void SetStaticProperty(const bool& isStatic);
   bool HasFlag(uint8_t flag) const { return (m_uiFlags & flag) != 0; }
   void SetFlag(uint8_t flag, bool on) { m_uiFlags = on ? (m_uiFlags | flag) : (m_uiFlags & ~flag); }
+  // Sets the started flag and every component's copy of it.
+  void SetStarted(bool started);
   // Marks the local matrix changed.
   void MarkLocalDirty();
   // Writes a block R(q)·S(scale) with translation `t` into the local matrix.

@@ -96,9 +96,15 @@ int Actor::UpdateTillReadyRecursive(ComponentWorkList* list, bool sorted) {
   return InternalUpdateTillReady(list, sorted);
 }
 
+void Actor::SetStarted(bool started) {
+  SetFlag(E_FLAG_STARTED, started);
+  for (const Core::StrongPtr<Component>& component : m_oComponents)
+    if (component) component->m_bOwnerStarted = started;
+}
+
 int Actor::InternalStart(bool child, ComponentWorkList* list, bool sorted) {
   if (IsStarted()) return 0;
-  SetFlag(E_FLAG_STARTED, true);
+  SetStarted(true);
   const PassList pass(list);
   ComponentWorkList& work = *pass;
   {
@@ -147,7 +153,7 @@ int Actor::InternalStop(ComponentWorkList* list, bool sorted) {
       if (result != 0) return result;
     }
   }
-  SetFlag(E_FLAG_STARTED, false);
+  SetStarted(false);
   UpdateLink();
   return 0;
 }

@@ -48,7 +48,7 @@ bool ComponentDesc::LessThanPredicate(const ComponentDesc* a, const ComponentDes
 
 void Component::DeclareMyMembers(Core::MemberMap&) {}
 
-Component::Component(Actor& owner, CreationDesc&) : m_pOwner(&owner) {}
+Component::Component(Actor& owner, CreationDesc&) : m_pOwner(&owner), m_bOwnerStarted(owner.IsStarted()) {}
 
 Component::~Component() {
   LuaBinding::ForgetBoundObject(this, 0, false);

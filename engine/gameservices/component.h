@@ -132,6 +132,10 @@ class Component : public Core::MemberRegistry, public Core::EventListener {
   Component& operator=(const Component&) = delete;
 
   Actor* GetOwner() const { return m_pOwner; }
+  // Whether the owner is started. The owner keeps this copy of its own flag
+  // as it starts and stops, so that the world's passes decide whether to
+  // call the component without reading the actor.
+  bool IsOwnerStarted() const { return m_bOwnerStarted; }
   int GetPriority() const { return m_iPriority; }
   uint8_t GetCallbacks() const { return m_uiCallbacks; }
   bool HasCallback(CallbackType type) const { return ((m_uiCallbacks >> type) & 1u) != 0; }
@@ -241,9 +245,12 @@ class Component : public Core::MemberRegistry, public Core::EventListener {
   int16_t m_iPriority = s_iDefaultComponentPriority;
 
  private:
+  friend class Actor;
+
   Actor* m_pOwner;
   uint8_t m_uiCallbacks = 0;
   int8_t m_iState = E_STATE_CREATED;
+  bool m_bOwnerStarted = false;
 };
 
 }  // namespace GameServices

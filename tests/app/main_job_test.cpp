@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -52,6 +53,28 @@ class MainJobTest : public testing::Test {
   fs::path m_oBase;
 };
 
+// The tour's physics line: "Physics: <steps> steps in <s> s, <n> steps per
+// second; final poses of <bodies> bodies: hash <hex>". Its steps, bodies and
+// hash; empty when the line is missing.
+struct PhysicsLine {
+  long lSteps = -1;
+  int iBodies = -1;
+  std::string sHash;
+};
+
+PhysicsLine ReadPhysicsLine(const std::string& log) {
+  PhysicsLine line;
+  const size_t at = log.find("Physics: ");
+  if (at == std::string::npos) return line;
+  const std::string text = log.substr(at, log.find('\n', at) - at);
+  double seconds = 0.0, perSecond = 0.0;
+  char hash[32] = {};
+  if (std::sscanf(text.c_str(), "Physics: %ld steps in %lf s, %lf steps per second; final poses of %d bodies: hash %31s",
+                  &line.lSteps, &seconds, &perSecond, &line.iBodies, hash) == 5)
+    line.sHash = hash;
+  return line;
+}
+
 }  // namespace
 
 TEST_F(MainJobTest, StartsAndStopsOnTheSampleDataWithoutWritingIntoIt) {
@@ -94,5 +117,28 @@ TEST_F(MainJobTest, ToursTheSampleLevelsAndQuits) {
     ASSERT_NE(found, std::string::npos) << line << "\n" << log;
     at = found;
   }
+  // The binary sample's ground and 20 boxes were simulated.
+  const PhysicsLine physics = ReadPhysicsLine(log);
+  EXPECT_GT(physics.lSteps, 0) << log;
+  EXPECT_EQ(physics.iBodies, 21) << log;
+  EXPECT_EQ(physics.sHash.size(), 16u) << log;
   EXPECT_EQ(FilesUnder(ARVENNE_DATA_DIR), before);
+}
+
+// A headless run steps at a fixed frame time: two runs end with the same
+// poses after the same number of steps.
+TEST_F(MainJobTest, TwoRunsEndWithTheSamePoses) {
+  PhysicsLine runs[2];
+  for (PhysicsLine& run : runs) {
+    fs::remove(m_oBase / "work" / "HYL9.log");
+    ASSERT_EQ(Run("-root '" ARVENNE_DATA_DIR "' -level DATA:/LEVELS/SAMPLE/SAMPLE.QLM"), 0)
+        << Read(m_oBase / "stderr.txt");
+    const std::string log = Read(m_oBase / "work" / "HYL9.log");
+    run = ReadPhysicsLine(log);
+    ASSERT_FALSE(run.sHash.empty()) << log;
+  }
+  EXPECT_EQ(runs[0].iBodies, 21);
+  EXPECT_GT(runs[0].lSteps, 0);
+  EXPECT_EQ(runs[0].lSteps, runs[1].lSteps);
+  EXPECT_EQ(runs[0].sHash, runs[1].sHash);
 }

@@ -413,6 +413,7 @@ int PhysicsManager::OnAfterPhysicsStep(Game::GameContext* context) {
       return result;
   }
   m_iStepCounter = (m_iStepCounter + 1) % 4;
+  m_uiSimulatedSteps.fetch_add(1, std::memory_order_relaxed);
   return 0;
 }
 

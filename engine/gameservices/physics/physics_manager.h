@@ -215,6 +215,9 @@ class PhysicsManager {
   float GetFixedStep() const { return m_fFixedStep; }
   float GetRemainder() const { return m_fRemainder; }
   float GetFrameTime() const { return m_fFrameTime; }
+  // Steps completed since the manager was made (their after-step hooks
+  // ran), for reports; read between frames.
+  uint64_t GetSimulatedStepCount() const { return m_uiSimulatedSteps.load(std::memory_order_relaxed); }
 
   void OnUseMultiThreadAIChanged(bool use);
   void OnUseMultiThreadPhysicChanged(bool use);
@@ -303,6 +306,7 @@ class PhysicsManager {
   float m_fTimeFactor = 1.0f;
   float m_fSimulationTimeRatio = 1.0f;
   int32_t m_iStepCounter = 0;
+  std::atomic<uint64_t> m_uiSimulatedSteps{0};
 
   // The threaded chain: A, then B, C, D for every step, then E.
   Task* m_pTaskA = nullptr;

@@ -8,8 +8,11 @@
 namespace Arvenne::GameServices {
 
 int RunWorldPhysicsPass(Game::GameContext* context, bool before) {
-  if (context == nullptr || context->GetGameEngine() == nullptr) return 0;
-  Game::World* world = context->GetGameEngine()->GetWorld();
+  if (context == nullptr) return 0;
+  // The engine the step events go to when the context names none.
+  const Game::GameEngine* engine =
+      context->GetGameEngine() != nullptr ? context->GetGameEngine() : Game::GameEngine::GetInstance();
+  Game::World* world = engine != nullptr ? engine->GetWorld() : nullptr;
   if (world == nullptr) return 0;
   return before ? world->OnBeforePhysicsStep(context) : world->OnAfterPhysicsStep(context);
 }

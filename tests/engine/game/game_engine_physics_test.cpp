@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/game/engine_steps.h"
 #include "engine/game/game_context.h"
 #include "engine/game/game_engine.h"
+#include "engine/game/world.h"
 #include "engine/gameservices/object_factory.h"
 #include "engine/gameservices/physics/physics_manager.h"
 #include "engine/lua/lua_script.h"
@@ -125,6 +127,61 @@ TEST_F(PhysicsEngineTest, TheEngineStartsThreadedPhysicsAndShutsItDown) {
   EXPECT_NE(created, std::string::npos);
   EXPECT_EQ(materials, std::string::npos);
   EXPECT_EQ(log.find("PhysicsManager::DestroyInstance skipped"), std::string::npos);
+}
+
+// The shutdown steps that concern the physics, journalled with what still
+// exists when each runs, before running the engine's own function.
+std::vector<std::string>& ShutdownJournal() {
+  static std::vector<std::string> s_aJournal;
+  return s_aJournal;
+}
+
+EngineStepFunction g_pfnDestroyWorld = nullptr;
+EngineStepFunction g_pfnMaterialsBeforeChangeLevel = nullptr;
+EngineStepFunction g_pfnDestroyPhysics = nullptr;
+
+int Journalled(GameEngine& engine, const char* step, EngineStepFunction function) {
+  ShutdownJournal().push_back(std::string(step) + ": factory " +
+                              (GameServices::ObjectFactory::IsNull() ? "gone" : "alive") + ", world " +
+                              (engine.GetWorld() == nullptr ? "gone" : "alive") + ", physics " +
+                              (PhysicsManager::IsNull() ? "gone" : "alive") + ", materials " +
+                              (PhysicalMaterialManager::IsNull() ? "gone" : "alive"));
+  return function != nullptr ? function(engine) : -1;
+}
+
+int JournalDestroyWorld(GameEngine& engine) { return Journalled(engine, "world", g_pfnDestroyWorld); }
+int JournalMaterials(GameEngine& engine) { return Journalled(engine, "materials", g_pfnMaterialsBeforeChangeLevel); }
+int JournalDestroyPhysics(GameEngine& engine) { return Journalled(engine, "physics", g_pfnDestroyPhysics); }
+
+// The objects that use the physics go first: the factory (the bodies),
+// then the world, then the materials' level change, then the manager with
+// the material manager it made; the core phase's two later destroys find
+// nothing left.
+TEST_F(PhysicsEngineTest, ShutdownDestroysThePhysicsAfterWhatUsesIt) {
+  GameEngine engine;
+  ASSERT_EQ(Start(engine), 0);
+  ASSERT_NE(engine.GetWorld(), nullptr);
+  g_pfnDestroyWorld = EngineSteps::Find("DestroyWorld");
+  g_pfnMaterialsBeforeChangeLevel = EngineSteps::Find("PhysicalMaterialManager::OnBeforeChangeLevel");
+  g_pfnDestroyPhysics = EngineSteps::Find("PhysicsManager::DestroyInstance");
+  ASSERT_NE(g_pfnDestroyWorld, nullptr);
+  ASSERT_NE(g_pfnMaterialsBeforeChangeLevel, nullptr);
+  ASSERT_NE(g_pfnDestroyPhysics, nullptr);
+  ShutdownJournal().clear();
+  {
+    ScopedEngineStep world("DestroyWorld", &JournalDestroyWorld);
+    ScopedEngineStep materials("PhysicalMaterialManager::OnBeforeChangeLevel", &JournalMaterials);
+    ScopedEngineStep physics("PhysicsManager::DestroyInstance", &JournalDestroyPhysics);
+    EXPECT_EQ(engine.Destroy(), 0);
+  }
+  const std::vector<std::string> expected = {
+      "world: factory gone, world alive, physics alive, materials alive",
+      "materials: factory gone, world gone, physics alive, materials alive",
+      "physics: factory gone, world gone, physics alive, materials alive",
+      "physics: factory gone, world gone, physics gone, materials gone",
+      "physics: factory gone, world gone, physics gone, materials gone",
+  };
+  EXPECT_EQ(ShutdownJournal(), expected);
 }
 
 }  // namespace

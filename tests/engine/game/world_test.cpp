@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/game/engine_steps.h"
 #include "engine/gameservices/component_work_list.h"
 #include "tests/engine/game/world_fixture.h"
@@ -286,6 +288,49 @@ TEST_F(WorldTest, ActorNotStartedIsSkippedExceptByTheShiftInEditMode) {
   EXPECT_EQ(world.OnManage(&m_oContext), 0);
   EXPECT_EQ(world.DrawGizmos(AnyView(), true), 0);
   EXPECT_EQ(Journal(), (Strings{"gizmo a"}));
+}
+
+// Each step starts or stops actors without running the components' own
+// start and stop (the components stay ready): the passes follow the owners'
+// started flags, through children, repeated starts and a component made on
+// an actor already started.
+TEST_F(WorldTest, PassesFollowTheOwnersStartingAndStopping) {
+  Actor* parent = MakeActor("P");
+  Actor* child = MakeActor("C", parent);
+  Actor* early = MakeActor("E");
+  GameServices::ComponentWorkList unused;
+  ASSERT_EQ(early->StartRecursive(&unused, false), 0);
+  HookComponent* p = AddComponent(parent, 0, "p", c_uiManage);
+  HookComponent* c = AddComponent(child, 1, "c", c_uiManage);
+  HookComponent* e = AddComponent(early, 2, "e", c_uiManage);
+  for (Component* component : {static_cast<Component*>(p), static_cast<Component*>(c), static_cast<Component*>(e)})
+    component->SetComponentState(Component::E_STATE_READY);
+  Register({p, c, e});
+
+  struct Step {
+    const char* pName;
+    std::function<int()> fnAct;
+    Strings aCalled;
+  };
+  const Step steps[] = {
+      {"only the actor started before its component was made", [] { return 0; }, {"e"}},
+      {"parent started with its child", [&] { return parent->StartRecursive(&unused, false); }, {"p", "c", "e"}},
+      {"started twice", [&] { return parent->StartRecursive(&unused, false); }, {"p", "c", "e"}},
+      {"child stopped", [&] { return child->StopRecursive(&unused, false); }, {"p", "e"}},
+      {"parent stopped", [&] { return parent->StopRecursive(&unused, false); }, {"e"}},
+      {"parent started again", [&] { return parent->StartRecursive(&unused, false); }, {"p", "c", "e"}},
+      {"the early actor stopped", [&] { return early->StopRecursive(&unused, false); }, {"p", "c"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.pName);
+    ASSERT_EQ(step.fnAct(), 0);
+    Journal().clear();
+    ASSERT_EQ(GetWorld().OnManage(&m_oContext), 0);
+    EXPECT_EQ(Entries("manage"), step.aCalled);
+    EXPECT_EQ(p->IsOwnerStarted(), parent->IsStarted());
+    EXPECT_EQ(c->IsOwnerStarted(), child->IsStarted());
+    EXPECT_EQ(e->IsOwnerStarted(), early->IsStarted());
+  }
 }
 
 TEST_F(WorldTest, AFailingHookEndsThePassWithItsResult) {

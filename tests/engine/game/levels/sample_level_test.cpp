@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/filesystem/host_path.h"
 #include "engine/game/game_context.h"
@@ -14,6 +17,8 @@
 #include "engine/game/level_manager.h"
 #include "engine/gameservices/actor.h"
 #include "engine/gameservices/object_factory.h"
+#include "engine/gameservices/physics/physics_manager.h"
+#include "engine/gameservices/physics/rigid_body.h"
 #include "engine/gameservices/tile_spawner.h"
 #include "tests/engine/game/engine_fixture.h"
 
@@ -87,6 +92,49 @@ class SampleLevelTest : public EngineFixture::EngineTest {
 TEST_F(SampleLevelTest, TheXmlSampleLoads) {
   Load("DATA:/LEVELS/SAMPLE/SAMPLE.QLM");
   ExpectSampleActors();
+}
+
+// The physics of the sample: its settings reach the manager, the ground and
+// the four leaning towers of five boxes are bodies, and the towers fall onto
+// the ground without going through it.
+TEST_F(SampleLevelTest, TheSampleBoxesFallOntoTheGround) {
+  Load("DATA:/LEVELS/SAMPLE/SAMPLE.QLM");
+  ASSERT_FALSE(GameServices::PhysicsManager::IsNull());
+  EXPECT_EQ(GameServices::PhysicsManager::GetInstance()->GetGravity(), Math::Vector3(0.0f, 0.0f, -9.81f));
+  ObjectFactory* factory = ObjectFactory::GetInstance();
+  Actor* ground = factory->GetActorByName(String("Ground"));
+  ASSERT_NE(ground, nullptr);
+  ASSERT_NE(ground->GetComponent<GameServices::RigidBody>(), nullptr);
+  EXPECT_EQ(ground->GetComponent<GameServices::RigidBody>()->GetTypeValue(), GameServices::RigidBody::E_TYPE_STATIC);
+  struct Box {
+    Actor* pActor;
+    Math::Vector3 vStart;
+  };
+  std::vector<Box> boxes;
+  for (int i = 1; i <= 20; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof(name), "Box_%02d", i);
+    Actor* box = factory->GetActorByName(String(name));
+    ASSERT_NE(box, nullptr) << name;
+    const GameServices::RigidBody* body = box->GetComponent<GameServices::RigidBody>();
+    ASSERT_NE(body, nullptr) << name;
+    EXPECT_EQ(body->GetTypeValue(), GameServices::RigidBody::E_TYPE_DYNAMIC) << name;
+    ASSERT_NE(body->GetPhysicActor(0), nullptr) << name;
+    boxes.push_back({box, box->GetWorldMatrix().GetTranslation()});
+  }
+  const uint64_t stepsBefore = GameServices::PhysicsManager::GetInstance()->GetSimulatedStepCount();
+  for (int frame = 0; frame < 180; ++frame) ASSERT_EQ(m_oEngine.GetGameContext()->RenderOneFrame(), 0);
+  EXPECT_GT(GameServices::PhysicsManager::GetInstance()->GetSimulatedStepCount(), stepsBefore);
+  int moved = 0;
+  for (const Box& box : boxes) {
+    const Math::Vector3 now = box.pActor->GetWorldMatrix().GetTranslation();
+    // A unit box resting on the ground's top (z = 0) has its centre at 0.5
+    // or above, whichever way it lies.
+    EXPECT_GT(now.z, 0.45f) << box.pActor->GetName().c_str();
+    if (std::fabs(now.x - box.vStart.x) > 0.05f || std::fabs(now.z - box.vStart.z) > 0.05f) ++moved;
+  }
+  // The towers lean: their upper boxes fall.
+  EXPECT_GE(moved, 4);
 }
 
 TEST_F(SampleLevelTest, TheBinarySampleLoadsTheSame) {

@@ -21,7 +21,11 @@ std::string NameOf(const Actor* actor) { return actor != nullptr ? std::string(a
 
 void RecorderComponent::DeclareMyMembers(Core::MemberMap&) {}
 
-RecorderComponent::RecorderComponent(Actor& owner, CreationDesc& desc) : Component(owner, desc) {}
+RecorderComponent::RecorderComponent(Actor& owner, CreationDesc& desc) : Component(owner, desc) {
+  // Called by a world that lists the component.
+  RegisterCallback(E_CALLBACK_BEFORE_PHYSICS_STEP);
+  RegisterCallback(E_CALLBACK_AFTER_PHYSICS_STEP);
+}
 
 StringId RecorderComponent::TypeName() {
   return Core::TypeInfoTraits<RecorderComponent>::GetTypeInfo()->GetTypeName();

@@ -3,11 +3,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "engine/core/tasks/task_scheduler.h"
+#include "engine/game/world.h"
 #include "engine/physics/physics_buffers.h"
 #include "engine/physics/physics_factory.h"
 #include "engine/physics/physics_scene.h"
@@ -107,6 +109,10 @@ struct PlayResult {
   std::vector<std::string> aJournal;
   std::vector<std::vector<uint32_t>> aPoses;
   std::vector<bool> aFrequency2;
+  uint64_t uiSimulatedSteps = 0;
+  // The recorders in the world's before-step list: labels and owner UIDs.
+  std::vector<std::string> aWorldOrder;
+  std::vector<uint32_t> aWorldOrderUIDs;
   int iResult = 0;
 };
 
@@ -115,7 +121,9 @@ class ModeRun : public PhysicsComponentsFixture {
   void TestBody() override {}
 
   // A ground, two crates touching it and each other, and a trigger zone
-  // around one of them; `frames` frames of 16 ms.
+  // around one of them; `frames` frames of 16 ms. The recorders of the three
+  // bodies are in the engine's running world, so its physics passes reach
+  // them.
   PlayResult Play(Mode mode, int frames, float factor, float ratio, int failStep = -1) {
     PlayResult run;
     enki::TaskScheduler::CreateInstance();
@@ -130,6 +138,14 @@ class ModeRun : public PhysicsComponentsFixture {
     Actor* zone = MakeActor("zone", Vector3(0.0f, 0.0f, 0.0f));
     AddRecorder(zone, "zone");
     Physics::Actor* trigger = MakeTrigger(zone, Vector3(0.0f, 0.0f, 1.0f));
+    m_pEngine->SetWorld(&m_oWorld);
+    m_oWorld.Start();
+    for (RigidBody* body : {ground, crate, top})
+      for (const Core::StrongPtr<Component>& component : body->GetOwner()->GetComponents())
+        if (component->GetTypeInfo()->GetTypeName() == RecorderComponent::TypeName())
+          m_oWorld.RegisterCallbacks(component.Get());
+    // The manage pass applies the registrations.
+    EXPECT_EQ(m_oWorld.OnManage(m_pContext), 0);
     Manager().SetTimeFactor(factor);
     Manager().SetSimulationTimeRatio(ratio);
     for (int f = 0; f < frames; ++f) {
@@ -157,6 +173,11 @@ class ModeRun : public PhysicsComponentsFixture {
     }
     run.aJournal = Journal();
     run.aFrequency2 = m_pEngine->m_aOnFrequency2;
+    run.uiSimulatedSteps = Manager().GetSimulatedStepCount();
+    for (Component* component : m_oWorld.GetCallbackList(Component::E_CALLBACK_BEFORE_PHYSICS_STEP)) {
+      run.aWorldOrder.push_back(static_cast<RecorderComponent*>(component)->m_sLabel);
+      run.aWorldOrderUIDs.push_back(component->GetOwner()->GetUID());
+    }
     Physics::PhysicsFactory::DestroyActor(trigger);
     Teardown();
     enki::TaskScheduler::DestroyInstance();
@@ -177,6 +198,8 @@ class ModeRun : public PhysicsComponentsFixture {
     if (actor != nullptr) actor->SetUserData(owner);
     return actor;
   }
+
+  Game::World m_oWorld;
 };
 
 // One fixture at a time: each installs its own file system.
@@ -201,6 +224,22 @@ TEST(PhysicsManagerModes, TheOrderOfAFrame) {
   const size_t after0 = IndexOf(j, "app-after", before0);
   ASSERT_NE(before0, std::string::npos);
   ASSERT_NE(after0, std::string::npos);
+  // The world's pass comes before the application's event on both sides of
+  // the step, its components in the world's order (one priority and class:
+  // by owner UID).
+  ASSERT_EQ(run.aWorldOrder.size(), 3u);
+  EXPECT_TRUE(std::is_sorted(run.aWorldOrderUIDs.begin(), run.aWorldOrderUIDs.end()));
+  std::vector<std::string> worldBefore, worldAfter;
+  for (const std::string& label : run.aWorldOrder) {
+    worldBefore.push_back("world-before " + label);
+    worldAfter.push_back("world-after " + label);
+  }
+  ASSERT_GE(before0, 3u);
+  ASSERT_GE(after0, 3u);
+  EXPECT_EQ(j[before0 - 4], "frame 0");
+  EXPECT_EQ(std::vector<std::string>(j.begin() + long(before0) - 3, j.begin() + long(before0)), worldBefore);
+  EXPECT_EQ(std::vector<std::string>(j.begin() + long(after0) - 3, j.begin() + long(after0)), worldAfter);
+  const size_t worldAfter0 = after0 - 3;
   // The step's contacts between the two hooks: side A's components, then
   // side B's, each pair seen from both sides.
   const size_t crateA = IndexOf(j, "physics crate ground A");
@@ -212,12 +251,28 @@ TEST(PhysicsManagerModes, TheOrderOfAFrame) {
   if (crateA != std::string::npos) {
     EXPECT_LT(before0, crateA);
     EXPECT_EQ(groundB, crateA + 1);
-    EXPECT_LT(groundB, after0);
+    EXPECT_LT(groundB, worldAfter0);
   } else {
     EXPECT_LT(before0, groundA);
     EXPECT_EQ(crateB, groundA + 1);
-    EXPECT_LT(crateB, after0);
+    EXPECT_LT(crateB, worldAfter0);
   }
+  // Every step of the run has both passes around its events.
+  size_t appBefores = 0, appAfters = 0;
+  for (size_t i = 0; i < j.size(); ++i) {
+    if (j[i].rfind("app-before", 0) == 0) {
+      ++appBefores;
+      ASSERT_GE(i, 3u);
+      EXPECT_EQ(std::vector<std::string>(j.begin() + long(i) - 3, j.begin() + long(i)), worldBefore) << i;
+    }
+    if (j[i] == "app-after") {
+      ++appAfters;
+      EXPECT_EQ(std::vector<std::string>(j.begin() + long(i) - 3, j.begin() + long(i)), worldAfter) << i;
+    }
+  }
+  EXPECT_EQ(appBefores, 3u);
+  EXPECT_EQ(appAfters, 3u);
+  EXPECT_EQ(run.uiSimulatedSteps, 3u);
   // Once the frame's steps are done: gameplay contacts, then triggers.
   const size_t frame1 = IndexOf(j, "frame 1");
   size_t lastAfter = 0;
@@ -250,6 +305,11 @@ TEST(PhysicsManagerModes, ThreeModesGiveTheSameSequenceAndPoses) {
     EXPECT_EQ(nonThreaded.aJournal, blocking.aJournal) << factor;
     EXPECT_EQ(nonThreaded.aPoses, threaded.aPoses) << factor;
     EXPECT_EQ(nonThreaded.aPoses, blocking.aPoses) << factor;
+    EXPECT_NE(std::find(nonThreaded.aJournal.begin(), nonThreaded.aJournal.end(), "world-after top"),
+              nonThreaded.aJournal.end());
+    EXPECT_GT(nonThreaded.uiSimulatedSteps, 0u) << factor;
+    EXPECT_EQ(nonThreaded.uiSimulatedSteps, threaded.uiSimulatedSteps) << factor;
+    EXPECT_EQ(nonThreaded.uiSimulatedSteps, blocking.uiSimulatedSteps) << factor;
   }
 }
 
