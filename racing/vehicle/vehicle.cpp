@@ -679,7 +679,7 @@ float Tz5Vehicle::MapSteeringInput(float input) const {
   const int count = std::min(m_aPadSteeringRefs.size(), m_aSteeringRefs.size());
   if (m_aPadSteeringRefs.empty() || count == 0) return input;
   const float magnitude = std::fabs(input);
-  const float sign = input < 0.0f ? -1.0f : 1.0f;
+  const float sign = input > 0.0f ? 1.0f : input < 0.0f ? -1.0f : 0.0f;
   int above = 0;
   while (above < count && !(m_aPadSteeringRefs[above] > magnitude)) ++above;
   float mapped;
