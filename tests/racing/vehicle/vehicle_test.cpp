@@ -572,6 +572,52 @@ TEST_F(VehicleTest, PhysicBoxFollowsTheBodyAndNeverPushesIt) {
   EXPECT_EQ(car.pVehicle->GetPhysicBoxActor(), nullptr);
 }
 
+TEST_F(VehicleTest, PositionsFollowTheWorldAndItsShift) {
+  Car car = MakeCar("car", Vector3(0.0f, 0.0f, 1.0f), false);
+  Tz5Vehicle& v = *car.pVehicle;
+  v.SetRespawnPose(Vector3(10.0f, 20.0f, 30.0f), Quaternion(0.0f, 0.0f, 0.0f, 1.0f));
+  car.pActor->SetPos(Vector3(4.0f, 5.0f, 6.0f));
+  car.pActor->GetNode()->Update();
+  ASSERT_EQ(v.PostUpdate(*m_pContext), 0);
+  EXPECT_EQ(v.GetLastWorldPosition(), Vector3(4.0f, 5.0f, 6.0f));
+  ASSERT_EQ(v.OnShift(*m_pContext, Vector3(1.0f, 2.0f, 3.0f)), 0);
+  EXPECT_EQ(v.GetLastWorldPosition(), Vector3(3.0f, 3.0f, 3.0f));
+  EXPECT_EQ(v.GetRespawnPosition(), Vector3(9.0f, 18.0f, 27.0f));
+}
+
+TEST_F(VehicleTest, AxesComeFromTheBodysOrientation) {
+  Car car = MakeCar("car", Vector3(0.0f, 0.0f, 1.0f), false);
+  const Quaternion turn(Vector3(0.0f, 0.0f, 1.0f), 0.5f * 3.14159265f);  // a quarter turn left
+  car.pBody->GetPhysicActor(0)->SetWorldMatrixDirectly(Math::Matrix34(turn, 0.0f, 0.0f, 1.0f), true);
+  EXPECT_NEAR((car.pVehicle->GetForwardAxis() - Vector3(1.0f, 0.0f, 0.0f)).Length(), 0.0f, 1e-5f);
+  EXPECT_NEAR((car.pVehicle->GetUpAxis() - Vector3(0.0f, 0.0f, 1.0f)).Length(), 0.0f, 1e-5f);
+}
+
+TEST_F(VehicleTest, ExtendedDriveFlagWritesTheDrivesExtendedWord) {
+  Car car = MakeCar("car", Vector3(0.0f, 0.0f, 1.0f), true);
+  for (const bool flag : {true, false, true}) {
+    car.pVehicle->SetExtendedDriveFlag(flag);
+    EXPECT_EQ(car.pSDK->GetExtendedBlock().m_uiWord68, flag ? 0u : 1u);
+  }
+}
+
+TEST_F(VehicleTest, PropertiesInTheirOrderWithTheirDefaults) {
+  Car car = MakeCar("car", Vector3(0.0f), false);
+  Tz5Vehicle& v = *car.pVehicle;
+  const char* keys[] = {"Usual handicap",      "Control",          "Drift Style",
+                        "Motor Life",          "PhysicBox Offset", "PhysicBox Dimemsion",
+                        "Radius Sphere Respawn", "Pad steering ref", "Steering ref"};
+  for (const char* key : keys) EXPECT_NE(v.FindMember(StringId(key)), nullptr) << key;
+  EXPECT_EQ(v.GetControl(), Tz5Vehicle::E_CONTROL_HUMAN);
+  EXPECT_EQ(v.GetDriftStyle(), Tz5Vehicle::E_DRIFT_NONE);
+  EXPECT_EQ(v.GetInitialMotorLife(), 100.0f);
+  const Core::GenericStringEnum brake(Tz5DriftStyle::GetStart(), Tz5DriftStyle::GetCount(), 2);
+  v.FindMember(StringId("Drift Style"))->SetValue(&v, &brake, true);
+  EXPECT_EQ(v.GetDriftStyle(), Tz5Vehicle::E_DRIFT_BRAKE);
+  EXPECT_EQ(v.GetLocalPlayerIndex(), Tz5Vehicle::c_uiNoLocalPlayer);
+  EXPECT_FALSE(v.IsRaceClockElapsed());
+}
+
 TEST_F(VehicleTest, ControlSwitchRules) {
   Car car = MakeCar("car", Vector3(0.0f), false);
   Tz5Vehicle& v = *car.pVehicle;
