@@ -181,44 +181,24 @@ void LevelChunk::EndPhase(float& progress, bool& done) {
   m_iIterativeIndex = 0;
 }
 
-int LevelChunk::StartIterative(float& progress, bool& done) {
-  if (m_bIterativePhase) {
-    ComponentWorkList collected;
-    if (m_pActor != nullptr && !m_pActor->IsFrozen()) {
-      if (const int result = m_pActor->StartRecursive(&collected, false); result != c_iResultOk) return result;
-    }
-    FillPhaseList(collected, false);
-    m_bIterativePhase = false;
-    progress = 0.0f;
-    done = false;
-    return c_iResultOk;
-  }
-  const int count = m_aIterativeComponents.size();
-  if (m_iIterativeIndex >= count) {
-    EndPhase(progress, done);
-    return c_iResultOk;
-  }
-  bool componentDone = true;
-  if (Component* component = m_aIterativeComponents[m_iIterativeIndex].Get()) {
-    GameContext* context = PhaseContext("Arvenne::Game::LevelChunk::StartIterative");
-    if (context == nullptr) return c_iResultFail;
-    componentDone = false;
-    if (const int result = component->ComponentStartIterative(*context, componentDone); result != c_iResultOk)
-      return result;
-  }
-  progress = float(m_iIterativeIndex) / float(count - 1 > 0 ? count - 1 : 1);
-  done = false;
-  if (componentDone) ++m_iIterativeIndex;
-  return c_iResultOk;
-}
+int LevelChunk::StartIterative(float& progress, bool& done) { return StepStartOrStop(false, progress, done); }
 
-int LevelChunk::StopIterative(float& progress, bool& done) {
+int LevelChunk::StopIterative(float& progress, bool& done) { return StepStartOrStop(true, progress, done); }
+
+// Start and stop share one shape: the first call collects the chunk's components
+// into the phase list, every later call advances one component until it reports done.
+int LevelChunk::StepStartOrStop(bool stopping, float& progress, bool& done) {
   if (m_bIterativePhase) {
     ComponentWorkList collected;
-    if (m_pActor != nullptr && m_pActor->IsStarted()) {
-      if (const int result = m_pActor->StopRecursive(&collected, false); result != c_iResultOk) return result;
+    if (m_pActor != nullptr) {
+      int result = c_iResultOk;
+      if (!stopping && !m_pActor->IsFrozen())
+        result = m_pActor->StartRecursive(&collected, false);
+      else if (stopping && m_pActor->IsStarted())
+        result = m_pActor->StopRecursive(&collected, false);
+      if (result != c_iResultOk) return result;
     }
-    FillPhaseList(collected, true);
+    FillPhaseList(collected, stopping);
     m_bIterativePhase = false;
     progress = 0.0f;
     done = false;
@@ -231,11 +211,13 @@ int LevelChunk::StopIterative(float& progress, bool& done) {
   }
   bool componentDone = true;
   if (Component* component = m_aIterativeComponents[m_iIterativeIndex].Get()) {
-    GameContext* context = PhaseContext("Arvenne::Game::LevelChunk::StopIterative");
+    GameContext* context = PhaseContext(stopping ? "Arvenne::Game::LevelChunk::StopIterative"
+                                                 : "Arvenne::Game::LevelChunk::StartIterative");
     if (context == nullptr) return c_iResultFail;
     componentDone = false;
-    if (const int result = component->ComponentStopIterative(*context, componentDone); result != c_iResultOk)
-      return result;
+    const int result = stopping ? component->ComponentStopIterative(*context, componentDone)
+                                : component->ComponentStartIterative(*context, componentDone);
+    if (result != c_iResultOk) return result;
   }
   progress = float(m_iIterativeIndex) / float(count - 1 > 0 ? count - 1 : 1);
   done = false;

@@ -199,6 +199,7 @@ class LevelChunk : public Core::Intrusive {
   // pass and orders it (priority ascending or descending, classes grouped).
   void FillPhaseList(const GameServices::ComponentWorkList& collected, bool descending);
   void EndPhase(float& progress, bool& done);
+  int StepStartOrStop(bool stopping, float& progress, bool& done);
 
   LevelChunkData m_oData;
   State m_eState = E_STATE_UNLOADED;
