@@ -26,7 +26,8 @@
 #include "app/level_tour.h"
 #include "engine/game/game_context.h"
 #include "engine/game/game_engine.h"
-#include "racing/racing_components.h"
+#include "engine/gameservices/object_factory.h"
+#include "racing/registration/racing_components.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ class HylGameEngine : public Arvenne::Game::GameEngine {
  public:
   void RegisterComponents(Arvenne::GameServices::ObjectFactory* factory) override {
     GameEngine::RegisterComponents(factory);
+    if (factory != nullptr) factory->SetComponentCategoryName(Arvenne::StringId("Racing", Arvenne::StringId::ST_Static));
     Arvenne::Racing::RegisterRacingComponents(factory);
   }
 };

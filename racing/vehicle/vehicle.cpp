@@ -22,6 +22,7 @@
 #include "engine/physics/physics_scene.h"
 #include "engine/physics/physics_shape.h"
 #include "engine/reflection/member_makers.h"
+#include "racing/registration/racing_components.h"
 #include "racing/vehicle/physic_wheel.h"
 #include "racing/vehicle/vehicle_carac.h"
 #include "racing/vehicle/vehicle_enums.h"
@@ -30,6 +31,7 @@
 #include "racing/vehicledrive/vehicle_drive4w.h"
 
 QV_DEFINE_MEMBER_REGISTRY(Arvenne::Racing::Tz5Vehicle, "Tz5Vehicle", Arvenne::GameServices::Component)
+QV_RACING_COMPONENT(Arvenne::Racing::Tz5Vehicle)
 
 namespace Arvenne::Racing {
 

@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include "engine/reflection/member_makers.h"
+#include "racing/registration/racing_components.h"
 
 QV_DEFINE_MEMBER_REGISTRY(Arvenne::Racing::Tz5VehicleCarac, "Tz5VehicleCarac", Arvenne::GameServices::Component)
+QV_RACING_COMPONENT(Arvenne::Racing::Tz5VehicleCarac)
 
 namespace Arvenne::Racing {
 

@@ -15,7 +15,7 @@
 #include "engine/math/transform.h"
 #include "engine/physics/physics_actor.h"
 #include "engine/physics/physics_shape.h"
-#include "racing/racing_components.h"
+#include "racing/registration/racing_components.h"
 #include "racing/vehicle/vehicle_carac.h"
 #include "racing/vehicle/vehicle_enums.h"
 #include "racing/vehicle/vehicle_sdk.h"
@@ -134,6 +134,17 @@ class VehicleTest : public GameServices::PhysicsTest::PhysicsComponentsFixture {
     return physics;
   }
 };
+
+TEST_F(VehicleTest, EveryCarComponentIsMadeByItsTypeName) {
+  Actor* car = MakeActor("car", Vector3(0.0f));
+  for (const char* name : {"Tz5Vehicle", "Tz5VehicleCarac", "Tz5PhysicWheel", "Tz5WorldPhysic", "TZ5VehicleSDK",
+                           "Tz5TyreGrip"}) {
+    GameServices::Component* component = Factory().CreateComponent(StringId(name), car, false);
+    ASSERT_NE(component, nullptr) << name;
+    EXPECT_STREQ(component->GetTypeInfo()->GetTypeName().c_str(), name);
+  }
+  EXPECT_EQ(car->GetComponent<Tz5Vehicle>()->GetPriority(), 5);
+}
 
 TEST_F(VehicleTest, PostObjectInitNeedsARigidBody) {
   Actor* actor = MakeActor("bare", Vector3(0.0f));
