@@ -17,6 +17,7 @@
 #include "engine/core/string_enumeration.h"
 #include "engine/gameservices/component.h"
 #include "engine/math/vector.h"
+#include "racing/vehicle/vehicle_thermal.h"
 #include "racing/vehicle/world_physic.h"
 #include "racing/vehicledrive/vehicle_drive_data.h"
 #include "racing/vehicledrive/vehicle_wheels_data.h"
@@ -146,6 +147,22 @@ class TZ5VehicleSDK : public GameServices::Component {
   void ApplyTorqueLimitPercent(float percent);
   float GetTorqueLimitPercent() const { return m_fTorqueLimitPercent; }
 
+  // ---- tyre grip, heat, deferred body commands ----
+  float GetTireFrictionMultiplier() const { return m_fTireFrictionMultiplier; }
+  float GetExtraGripOnBrake() const { return m_fExtraGripOnBrake; }
+  // The drive's deferred commands onto the chassis body (nothing without a
+  // drive); called after every drive update.
+  void FlushBodyCommands();
+  Tz5EngineTemperatureModel& EditEngineTemperature() { return m_oEngineTemperature; }
+  Tz5TemperatureModel& EditBrakeTemperature(int wheel) { return m_aBrakeTemperatures[wheel & 3]; }
+  Tz5TemperatureModel& EditTyreTemperature(int wheel) { return m_aTyreTemperatures[wheel & 3]; }
+
+ protected:
+  Tz5EngineTemperatureModel m_oEngineTemperature;
+  Tz5TemperatureModel m_aBrakeTemperatures[4];
+  Tz5TemperatureModel m_aTyreTemperatures[4];
+
+ public:
   // ---- steering override curves ----
   // Sorted by x, x and y in [0, 1], at least two points, first x 0, last x 1.
   static void NormalizeSteerCurve(Array<Math::Vector2>& curve);

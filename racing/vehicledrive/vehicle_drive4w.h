@@ -38,7 +38,8 @@ class PxBase {
 };
 
 // What a step asks of the chassis; the vehicle component applies it after
-// the update.
+// the update. A vector with a component that is not finite is unset: the
+// velocities in acceleration mode.
 struct PxVehicleDrivePostStepRequest {
   Math::Vector3 m_newLinearVelocity{0.0f, 0.0f, 0.0f};
   Math::Vector3 m_newAngularVelocity{0.0f, 0.0f, 0.0f};

@@ -1,6 +1,7 @@
 #include "racing/vehicledrive/vehicle_update.h"
 
 #include <cmath>
+#include <limits>
 
 #include "engine/core/log.h"
 #include "engine/core/result.h"
@@ -501,6 +502,10 @@ int Update4W(PxVehicleDrive4W& drive, float timestep, const Math::Vector3& gravi
     post.m_requestedPosition = dyn.m_requestedPosition;
     dyn.m_uiPositionRequest = 0;
   } else {
+    // No velocity to set: the pair is left unset (not finite), so that the
+    // body keeps the velocity the accelerations give it.
+    const float unset = std::numeric_limits<float>::quiet_NaN();
+    post.m_newLinearVelocity = post.m_newAngularVelocity = Math::Vector3(unset, unset, unset);
     post.m_linearAcceleration = (linVel - startLinVel) / timestep;
     post.m_angularAcceleration = (angVel - startAngVel) / timestep;
   }

@@ -352,7 +352,8 @@ TEST(VehicleUpdate, RequestsAndResults) {
   car.dyn().setAnalogInput(PxVehicleDriveDynData::eANALOG_INPUT_BRAKE, 1.0f);
   car.step();
   const PxVehicleDrivePostStepRequest& post = car.m_pDrive->m_postStep;
-  EXPECT_EQ(post.m_newLinearVelocity, Math::Vector3(0.0f));
+  EXPECT_FALSE(post.m_newLinearVelocity.IsValid());  // unset: no velocity to set
+  EXPECT_FALSE(post.m_newAngularVelocity.IsValid());
   EXPECT_GT(post.m_linearAcceleration.y, 5.0f);  // braking a car that goes along -y
   EXPECT_NEAR(car.m_chassis.m_linear.y, before.y + post.m_linearAcceleration.y * car.m_fTimestep, 1e-4f);
   setUpdateMode(c_uiVehicleUpdateVelocityChange);
