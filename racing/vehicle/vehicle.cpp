@@ -24,6 +24,7 @@
 #include "engine/reflection/member_makers.h"
 #include "racing/registration/racing_components.h"
 #include "racing/vehicle/physic_wheel.h"
+#include "racing/vehicle/tyre_force_model.h"
 #include "racing/vehicle/vehicle_carac.h"
 #include "racing/vehicle/vehicle_enums.h"
 #include "racing/vehicle/vehicle_sdk.h"
@@ -652,7 +653,7 @@ float Tz5Vehicle::GetSignedForwardSpeed() const {
 
 float Tz5Vehicle::GetAbsForwardSpeed() const { return std::fabs(GetSignedForwardSpeed()); }
 
-PxVehicleComputeTireForce Tz5Vehicle::GetTyreForceFunctionStatic() { return nullptr; }
+PxVehicleComputeTireForce Tz5Vehicle::GetTyreForceFunctionStatic() { return &Tz5ComputeTyreForce; }
 
 bool Tz5Vehicle::HasPhysicActor() const { return m_pRigidBody != nullptr && m_pRigidBody->GetPhysicActorCount() > 0; }
 

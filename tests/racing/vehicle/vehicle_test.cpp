@@ -16,6 +16,7 @@
 #include "engine/physics/physics_actor.h"
 #include "engine/physics/physics_shape.h"
 #include "racing/registration/racing_components.h"
+#include "racing/vehicle/tyre_force_model.h"
 #include "racing/vehicle/vehicle_carac.h"
 #include "racing/vehicle/vehicle_enums.h"
 #include "racing/vehicle/vehicle_sdk.h"
@@ -144,6 +145,8 @@ TEST_F(VehicleTest, EveryCarComponentIsMadeByItsTypeName) {
     EXPECT_STREQ(component->GetTypeInfo()->GetTypeName().c_str(), name);
   }
   EXPECT_EQ(car->GetComponent<Tz5Vehicle>()->GetPriority(), 5);
+  // The drive of a racing car uses the racing tyre model.
+  EXPECT_EQ(car->GetComponent<Tz5Vehicle>()->GetTyreForceFunction(), &Tz5ComputeTyreForce);
 }
 
 TEST_F(VehicleTest, PostObjectInitNeedsARigidBody) {
