@@ -90,6 +90,10 @@ class Tz5PhysicWheel : public GameServices::Component {
   virtual void UpdateVisualRadius() { m_fVisualRadiusOffset = 0.0f; }
 
   float GetTyreCompression() const;
+  float GetGumDeformFactor() const { return m_fGumDeformFactor; }
+  // The surface mask of a wheel hit: a height field's triangle material's,
+  // else the shape's (filter word 1).
+  static uint32_t GetHitMaterialMask(const PxVehicleRaycastHit& hit);
   float GetFlatTyreFactor() const { return c_fFlatTyreFactor; }
   Math::Vector3 GetDeformationOffset() const { return {0.0f, 0.0f, 0.0f}; }
   void GetWheelTypeName(String& out) const { out = m_sWheelTypeName; }
@@ -171,9 +175,6 @@ class Tz5PhysicWheel : public GameServices::Component {
   void RebuildIfEdited();
   void SetCamber(float* field, float value);
   void RepairGripCurve();
-  // The surface mask of a wheel hit: a height field's triangle material's,
-  // else the shape's (filter word 1).
-  static uint32_t GetHitMaterialMask(const PxVehicleRaycastHit& hit);
 
   // Contact.
   Math::Vector3 m_vContactPosition{0.0f, 0.0f, 0.0f};

@@ -9,6 +9,7 @@
 #include "racing/registration/racing_components.h"
 #include "racing/vehicle/physic_wheel.h"
 #include "racing/vehicle/tuning_members.h"
+#include "racing/vehicle/vehicle_drive_binding.h"
 #include "racing/vehicle/vehicle_physic_editor.h"
 #include "racing/vehicledrive/vehicle_drive4w.h"
 #include "racing/vehicledrive/vehicle_friction.h"
@@ -833,33 +834,6 @@ void TZ5VehicleSDK::ApplyAutoBoxData() {
 
 void TZ5VehicleSDK::ApplyExtendedDriveData() {
   if (m_pDrive != nullptr) m_pDrive->m_driveSimData.setExtendedSettings(m_oExtended);
-}
-
-void TZ5VehicleSDK::UpdatePowerCurve() {
-  if (m_pDrive == nullptr) return;
-  const PxVehicleEngineData& engine = m_pDrive->m_driveSimData.getEngineData();
-  int best = 0;
-  float bestPower = -1.0f;
-  for (int j = 0; j < 100; ++j) {
-    const float power = static_cast<float>(j) * engine.m_torqueCurve.getYVal(static_cast<float>(j) / 100.0f);
-    if (power > bestPower) {
-      bestPower = power;
-      best = j;
-    }
-  }
-  m_fPeakPowerOmega = static_cast<float>(best) * engine.m_fMaxOmega / 100.0f;
-  m_fPeakPower = EvaluateTorqueCurve(m_fPeakPowerOmega) * m_fPeakPowerOmega;
-  if (m_pDrive->m_driveSimData.getTurboData().m_uiActivated) m_fPeakPower *= m_oTurbo.m_fMaxPressure;
-  m_fPeakPowerHp = m_fPeakPower / 745.7f;
-}
-
-void TZ5VehicleSDK::UpdateMaxSpeed() {
-  if (m_pDrive == nullptr) return;
-  const PxVehicleGearsData& gears = m_pDrive->m_driveSimData.getGearsData();
-  const float top = gears.m_uiNbRatios > 2 ? gears.m_afRatios[gears.m_uiNbRatios - 1] * gears.m_fFinalRatio : 0.0f;
-  const float radius = m_pDrive->m_wheelsSimData.getWheelData(0).m_fRadius;
-  m_fTopGearSpeed = top > 0.0f ? m_pDrive->m_driveSimData.getEngineData().m_fMaxOmega / top * radius : 0.0f;
-  m_fMaxSpeed = m_fTopGearSpeed;
 }
 
 // ---- queries ------------------------------------------------------------------------------

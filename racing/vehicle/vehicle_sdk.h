@@ -11,21 +11,66 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/core/array.h"
+#include "engine/core/random.h"
 #include "engine/core/string.h"
 #include "engine/core/string_enumeration.h"
 #include "engine/gameservices/component.h"
 #include "engine/math/vector.h"
+#include "racing/vehicle/tyre_model_record.h"
 #include "racing/vehicle/vehicle_thermal.h"
 #include "racing/vehicle/world_physic.h"
 #include "racing/vehicledrive/vehicle_drive_data.h"
 #include "racing/vehicledrive/vehicle_wheels_data.h"
 
+namespace Arvenne::Physics {
+class Actor;
+class Scene;
+}  // namespace Arvenne::Physics
+
+namespace Arvenne::GameServices {
+class RigidBody;
+}
+
 namespace Arvenne::Racing {
 
 class PxVehicleDrive4W;
+class PxVehicleDriveHooks;
+class PxVehicleTireFrictionTable;
+class Tz5ChassisBody;
 class Tz5PhysicWheel;
+class Tz5TyreGrip;
+class Tz5WheelRaySource;
+struct PxVehicleMaterialLookup;
+
+// What the racing vehicle on the same actor offers the dynamics step. The
+// racing vehicle derives from it; every answer defaults to "nothing to add".
+class Tz5VehicleStepLink {
+ public:
+  virtual ~Tz5VehicleStepLink() = default;
+  // Self-aligning torque fed back to the steering, while a wheel touches.
+  virtual float ComputeSteeringTorque(void* /*controller*/) { return 0.0f; }
+  // Every sub-step with no wheel on the ground.
+  virtual void OnVehicleInAir(void* /*controller*/, Physics::Actor* /*chassis*/) {}
+  // First thing of every drive update.
+  virtual void OnDriveStep(void* /*controller*/) {}
+  // The tyre model the drive uses; null keeps the drive's own.
+  virtual PxVehicleComputeTireForce GetTyreForceFunction() const { return nullptr; }
+};
+
+// Averages of the wheels' ray hits on one side of the car (or all of it).
+struct Tz5GroundContact {
+  Math::Vector3 m_vPosition{0.0f, 0.0f, 0.0f};
+  Math::Vector3 m_vNormal{0.0f, 0.0f, 0.0f};
+  uint32_t m_uiMaterialMask = 0;
+  float m_fHeight = 0.0f;
+  float m_fDistance = 0.0f;
+};
+
+// How a wheel ray treats a shape, from the shape's query filter words.
+enum class Tz5SuspensionHit : int { E_IGNORE = 0, E_TOUCH = 1, E_BLOCK = 2 };
 
 
 class TZ5VehicleSDK : public GameServices::Component {
@@ -90,11 +135,81 @@ class TZ5VehicleSDK : public GameServices::Component {
   template <class T>
   void StoreTuning(T* field, const T& value, int followUp);
 
+  // ---- set-up and tear-down (vehicle_sdk_setup.cpp) ----
+  // Builds the drive on the owner's rigid body. A record the drive refuses
+  // leaves no drive: logged with the car and the value, 0x10000.
+  int Start(Game::GameContext& context) override;
+  // Undoes what Start did; 0.
+  int Stop(Game::GameContext& context) override;
+  // The physics editor's live rebuild: a new drive from the current records.
+  virtual void RebuildVehicle();
+  // Fills `drive` from the wheels and the blocks and binds it to the
+  // chassis. 0, or 0x10000 when the drive refuses a record (logged).
+  int InitializeVehicleSetup(PxVehicleDrive4W* drive);
+  // The friction table's entries again from the world physic and the grips.
+  void RefreshTyreFrictionTable();
+  // The wheel rays' pre-filter: group 0 blocks and group 4 touches unless the
+  // shape is a moving body's (bit 1 of word3), group 6 always blocks.
+  static Tz5SuspensionHit SuspensionQueryFilter(uint32_t word0, uint32_t word3);
+  // Vehicle components started and not yet stopped, process-wide.
+  static int GetStartedVehicleCount();
+
+  // ---- the dynamics step (vehicle_sdk_step.cpp) ----
+  // The drive runs before the scene simulates: the before-step prepares the
+  // chassis, then rays, inputs, fuel, heat, clutch, grip and the drive update
+  // whose velocities the scene integrates in this sub-step.
+  int BeforePhysicsStep(Game::GameContext& context) override;
+  // Distance, elapsed time and the once-a-second fuel mass and punctures.
+  int AfterPhysicsStep(Game::GameContext& context) override;
+  int Manage(Game::GameContext& context) override;
+  // The parts of the before-step, in their order.
+  void PrepareRays();
+  void UpdateFuel();
+  // Inputs, heat and the clutch rule.
+  void UpdateInputsAndClutch(Game::GameContext& context);
+  void UpdateLoad();
+  void UpdateGripMultipliers();
+  // Suspension hits, noise and tyre compression into the ray results.
+  void UpdateSuspensionHits();
+  void UpdateVehicle();
+  void UpdateGroundContact();
+  void UpdateHeating();
+  void UpdatePunctures();
+  void UpdateAquaplaning(int wheel, float speed);
+  void UpdateSurfaceDrag();
+  // v² × the surface drag coefficient (negative: it resists); clears the
+  // extra force.
+  float GetSurfaceDragForce(float speed);
+  void UpdateWheelVisuals();
+  float GetTurnRadius() const;
+  void Puncture(int wheel);
+  void RepairTyre(int wheel);
+  void AddTyreWear(int wheel, float lifetime);
+  // The chassis hook's additions to the drive's chassis-frame force and
+  // torque; the surface drag opposes the chassis-frame velocity along y.
+  void AddChassisForces(const Math::Vector3& chassisVelocity, Math::Vector3& force, Math::Vector3& torque) const;
+  bool UsesNewAero() const { return m_bUseNewAero; }
+  // The progressive-clutch torque limit of this sub-step (-1: none).
+  float ComputeTorqueLimitPercent() const;
+  // The hook object every drive of this component is bound to.
+  static PxVehicleDriveHooks& DriveHooks();
+  // The aerodynamic force and torque of the alternative model for a
+  // chassis-frame velocity.
+  void ComputeNewAero(const Math::Vector3& velocity, Math::Vector3& force, Math::Vector3& torque) const;
+  // Seeds the puncture draws.
+  void SeedRandom(uint64_t seed) { m_oRandom.SetState(seed); }
+
   // ---- the drive ----
   PxVehicleDrive4W* GetDrive() const { return m_pDrive; }
-  // Binds a drive built elsewhere (the set-up of the next issue); null unbinds.
+  // Binds a drive built elsewhere; null unbinds.
   void SetDrive(PxVehicleDrive4W* drive) { m_pDrive = drive; }
-  virtual void RebuildVehicle() {}
+  Physics::Actor* GetChassisActor() const { return m_pChassisActor; }
+  PxVehicleTireFrictionTable* GetFrictionTable() const { return m_pFrictionTable; }
+  uint32_t GetTyreTypeCount() const { return m_uiTyreTypes; }
+  Tz5TyreModelRecord& EditTyreRecord(int wheel) { return m_aTyreRecords[wheel & 3]; }
+  const PxVehicleSuspensionData& GetSuspensionRecord(int wheel) const { return m_aSuspensions[wheel & 3]; }
+  float GetStaticCompression(int wheel) const { return m_afStaticCompression[wheel & 3]; }
+  float GetAxleSeparation() const { return m_fAxleSeparation; }
   void ApplyEngineData();
   void ApplyGearboxData();
   void ApplyDifferentialData();
@@ -125,6 +240,11 @@ class TZ5VehicleSDK : public GameServices::Component {
   virtual bool IsOutOfFuel() const { return m_fFuel == 0.0f; }
   const PxVehicleWheelQueryResult& GetWheelQueryResult(int wheel) const { return m_aWheelResults[wheel & 3]; }
   PxVehicleWheelQueryResult& EditWheelQueryResult(int wheel) { return m_aWheelResults[wheel & 3]; }
+  // The wheel rays' results of the running sub-step.
+  PxVehicleRaycastResult& EditRaycastResult(int wheel) { return m_aRayResults[wheel & 3]; }
+  // The grip that answers for a wheel's tyre types (found on the wheel's
+  // actor at start).
+  void SetTyreGrip(int wheel, Tz5TyreGrip* grip) { m_apTyreGrips[wheel & 3] = grip; }
   Tz5PhysicWheel* GetWheel(int index) const { return index >= 0 && index < 4 ? m_apWheels[index] : nullptr; }
   void SetWheel(int index, Tz5PhysicWheel* wheel) {
     if (index >= 0 && index < 4) m_apWheels[index] = wheel;
@@ -192,6 +312,56 @@ class TZ5VehicleSDK : public GameServices::Component {
   float GetPeakPower() const { return m_fPeakPower; }
   float GetFuel() const { return m_fFuel; }
   int GetVehicleClass() const { return m_iVehicleClass; }
+  float GetTopGearSpeed() const { return m_fTopGearSpeed; }
+  float GetPeakPowerHp() const { return m_fPeakPowerHp; }
+  float GetPeakTorqueOmega() const { return m_fPeakTorqueOmega; }
+
+  // ---- step state ----
+  float GetStepLength() const { return m_fSubStep; }
+  void SetStepLength(float dt) { m_fSubStep = dt; }
+  void SetStandAlone(bool standAlone) { m_bStandAlone = standAlone; }
+  void SetDriverInputs(bool fromController) { m_bDriverInputs = fromController; }
+  float GetElapsedTime() const { return m_fElapsed; }
+  float GetLoadPercentage() const { return m_fLoadPercentage; }
+  float GetFuelUsed() const { return m_fFuelUsed; }
+  float GetFuelConsumption() const { return m_fFuelConsumption; }
+  float GetFuelRange() const { return m_fFuelRange; }
+  float GetEnginePower() const { return m_fEnginePower; }
+  float GetPowerHp() const { return m_fPowerHp; }
+  float GetDrivePowerHp() const { return m_fDrivePowerHp; }
+  bool IsClutchDisengaged() const { return m_bClutchDisengaged; }
+  float GetSurfaceDragCoefficient() const { return m_fSurfaceDragCoefficient; }
+  float GetDistance() const { return m_fDistance; }
+  float GetTripDistance() const { return m_fTripDistance; }
+  void ResetTripDistance() { m_fTripDistance = 0.0f; }
+  int GetGearHoldCount() const { return m_iGearHold; }
+  const Tz5GroundContact& GetGroundContact() const { return m_aContacts[0]; }
+  const Tz5GroundContact& GetSideContact(bool right) const { return m_aContacts[right ? 2 : 1]; }
+  void SetWaterDepth(int wheel, float depth) { m_afWaterDepth[wheel & 3] = depth; }
+  float GetTyreCondition(int wheel) const { return m_afTyreCondition[wheel & 3]; }
+  bool IsTyreBurst(int wheel) const { return m_abTyreBurst[wheel & 3]; }
+  float GetPunctureRisk(int wheel) const { return m_afPunctureRisk[wheel & 3]; }
+  float GetTyreWear(int wheel) const { return m_afTyreWear[wheel & 3]; }
+  void SetTyreCondition(int wheel, float c) { m_afTyreCondition[wheel & 3] = c; }
+  float GetBurstValue(int wheel) const { return m_afBurstValue[wheel & 3]; }
+  float GetVisualDeformation(int wheel) const { return m_afVisualDeformation[wheel & 3]; }
+  float GetSteeringTorque() const { return m_fSteeringTorque; }
+  bool GetGravityRestored() const { return m_bGravityRestored; }
+  bool GetWokenUp() const { return m_bWokenUp; }
+  float GetEngineHeat() const { return m_fEngineHeat; }
+  float GetBrakeHeat(int wheel) const { return m_afBrakeHeat[wheel & 3]; }
+  float GetTyreHeat(int wheel) const { return m_afTyreHeat[wheel & 3]; }
+  // The extra chassis values the game adds through the chassis hook: 2 and
+  // 3 add to the torque's x and y, 4 to its z.
+  void SetExtraValue(int index, float value) { m_afExtraValues[index % 5] = value; }
+  float GetExtraValue(int index) const { return m_afExtraValues[index % 5]; }
+  void SetImpactValue(int wheel, float value) { m_afImpacts[wheel & 3] = value; }
+  float GetCollisionForce() const { return m_fCollisionForce; }
+  const Math::Vector3& GetCollisionPoint() const { return m_vCollisionPoint; }
+  void SetRayDisable(bool disable);
+  void SetSteeringOverride(float angle) { m_fSteeringOverride = angle; m_bSteeringOverride = true; }
+  void SetEngineOff(bool off) { m_bEngineOff = off; }
+  void SetForcedGear(bool on, int gear) { m_bForcedGear = on; m_iForcedGear = gear; }
 
  protected:
   // Property accessors with their own rules.
@@ -236,8 +406,22 @@ class TZ5VehicleSDK : public GameServices::Component {
   void DerivedDownforce();
   void EditorSteerCurveAction() {}
 
+  // The rigid body component, when it is one.
+  GameServices::RigidBody* GetRigidBody() const;
+  Tz5VehicleStepLink* GetVehicleLink() const;
+  // The friction table and its lookup from the world physic (or the neutral
+  // 2 × 1 table without one). 0 or the table's first error.
+  int BuildFrictionTable();
+  void FillFrictionTable();
+  void ReleaseSetup();
+  float StepLengthFromManager() const;
+  // The surface noise of the wheels for this sub-step.
+  void StepSurfaceNoise() {}
+
   // Links.
   Tz5PhysicWheel* m_apWheels[4] = {};
+  Tz5TyreGrip* m_apTyreGrips[4] = {};
+  GameServices::Actor* m_apWheelActors[4] = {};
   GameServices::Component* m_pRigidBody = nullptr;
   GameServices::Component* m_pVehicle = nullptr;
   void* m_pController = nullptr;  // the controller link; none until controllers exist
@@ -245,6 +429,16 @@ class TZ5VehicleSDK : public GameServices::Component {
   PxVehicleDrive4W* m_pDrive = nullptr;
   PxVehicleWheelQueryResult m_aWheelResults[4];
   PxVehicleSuspensionData m_aSuspensions[4];
+  Tz5TyreModelRecord m_aTyreRecords[4];
+  String m_sOwnerName;
+  Physics::Actor* m_pChassisActor = nullptr;
+  std::unique_ptr<Tz5ChassisBody> m_pChassisBody;
+  std::unique_ptr<Tz5WheelRaySource> m_pRaySource;
+  std::unique_ptr<PxVehicleMaterialLookup> m_pMaterialLookup;
+  PxVehicleTireFrictionTable* m_pFrictionTable = nullptr;
+  uint32_t m_uiTyreTypes = 1;
+  PxVehicleRaycastResult m_aRayResults[4];
+  bool m_bStarted = false;  // this component counts among the started vehicles
 
   // Editable blocks.
   PxVehicleGearsData m_oGears;
@@ -320,7 +514,13 @@ class TZ5VehicleSDK : public GameServices::Component {
   float m_fPeakPowerOmega = 0.0f;
   float m_fPeakPower = 0.0f;
   float m_fPeakPowerHp = 0.0f;
+  float m_fPeakTorqueOmega = 0.0f;
   float m_fTorqueLimitPercent = 100.0f;
+  float m_afMaxBrakeTorque[4] = {};
+  float m_afMaxHandbrakeTorque[4] = {};
+  float m_afStaticCompression[4] = {};
+  Math::Vector3 m_avWheelPositions[4];
+  float m_fAxleSeparation = 0.0f;
 
   // Run-time state.
   float m_fSubStep = 0.01f;
@@ -328,6 +528,46 @@ class TZ5VehicleSDK : public GameServices::Component {
   float m_fFuel = 100.0f;
   float m_fFuelUsed = 0.0f;
   float m_fChassisMass = 0.0f;
+  float m_fChassisMassAtStart = 0.0f;
+  float m_fFuelConsumption = 0.0f;  // kg per 100 km, smoothed
+  float m_fFuelRange = 0.0f;        // km
+  float m_fEnginePower = 0.0f;      // W
+  float m_fPowerHp = 0.0f;
+  float m_fDrivePowerHp = 0.0f;
+  float m_fLoadPercentage = 0.0f;
+  float m_fForwardSpeed = 0.0f;
+  float m_fSteeringTorque = 0.0f;
+  float m_fSurfaceDragCoefficient = 0.0f;
+  float m_fSurfaceDragForce = 0.0f;
+  float m_afExtraValues[5] = {};
+  float m_fDistance = 0.0f;
+  float m_fTripDistance = 0.0f;
+  Math::Vector3 m_vPositionBeforeStep{0.0f, 0.0f, 0.0f};
+  bool m_bGravityRestored = false;
+  bool m_bWokenUp = false;
+  bool m_bClutchDisengaged = false;
+  bool m_bPerStepPose = true;
+  bool m_bRayDisable = false;
+  bool m_bSteeringOverride = false;
+  float m_fSteeringOverride = 0.0f;
+  int m_iGearHold = 0;
+  float m_fEngineHeat = 0.0f;
+  float m_afBrakeHeat[4] = {};
+  float m_afTyreHeat[4] = {};
+  float m_afBurstValue[4] = {};
+  float m_afVisualDeformation[4] = {};
+  float m_afSuspensionNoise[4] = {};
+  float m_afDriveSuspensionNoise[4] = {};
+  int m_aiSurfaceIndex[4] = {-1, -1, -1, -1};
+  float m_afWheelValues[4][2] = {};
+  bool m_abHadContact[4] = {};
+  Math::Vector3 m_avContactNormals[4];
+  Math::Vector3 m_avContactPositions[4];
+  Tz5GroundContact m_aContacts[3];  // all wheels, left side, right side
+  float m_afImpacts[4] = {};
+  float m_fCollisionForce = 0.0f;
+  Math::Vector3 m_vCollisionPoint{0.0f, 0.0f, 0.0f};
+  Core::Random m_oRandom;
   float m_afTyreCondition[4] = {1.0f, 1.0f, 1.0f, 1.0f};
   float m_afTyreWear[4] = {};
   bool m_abTyreBurst[4] = {};

@@ -99,6 +99,10 @@ class Tz5WorldPhysic : public GameServices::Component {
   // The tyre types of the world (the friction table's columns per axle):
   // how many, and the index of one by name (-1 when unknown).
   virtual int GetTyreTypeCount() const { return 1; }
+  // The base friction of a surface for every tyre, before the tyre grips.
+  virtual float GetSurfaceFriction(int /*index*/) const { return 1.0f; }
+  // The surface's drag coefficient on a car, per (m/s)²; negative resists.
+  virtual float GetSurfaceDrag(int /*index*/) const { return 0.0f; }
   virtual int GetTyreTypeIndex(const char* name) const { return -1; }
   // Index of the lowest set bit of the flag; -1 for 0.
   virtual int GetFlagIndex(uint32_t flag) const;
