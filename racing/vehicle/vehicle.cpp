@@ -601,20 +601,12 @@ float Tz5Vehicle::GetAverageLateralSlip() const {
   return m_pSDK->GetAverageLateralSlip();
 }
 
-uint32_t Tz5Vehicle::WheelMaterialMask(int wheel) const {
-  const Tz5PhysicWheel* physic = m_pSDK != nullptr ? m_pSDK->GetWheel(wheel) : nullptr;
-  return physic != nullptr && IsWheelOnGround(wheel) ? physic->GetMaterialMask() : 0u;
-}
-
 uint32_t Tz5Vehicle::GetGroundMaterialMask() const {
-  uint32_t mask = 0;
-  for (int i = 0; i < 4; ++i) mask = std::max(mask, WheelMaterialMask(i));
-  return mask;
+  return m_pSDK != nullptr ? m_pSDK->GetGroundContact().m_uiMaterialMask : 0u;
 }
 
 uint32_t Tz5Vehicle::GetSideGroundMaterialMask(bool right) const {
-  const int first = right ? 1 : 0;
-  return std::max(WheelMaterialMask(first), WheelMaterialMask(first + 2));
+  return m_pSDK != nullptr ? m_pSDK->GetSideContact(right).m_uiMaterialMask : 0u;
 }
 
 float Tz5Vehicle::GetChassisAccelerationY() const {

@@ -22,6 +22,7 @@
 #include "engine/math/matrix.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector.h"
+#include "racing/vehicle/vehicle_sdk.h"
 #include "racing/vehicledrive/vehicle_wheels_data.h"
 
 namespace Arvenne {
@@ -42,7 +43,6 @@ class RigidBody;
 
 namespace Arvenne::Racing {
 
-class TZ5VehicleSDK;
 class Tz5Vehicle;
 class Tz5VehicleCarac;
 
@@ -60,7 +60,7 @@ class Tz5VehicleListener {
   virtual void OnVehicleEvent(const Tz5VehicleEventRecord* record, Tz5Vehicle* vehicle) = 0;
 };
 
-class Tz5Vehicle : public GameServices::Component {
+class Tz5Vehicle : public GameServices::Component, public Tz5VehicleStepLink {
   QV_MEMBER_REGISTRY(Tz5Vehicle);
 
  public:
@@ -190,11 +190,11 @@ class Tz5Vehicle : public GameServices::Component {
   virtual void UpdateWheelSurfaces();
   virtual bool IsSnapshotFlag() const { return false; }
   virtual Math::Vector3 GetChassisWorldPosition() const;
-  virtual PxVehicleComputeTireForce GetTyreForceFunction() const { return GetTyreForceFunctionStatic(); }
+  PxVehicleComputeTireForce GetTyreForceFunction() const override { return GetTyreForceFunctionStatic(); }
   // `controller` is the car's controller (none in this build: 0).
-  virtual float ComputeSteeringTorque(void* controller);
-  virtual void OnDriveStep(void* controller) {}
-  virtual void OnVehicleInAir(void* controller, Physics::Actor* chassis) {}
+  float ComputeSteeringTorque(void* controller) override;
+  void OnDriveStep(void* controller) override {}
+  void OnVehicleInAir(void* controller, Physics::Actor* chassis) override {}
   virtual Math::Vector3 GetForwardAxis() const;
   virtual Math::Vector3 GetUpAxis() const;
   virtual void SetControl(Control control);
@@ -292,7 +292,6 @@ class Tz5Vehicle : public GameServices::Component {
   // The largest wheel radius (at least 0) less the highest wheel (at least
   // -1000): how far above the ground point the car's origin sits.
   float GetGroundLift() const;
-  uint32_t WheelMaterialMask(int wheel) const;
 
   // Reflected.
   float m_fUsualHandicap = 0.0f;

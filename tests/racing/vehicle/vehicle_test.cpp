@@ -180,6 +180,8 @@ TEST_F(VehicleTest, WithoutDynamicsComponentQueriesAreNeutral) {
 TEST_F(VehicleTest, DynamicsComponentWithoutDriveAnswersItsRestValues) {
   Car car = MakeCar("car", Vector3(0.0f, 0.0f, 2.0f), true);
   ASSERT_EQ(car.pVehicle->GetVehicleSDK(), car.pSDK);
+  EXPECT_EQ(car.pVehicle->GetGroundMaterialMask(), 0u);
+  EXPECT_EQ(car.pVehicle->GetSideGroundMaterialMask(true), 0u);
   EXPECT_EQ(car.pVehicle->GetWheelCount(), 4);
   EXPECT_EQ(car.pVehicle->CountWheelsOnGround(), 0u);
   EXPECT_TRUE(car.pVehicle->HasWheelsInAir(4));
