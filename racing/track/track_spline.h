@@ -173,6 +173,9 @@ class Tz5CatmullSpline : public GameServices::CatmullSpline {
   // ---- control points ----
   // The actor of control point i, null outside the spline or without actor.
   GameServices::Actor* GetCPActor(int i) const;
+  // A control-point index from a caller or level data brought into
+  // 0 .. count - 1 (0 without points).
+  int ClampIndex(int i) const;
   // The distance of control point i with i clamped to the table; 0 without.
   float GetCPDistanceSafe(int i) const { return GetCPDistanceClamped(i); }
 
@@ -183,8 +186,6 @@ class Tz5CatmullSpline : public GameServices::CatmullSpline {
   // A new point must be finite and not repeat the last one; a warning names
   // the part and the actor of a point refused.
   bool AcceptsPoint(const Math::Vector3& worldPos, const char* partName, const char* actorName) const;
-  // The segment index clamped to 0 .. count - 1 (0 without points).
-  int ClampIndex(int i) const;
 
   const Tz5CatmullSpline* m_pTrackSpline = nullptr;
   Array<float> m_aTrackDistances;

@@ -19,6 +19,9 @@
 #include "engine/core/string_enumeration.h"
 #include "engine/gameservices/component.h"
 #include "engine/math/vector.h"
+#include "engine/math/matrix.h"
+#include "engine/math/quaternion.h"
+#include "racing/vehicle/surface_noise.h"
 #include "racing/vehicle/tyre_model_record.h"
 #include "racing/vehicle/vehicle_thermal.h"
 #include "racing/vehicle/world_physic.h"
@@ -277,10 +280,35 @@ class TZ5VehicleSDK : public GameServices::Component {
   Tz5TemperatureModel& EditBrakeTemperature(int wheel) { return m_aBrakeTemperatures[wheel & 3]; }
   Tz5TemperatureModel& EditTyreTemperature(int wheel) { return m_aTyreTemperatures[wheel & 3]; }
 
+
+  // ---- placing the car, its speed, surface noise ----
+  // Refused (logged) unless the position and rotation are finite and the
+  // rotation, once normalised, has unit length.
+  void Teleport(const Math::Vector3& position, const Math::Quaternion& rotation);
+  void TeleportToMatrix(const Math::Matrix34& transform);
+  // Forward speed (m/s) with a matching gear, engine speed and wheel spin; 0
+  // stops the car in first gear at idle. A speed that is not finite is
+  // refused (logged). Nothing without a drive.
+  void SetVehicleSpeed(float speed);
+  // The driven wheels spin as the engine turns them in the current gear.
+  void SyncWheelsToEngine();
+  int GetGearForSpeed(float speed) const;
+  // rad/s of the engine at that speed in that gear.
+  float GetEngineSpeedForGear(float speed, int gear) const;
+  // Advances every wheel's noise generator over this step's travel.
+  void UpdateSurfaceNoise();
+  void ResetSurfaceNoise();
+  float GetSuspensionNoise(int wheel) const { return m_aNoiseStates[wheel & 3].m_oSuspension.m_fOutput; }
+  float GetSteeringNoise() const { return m_fSteeringNoise; }
+  Tz5SurfaceNoiseState& EditNoiseState(int wheel) { return m_aNoiseStates[wheel & 3]; }
+
  protected:
   Tz5EngineTemperatureModel m_oEngineTemperature;
   Tz5TemperatureModel m_aBrakeTemperatures[4];
   Tz5TemperatureModel m_aTyreTemperatures[4];
+  Tz5SurfaceNoiseState m_aNoiseStates[4];
+  float m_fNoiseDistance = 0.0f;  // m travelled, signed, for the noise cells
+  float m_fSteeringNoise = 0.0f;
 
  public:
   // ---- steering override curves ----

@@ -10,6 +10,7 @@
 #include "engine/memory/memory.h"
 #include "engine/reflection/member_makers.h"
 #include "racing/registration/racing_components.h"
+#include "racing/vehicle/surface_noise.h"
 
 QV_DEFINE_MEMBER_REGISTRY(Arvenne::Racing::Tz5WorldPhysic, "Tz5WorldPhysic", Arvenne::GameServices::Component)
 QV_RACING_COMPONENT(Arvenne::Racing::Tz5WorldPhysic)
@@ -25,7 +26,10 @@ void Tz5WorldPhysic::DeclareMyMembers(Core::MemberMap& map) {
 }
 
 Tz5WorldPhysic::Tz5WorldPhysic(GameServices::Actor& owner, GameServices::CreationDesc& desc)
-    : Component(owner, desc) {}
+    : Component(owner, desc) {
+  // Before the cars, which ask it for their surfaces.
+  m_iPriority = -1;
+}
 
 Tz5WorldPhysic::~Tz5WorldPhysic() {
   // A refused second instance never owned the pointer.
@@ -98,45 +102,7 @@ int Tz5WorldPhysic::PostObjectInit(GameServices::CreationDesc& desc) {
 }
 
 int Tz5WorldPhysic::ReadRecord(const LuaPlus::LuaObject& record, Tz5SurfaceNoiseParams& out) {
-  if (!record.IsTable()) return c_iErrorBadRecord;
-  struct Required {
-    const char* key;
-    float Tz5SurfaceNoiseParams::*field;
-  };
-  static const Required c_aRequired[] = {{"NoiseWheelSuspRatio", &Tz5SurfaceNoiseParams::m_fWheelSuspRatio},
-                                         {"NoiseAmplitude", &Tz5SurfaceNoiseParams::m_fAmplitude},
-                                         {"NoiseGranularity", &Tz5SurfaceNoiseParams::m_fGranularity},
-                                         {"NoiseUpRatio", &Tz5SurfaceNoiseParams::m_fUpRatio}};
-  for (const Required& required : c_aRequired) {
-    const LuaPlus::LuaObject value = record.RawGetByName(required.key);
-    if (!value.IsNumber()) return c_iErrorBadRecord;
-    out.*required.field = value.GetFloat();
-  }
-  struct Optional {
-    const char* key;
-    float Tz5SurfaceNoiseParams::*field;
-    float fallback;
-  };
-  static const Optional c_aOptional[] = {
-      {"ScaleNoiseOnSpeed", &Tz5SurfaceNoiseParams::m_fScaleOnSpeed, 0.0f},
-      {"NegativeNoiseScale", &Tz5SurfaceNoiseParams::m_fNegativeScale, 1.0f},
-      {"SteeringNoiseAmplitude", &Tz5SurfaceNoiseParams::m_fSteeringAmplitude, 0.0f},
-      {"SteeringNoiseGranularity", &Tz5SurfaceNoiseParams::m_fSteeringGranularity, 1.0f},
-      {"SteeringNoiseRatio", &Tz5SurfaceNoiseParams::m_fSteeringRatio, 0.0f},
-      {"SteeringNoiseScaleOnSpeed", &Tz5SurfaceNoiseParams::m_fSteeringScaleOnSpeed, 0.0f}};
-  for (const Optional& optional : c_aOptional) {
-    const LuaPlus::LuaObject value = record.RawGetByName(optional.key);
-    out.*optional.field = value.IsNumber() ? value.GetFloat() : optional.fallback;
-  }
-  const LuaPlus::LuaObject allowNegative = record.RawGetByName("AllowNegativeNoise");
-  out.m_bAllowNegative = allowNegative.IsBoolean() && allowNegative.GetBoolean();
-
-  out.m_fWheelSuspRatio = std::clamp(out.m_fWheelSuspRatio, 0.0f, 1.0f);
-  out.m_fAmplitude = std::clamp(out.m_fAmplitude, 0.0f, 1.0f);
-  out.m_fUpRatio = std::clamp(out.m_fUpRatio, 0.0f, 1.0f);
-  out.m_fScaleOnSpeed = std::clamp(out.m_fScaleOnSpeed, 0.0f, 1.0f);
-  out.m_fGranularity = std::clamp(out.m_fGranularity, 0.01f, 10.0f);
-  return 0;
+  return ReadSurfaceNoiseParams(out, record);
 }
 
 int Tz5WorldPhysic::LoadSettings(const LuaPlus::LuaObject& table) {

@@ -75,6 +75,7 @@ class Tz5WorldPhysic : public GameServices::Component {
 
   // The entry of the surface, or the defaults for an index outside the table.
   const Tz5SurfaceNoiseParams& GetSurfaceNoise(int index) const;
+  const Tz5SurfaceNoiseParams& GetSurfaceNoiseParams(int index) const { return GetSurfaceNoise(index); }
   const Tz5SurfaceNoiseParams& GetDefaultNoise() const { return m_oDefaultNoise; }
   const Array<Tz5SurfaceNoiseParams>& GetSurfaces() const { return m_aSurfaces; }
   const Array<Tz5SurfaceNoiseParams>& GetPresets() const { return m_aPresets; }

@@ -72,6 +72,8 @@ void ExpectQueriesFailCleanly(Tz5CatmullSpline& spline) {
   spline.ProjectRange(projection, p, -3, 40, &distSq, true);
   EXPECT_FALSE(projection.m_bValid);
   EXPECT_EQ(spline.ProjectOnSegment(p, 3, &distSq), 0.0f);
+  EXPECT_EQ(spline.ClampIndex(3), 0);
+  EXPECT_EQ(spline.GetCPDistanceSafe(3), 0.0f);
   int segment = 5;
   EXPECT_EQ(spline.ProjectFromSegment(p, segment), 0.0f);
   const Tz5TrackOuterBorders* previous = nullptr;

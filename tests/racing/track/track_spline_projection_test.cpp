@@ -136,6 +136,7 @@ TEST_F(TrackSplineProjection, SegmentProjectionsClampTheirIndexAndFollowAMovingP
                         {4, 40.0f, 100.0f}, {99, 40.0f, 100.0f}, {2, -5.0f, 50.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.segment);
+    EXPECT_EQ(spline.ClampIndex(c.segment), c.segment < 0 ? 0 : (c.segment > 4 ? 4 : c.segment));
     float distSq = -1.0f;
     EXPECT_NEAR(spline.ProjectOnSegment({c.x, 3.0f, 0.0f}, c.segment, &distSq), c.distance, 0.1f);
     EXPECT_GE(distSq, 9.0f - 0.01f);
