@@ -63,16 +63,6 @@ bool UseSceneLock() {
 
 const char* NameOf(const GameServices::Actor* actor) { return actor != nullptr ? actor->GetName().c_str() : ""; }
 
-void StopDrive(TZ5VehicleSDK&) {}
-void SyncDriveWheels(TZ5VehicleSDK&) {}
-void TeleportDrive(TZ5VehicleSDK& sdk, Physics::Actor* body, const Math::Vector3& position,
-                   const Math::Quaternion& rotation) {
-  if (body == nullptr || sdk.GetDrive() == nullptr) return;
-  body->SetWorldMatrixDirectly(Math::Matrix34(rotation, position.x, position.y, position.z), true);
-  body->SetLinearVelocity(Math::Vector3(0.0f, 0.0f, 0.0f));
-  body->SetAngularVelocity(Math::Vector3(0.0f, 0.0f, 0.0f));
-}
-
 }  // namespace
 
 // ---- registration ----------------------------------------------------------------------------
@@ -361,7 +351,7 @@ void Tz5Vehicle::RequestRecovery() {
 }
 
 void Tz5Vehicle::Reset() {
-  if (m_pSDK != nullptr) StopDrive(*m_pSDK);
+  if (m_pSDK != nullptr) m_pSDK->SetVehicleSpeed(0.0f);
   for (float& multiplier : m_afMultipliers) multiplier = 1.0f;
   m_fRecoveryTimer = 0.0f;
   m_iExclusiveState = c_iNoExclusiveState;
@@ -449,7 +439,7 @@ void Tz5Vehicle::SetExtendedDriveFlag(bool flag) {
 }
 
 void Tz5Vehicle::SyncDriveForStart() {
-  if (m_pSDK != nullptr) SyncDriveWheels(*m_pSDK);
+  if (m_pSDK != nullptr) m_pSDK->SyncWheelsToEngine();
 }
 
 void Tz5Vehicle::UpdateGhostCollision() {
@@ -556,7 +546,7 @@ void Tz5Vehicle::Respawn() {
 void Tz5Vehicle::Teleport(const Vector3& position, const Quaternion& rotation, float settleTime) {
   m_abStates[E_STATE_TELEPORTED] = true;
   m_fSmoothedSteering = 0.0f;
-  if (m_pSDK != nullptr) TeleportDrive(*m_pSDK, GetBodyActor(), position, rotation);
+  if (m_pSDK != nullptr) m_pSDK->Teleport(position, rotation);
   // Letting the car settle on its wheels needs the drive's stand-alone
   // simulation, which comes with the telemetry.
   (void)settleTime;
