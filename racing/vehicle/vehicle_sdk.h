@@ -443,8 +443,6 @@ class TZ5VehicleSDK : public GameServices::Component {
   void FillFrictionTable();
   void ReleaseSetup();
   float StepLengthFromManager() const;
-  // The surface noise of the wheels for this sub-step.
-  void StepSurfaceNoise() {}
 
   // Links.
   Tz5PhysicWheel* m_apWheels[4] = {};
@@ -584,7 +582,6 @@ class TZ5VehicleSDK : public GameServices::Component {
   float m_afTyreHeat[4] = {};
   float m_afBurstValue[4] = {};
   float m_afVisualDeformation[4] = {};
-  float m_afSuspensionNoise[4] = {};
   float m_afDriveSuspensionNoise[4] = {};
   int m_aiSurfaceIndex[4] = {-1, -1, -1, -1};
   float m_afWheelValues[4][2] = {};

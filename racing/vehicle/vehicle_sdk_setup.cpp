@@ -130,8 +130,8 @@ int TZ5VehicleSDK::Start(Game::GameContext& context) {
     m_afWheelValues[i][0] = m_afWheelValues[i][1] = 0.0f;
     m_aiSurfaceIndex[i] = -1;
     m_afBurstValue[i] = 0.0f;
-    m_afSuspensionNoise[i] = 0.0f;
   }
+  ResetSurfaceNoise();
   if (drive == nullptr || InitializeVehicleSetup(drive) != 0) {
     if (drive != nullptr) releaseDrive(drive);
     m_pDrive = nullptr;

@@ -146,7 +146,7 @@ int TZ5VehicleSDK::BeforePhysicsStep(Game::GameContext& context) {
   if (!m_bStandAlone) m_fSubStep = StepLengthFromManager();
   if (scene != nullptr && m_pDrive != nullptr) {
     PrepareRays();
-    StepSurfaceNoise();
+    UpdateSurfaceNoise();
     UpdateFuel();
     UpdateInputsAndClutch(context);
     UpdateMaxSpeed();
@@ -333,7 +333,7 @@ void TZ5VehicleSDK::UpdateSuspensionHits() {
     }
     const float length = n.Length();
     if (length > 0.0f) n = n * (1.0f / length);
-    const float noise = m_afSuspensionNoise[k];
+    const float noise = GetSuspensionNoise(k);
     const float ratio = m_aSurfaces[k].m_fWheelSuspRatio;
     Math::Vector3 position = ray.m_block.m_position + n * (noise * (1.0f - ratio));
     m_afDriveSuspensionNoise[k] = noise * ratio;

@@ -368,6 +368,40 @@ TEST_F(VehicleSdkStepTest, SurfaceDragSlowsACoastingCarBothWays) {
   EXPECT_GT(dragBack, freeBack + 0.02f);
 }
 
+// Each sub-step advances the wheels' surface noise with the distance driven:
+// a rough surface shakes the suspension and the steering while the car rolls,
+// a smooth one never does, and a new start begins from still generators.
+TEST_F(VehicleSdkStepTest, RollingOnARoughSurfaceAdvancesTheWheelNoiseEverySubStep) {
+  Tz5WorldPhysic::SetNoiseMaxSpeed(200.0f / 3.6f);
+  MakeGround();
+  MakeCar();
+  ASSERT_EQ(m_iStartResult, 0);
+  Run(0.5f);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(m_pSdk->GetSuspensionNoise(i), 0.0f) << i;
+  Tz5SurfaceNoiseParams rough;
+  rough.m_fWheelSuspRatio = 0.5f;
+  rough.m_fAmplitude = 0.6f;
+  rough.m_fGranularity = 0.4f;
+  rough.m_fUpRatio = 0.7f;
+  for (int i = 0; i < 4; ++i) m_pSdk->SetWheelSurface(i, rough);
+  SetRolling(15.0f);
+  float previous[4] = {};
+  int changes = 0;
+  for (int step = 0; step < 30; ++step) {
+    SubStep();
+    for (int i = 0; i < 4; ++i) {
+      const float noise = m_pSdk->GetSuspensionNoise(i);
+      ASSERT_TRUE(std::isfinite(noise));
+      if (noise != previous[i]) ++changes;
+      previous[i] = noise;
+    }
+  }
+  EXPECT_GT(changes, 60);
+  ASSERT_EQ(m_pCar->Stop(), 0);
+  ASSERT_EQ(m_pCar->Start(), 0);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(m_pSdk->GetSuspensionNoise(i), 0.0f) << i;
+}
+
 TEST_F(VehicleSdkStepTest, PuncturesDrawFromTheComponentsOwnSeededGenerator) {
   MakeGround();
   MakeCar();
