@@ -26,11 +26,24 @@
 #include "app/level_tour.h"
 #include "engine/game/game_context.h"
 #include "engine/game/game_engine.h"
+#include "engine/gameservices/object_factory.h"
+#include "racing/registration/racing_components.h"
 
 namespace {
 
 constexpr const char* c_szGameName = "HYL9";
 constexpr const char* c_szVersionName = "HYL9 v1.0";
+
+// The game's engine: the engine's own components, then the racing
+// framework's, so that levels can create cars.
+class HylGameEngine : public Arvenne::Game::GameEngine {
+ public:
+  void RegisterComponents(Arvenne::GameServices::ObjectFactory* factory) override {
+    GameEngine::RegisterComponents(factory);
+    if (factory != nullptr) factory->SetComponentCategoryName(Arvenne::StringId("Racing", Arvenne::StringId::ST_Static));
+    Arvenne::Racing::RegisterRacingComponents(factory);
+  }
+};
 
 void PrintUsage(const char* program) {
   std::fprintf(stderr, "usage: %s [-root FOLDER] [-windowed] [-setting STATEMENT]... [-level PATH | -chunk PATH]...\n",
@@ -47,7 +60,7 @@ int main(int argc, char** argv) {
   using Arvenne::Game::GameEngine;
   GameEngine::SetName(c_szGameName);
   GameEngine::SetVersionName(c_szVersionName);
-  GameEngine engine;
+  HylGameEngine engine;
 
   Arvenne::String root;
   Arvenne::Array<Hyl::LevelTour::Step> tour;

@@ -10,6 +10,7 @@
 #include "engine/physics/physics_material.h"
 #include "engine/physics/physics_shape.h"
 #include "engine/reflection/member_makers.h"
+#include "racing/registration/racing_components.h"
 #include "racing/vehicle/tuning_members.h"
 #include "racing/vehicle/vehicle_physic_editor.h"
 #include "racing/vehicle/vehicle_sdk.h"
@@ -17,6 +18,7 @@
 #include "racing/vehicledrive/vehicle_drive4w.h"
 
 QV_DEFINE_MEMBER_REGISTRY(Arvenne::Racing::Tz5PhysicWheel, "Tz5PhysicWheel", Arvenne::GameServices::Component)
+QV_RACING_COMPONENT(Arvenne::Racing::Tz5PhysicWheel)
 
 namespace Arvenne::Racing {
 

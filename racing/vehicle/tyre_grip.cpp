@@ -1,8 +1,10 @@
 #include "racing/vehicle/tyre_grip.h"
 
+#include "racing/registration/racing_components.h"
 #include "racing/vehicledrive/vehicle_friction.h"
 
 QV_DEFINE_MEMBER_REGISTRY(Arvenne::Racing::Tz5TyreGrip, "Tz5TyreGrip", Arvenne::GameServices::Component)
+QV_RACING_COMPONENT(Arvenne::Racing::Tz5TyreGrip)
 
 namespace Arvenne::Racing {
 

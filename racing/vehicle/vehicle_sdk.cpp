@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/gameservices/actor.h"
 #include "engine/reflection/member_makers.h"
+#include "racing/registration/racing_components.h"
 #include "racing/vehicle/physic_wheel.h"
 #include "racing/vehicle/tuning_members.h"
 #include "racing/vehicle/vehicle_drive_binding.h"
@@ -14,6 +15,7 @@
 #include "racing/vehicledrive/vehicle_friction.h"
 
 QV_DEFINE_MEMBER_REGISTRY(Arvenne::Racing::TZ5VehicleSDK, "TZ5VehicleSDK", Arvenne::GameServices::Component)
+QV_RACING_COMPONENT(Arvenne::Racing::TZ5VehicleSDK)
 
 namespace Arvenne::Racing {
 

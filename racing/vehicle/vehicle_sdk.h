@@ -220,6 +220,9 @@ class TZ5VehicleSDK : public GameServices::Component {
   void ApplyClutchData();
   void ApplyAutoBoxData();
   virtual void ApplyExtendedDriveData();
+  // The extended block's word that no property shows (the racing vehicle's
+  // extended drive flag).
+  void SetExtendedDriveWord(uint32_t value) { m_oExtended.m_uiWord68 = value; }
   void UpdatePowerCurve();
   void UpdateMaxSpeed();
   // Torque curve at x (a fraction of the max engine speed) × peak torque.

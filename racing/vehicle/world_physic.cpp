@@ -9,9 +9,11 @@
 #include "engine/lua/lua_script.h"
 #include "engine/memory/memory.h"
 #include "engine/reflection/member_makers.h"
+#include "racing/registration/racing_components.h"
 #include "racing/vehicle/surface_noise.h"
 
 QV_DEFINE_MEMBER_REGISTRY(Arvenne::Racing::Tz5WorldPhysic, "Tz5WorldPhysic", Arvenne::GameServices::Component)
+QV_RACING_COMPONENT(Arvenne::Racing::Tz5WorldPhysic)
 
 namespace Arvenne::Racing {
 
