@@ -6,9 +6,11 @@
 #include "engine/core/log.h"
 #include "engine/gameservices/actor.h"
 #include "engine/reflection/member_makers.h"
+#include "racing/controls/driving_aids.h"
 #include "racing/registration/racing_components.h"
 #include "racing/vehicle/physic_wheel.h"
 #include "racing/vehicle/tuning_members.h"
+#include "racing/vehicle/vehicle.h"
 #include "racing/vehicle/vehicle_drive_binding.h"
 #include "racing/vehicle/vehicle_physic_editor.h"
 #include "racing/vehicledrive/vehicle_drive4w.h"
@@ -394,9 +396,22 @@ TZ5VehicleSDK::TZ5VehicleSDK(GameServices::Actor& owner, GameServices::CreationD
   m_fFuel = m_fFuelTank;
   // The forward-ratio list mirrors the block.
   for (uint32_t g = 2; g < m_oGears.m_uiNbRatios; ++g) m_aGearRatios.push_back(m_oGears.m_afRatios[g]);
+  m_xDrivingAids = TZ5VehicleDrivingAids::Create();
+  m_xDrivingAids->SetOwner(this);
+  m_xDrivingAids->SetStabilityHelp(0, 0);
 }
 
-TZ5VehicleSDK::~TZ5VehicleSDK() = default;
+TZ5VehicleSDK::~TZ5VehicleSDK() {
+  // The aids may outlive the component in another holder's hands.
+  if (m_xDrivingAids) m_xDrivingAids->SetOwner(nullptr);
+}
+
+Tz5Vehicle* TZ5VehicleSDK::GetRacingVehicle() const { return dynamic_cast<Tz5Vehicle*>(m_pVehicle); }
+
+void TZ5VehicleSDK::SetUseShiftTime(bool use) {
+  m_oGears.m_uiUseSwitchTime = use ? 1u : 0u;
+  ApplyGearboxData();
+}
 
 const char* TZ5VehicleSDK::GetWheelName(int index) {
   return index >= 0 && index < 4 ? c_apWheelNames[index] : nullptr;
@@ -747,7 +762,7 @@ void TZ5VehicleSDK::SetSteerSpeedCurveProperty(const Array<Math::Vector2>& point
 
 void TZ5VehicleSDK::SetAutomaticGearbox(bool automatic) {
   m_bAutomaticGearbox = automatic;
-  if (m_pDrive != nullptr) m_pDrive->m_driveDynData.m_uiUseAutoGears = automatic ? 1 : 0;
+  m_xDrivingAids->SetManualGearbox(!automatic);
 }
 
 void TZ5VehicleSDK::LockInNeutral(bool lock) {
@@ -763,7 +778,7 @@ void TZ5VehicleSDK::LockInNeutral(bool lock) {
     return;
   }
   if (m_bAutomaticGearbox) toNeutral();
-  dyn.m_uiUseAutoGears = m_bAutomaticGearbox ? 1 : 0;
+  m_xDrivingAids->SetManualGearbox(!m_bAutomaticGearbox);
 }
 
 void TZ5VehicleSDK::SetBoostActive(bool active) {

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "engine/core/array.h"
+#include "engine/core/intrusive.h"
 #include "engine/core/random.h"
 #include "engine/core/string.h"
 #include "engine/core/string_enumeration.h"
@@ -41,6 +42,8 @@ namespace Arvenne::Racing {
 
 class PxVehicleDrive4W;
 class PxVehicleDriveHooks;
+class TZ5VehicleDrivingAids;
+class Tz5Vehicle;
 class PxVehicleTireFrictionTable;
 class Tz5ChassisBody;
 class Tz5PhysicWheel;
@@ -309,8 +312,30 @@ class TZ5VehicleSDK : public GameServices::Component {
   Tz5SurfaceNoiseState m_aNoiseStates[4];
   float m_fNoiseDistance = 0.0f;  // m travelled, signed, for the noise cells
   float m_fSteeringNoise = 0.0f;
+  Core::StrongPtr<TZ5VehicleDrivingAids> m_xDrivingAids;
 
  public:
+  // ---- driving aids and what they and the force feedback read ----
+  // Owned; made with the component, never null afterwards.
+  TZ5VehicleDrivingAids* GetDrivingAids() const { return m_xDrivingAids.Get(); }
+  // The racing vehicle of the actor (null before PostObjectInit).
+  Tz5Vehicle* GetRacingVehicle() const;
+  float GetClutchedPenaltyTime() const { return m_fClutchedPenaltyTime; }
+  float GetSemiAutoLatency() const { return m_fSemiAutoLatency; }
+  float GetGravity() const { return m_fGravity; }
+  float GetExtraGravity() const { return m_fExtraGravity; }
+  float GetChassisMass() const { return m_fChassisMass; }
+  // The gears record's use of its shift times, re-applied to the drive.
+  void SetUseShiftTime(bool use);
+  // The two force-feedback factors of a wheel's record (speed, load); the
+  // model reads the front left wheel's.
+  float GetForceFeedbackSpeedFactor(int wheel) const { return m_afWheelValues[wheel & 3][0]; }
+  float GetForceFeedbackLoadFactor(int wheel) const { return m_afWheelValues[wheel & 3][1]; }
+  void SetForceFeedbackFactors(int wheel, float speed, float load) {
+    m_afWheelValues[wheel & 3][0] = speed;
+    m_afWheelValues[wheel & 3][1] = load;
+  }
+
   // ---- steering override curves ----
   // Sorted by x, x and y in [0, 1], at least two points, first x 0, last x 1.
   static void NormalizeSteerCurve(Array<Math::Vector2>& curve);
