@@ -5,6 +5,8 @@
 
 #include "engine/gameservices/actor.h"
 #include "engine/reflection/class_registry.h"
+#include "racing/controls/controller.h"
+#include "racing/controls/input_filter.h"
 #include "racing/vehicle/physic_wheel.h"
 #include "racing/vehicle/vehicle.h"
 #include "racing/vehicle/vehicle_sdk.h"
@@ -168,7 +170,46 @@ void TZ5VehicleDrivingAids::ApplySteeringNoise() {
 
 // ---- The step ----------------------------------------------------------------------------------
 
-bool TZ5VehicleDrivingAids::ReadDriver(const Tz5Vehicle&, uint8_t, DriverInputs&) const { return false; }
+bool TZ5VehicleDrivingAids::ReadDriver(const Tz5Vehicle& vehicle, uint8_t player, DriverInputs& out) const {
+  const Tz5Vehicle::Control type = vehicle.GetControl();
+  Tz5VirtualController* virtualController = vehicle.GetVirtualController();
+  if (type == Tz5Vehicle::E_CONTROL_NETWORK) return false;
+  if (type == Tz5Vehicle::E_CONTROL_HUMAN && vehicle.GetHumanController() == nullptr) return false;
+  if (type == Tz5Vehicle::E_CONTROL_AI && virtualController == nullptr) return false;
+  out = DriverInputs();
+  if (!vehicle.IsMotorAlive()) return true;
+
+  Tz5InputFilter* filter = m_pVehicleSdk->GetController();
+  if (type == Tz5Vehicle::E_CONTROL_AI) {
+    const Tz5InputSource* source = virtualController->GetInputSource();
+    out.m_bFromSource = source != nullptr;
+    if (source == nullptr) {
+      out.m_fSteer = Clamp(-virtualController->GetSteer(), -0.9999f, 0.99999f);
+      const float throttleBrake = virtualController->GetThrottleBrake();
+      out.m_fAccel = Clamp(throttleBrake, 0.0f, 1.0f);
+      out.m_fBrake = Clamp(-throttleBrake, 0.0f, 1.0f);
+      out.m_fHandbrake = virtualController->GetHandbrake();
+      out.m_fClutch = virtualController->GetClutch();
+    } else if (filter != nullptr) {
+      out.m_fSteer = filter->GetSourceFilteredSteer(*source);
+      out.m_fAccel = filter->GetSourceAccelerator(*source);
+      out.m_fBrake = filter->GetSourceBrake(*source);
+      out.m_fHandbrake = filter->GetSourceHandbrake(*source);
+      out.m_fClutch = filter->GetSourceClutch(*source);
+    }
+    out.m_fRawAccel = out.m_fAccel;
+    out.m_fRawBrake = out.m_fBrake;
+  } else if (filter != nullptr) {
+    out.m_fSteer = filter->GetSteer(player);
+    out.m_fAccel = filter->GetAccelerator(player);
+    out.m_fBrake = filter->GetBrake(player);
+    out.m_fHandbrake = filter->GetHandbrake(player);
+    out.m_fClutch = filter->GetClutch(player);
+    out.m_fRawAccel = filter->GetRawAccelerator(player);
+    out.m_fRawBrake = filter->GetRawBrake(player);
+  }
+  return true;
+}
 
 void TZ5VehicleDrivingAids::Update(float dt) {
   PxVehicleDrive4W* drive = DriveOf(m_pVehicleSdk);
