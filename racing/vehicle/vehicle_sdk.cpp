@@ -6,10 +6,12 @@
 #include "engine/core/log.h"
 #include "engine/gameservices/actor.h"
 #include "engine/reflection/member_makers.h"
+#include "racing/controls/input_filter.h"
 #include "racing/registration/racing_components.h"
 #include "racing/vehicle/physic_wheel.h"
 #include "racing/vehicle/tuning_members.h"
 #include "racing/vehicle/vehicle_drive_binding.h"
+#include "racing/vehicle/vehicle.h"
 #include "racing/vehicle/vehicle_physic_editor.h"
 #include "racing/vehicledrive/vehicle_drive4w.h"
 #include "racing/vehicledrive/vehicle_friction.h"
@@ -396,7 +398,28 @@ TZ5VehicleSDK::TZ5VehicleSDK(GameServices::Actor& owner, GameServices::CreationD
   for (uint32_t g = 2; g < m_oGears.m_uiNbRatios; ++g) m_aGearRatios.push_back(m_oGears.m_afRatios[g]);
 }
 
-TZ5VehicleSDK::~TZ5VehicleSDK() = default;
+TZ5VehicleSDK::~TZ5VehicleSDK() {
+  // The filter outlives the car: it must not keep pointing at it.
+  if (m_pController != nullptr) {
+    if (m_iTelemetryMode == 2) m_pController->RegisterDebugValues(false);
+    m_pController->ClearTarget(this);
+  }
+}
+
+void TZ5VehicleSDK::SetController(Tz5InputFilter* controller) {
+  if (m_iTelemetryMode == 2) {
+    if (m_pController != nullptr) m_pController->RegisterDebugValues(false);
+    if (controller != nullptr) controller->RegisterDebugValues(true);
+  }
+  if (controller != nullptr) {
+    if (const Tz5Vehicle* vehicle = dynamic_cast<const Tz5Vehicle*>(m_pVehicle)) {
+      // A network session would bind player 0 (each machine drives its one
+      // car); sessions do not exist in this build.
+      controller->SetTarget(this, vehicle->GetLocalPlayerIndex());
+    }
+  }
+  m_pController = controller;
+}
 
 const char* TZ5VehicleSDK::GetWheelName(int index) {
   return index >= 0 && index < 4 ? c_apWheelNames[index] : nullptr;
@@ -917,17 +940,13 @@ void TZ5VehicleSDK::NormalizeSteerCurve(Array<Math::Vector2>& curve) {
 }
 
 void TZ5VehicleSDK::GetDefaultSteerCurve(Array<Math::Vector2>& out) {
-  out.clear();
-  for (const auto& p : {Math::Vector2(0.0f, 1.0f), Math::Vector2(0.25f, 0.35f), Math::Vector2(0.5f, 0.25f),
-                        Math::Vector2(0.75f, 0.2f), Math::Vector2(1.0f, 0.1f)})
-    out.push_back(p);
+  Tz5InputFilter defaults;
+  out = defaults.GetSteerCurve(nullptr);
 }
 
 void TZ5VehicleSDK::GetDefaultSteerSpeedCurve(Array<Math::Vector2>& out) {
-  out.clear();
-  for (const auto& p : {Math::Vector2(0.0f, 1.0f), Math::Vector2(0.25f, 0.5f), Math::Vector2(0.5f, 0.4f),
-                        Math::Vector2(0.75f, 0.3f), Math::Vector2(1.0f, 0.2f)})
-    out.push_back(p);
+  Tz5InputFilter defaults;
+  out = defaults.GetSteerSpeedCurve(nullptr);
 }
 
 void TZ5VehicleSDK::FillDefaultSteerCurves() {
