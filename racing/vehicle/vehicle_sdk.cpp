@@ -7,6 +7,7 @@
 #include "engine/gameservices/actor.h"
 #include "engine/reflection/member_makers.h"
 #include "racing/controls/driving_aids.h"
+#include "racing/controls/input_filter.h"
 #include "racing/registration/racing_components.h"
 #include "racing/vehicle/physic_wheel.h"
 #include "racing/vehicle/tuning_members.h"
@@ -404,6 +405,11 @@ TZ5VehicleSDK::TZ5VehicleSDK(GameServices::Actor& owner, GameServices::CreationD
 TZ5VehicleSDK::~TZ5VehicleSDK() {
   // The aids may outlive the component in another holder's hands.
   if (m_xDrivingAids) m_xDrivingAids->SetOwner(nullptr);
+  // The filter outlives the car: it must not keep pointing at it.
+  if (m_pController != nullptr) {
+    if (m_iTelemetryMode == 2) m_pController->RegisterDebugValues(false);
+    m_pController->ClearTarget(this);
+  }
 }
 
 Tz5Vehicle* TZ5VehicleSDK::GetRacingVehicle() const { return dynamic_cast<Tz5Vehicle*>(m_pVehicle); }
@@ -411,6 +417,21 @@ Tz5Vehicle* TZ5VehicleSDK::GetRacingVehicle() const { return dynamic_cast<Tz5Veh
 void TZ5VehicleSDK::SetUseShiftTime(bool use) {
   m_oGears.m_uiUseSwitchTime = use ? 1u : 0u;
   ApplyGearboxData();
+}
+
+void TZ5VehicleSDK::SetController(Tz5InputFilter* controller) {
+  if (m_iTelemetryMode == 2) {
+    if (m_pController != nullptr) m_pController->RegisterDebugValues(false);
+    if (controller != nullptr) controller->RegisterDebugValues(true);
+  }
+  if (controller != nullptr) {
+    if (const Tz5Vehicle* vehicle = dynamic_cast<const Tz5Vehicle*>(m_pVehicle)) {
+      // A network session would bind player 0 (each machine drives its one
+      // car); sessions do not exist in this build.
+      controller->SetTarget(this, vehicle->GetLocalPlayerIndex());
+    }
+  }
+  m_pController = controller;
 }
 
 const char* TZ5VehicleSDK::GetWheelName(int index) {
@@ -932,17 +953,13 @@ void TZ5VehicleSDK::NormalizeSteerCurve(Array<Math::Vector2>& curve) {
 }
 
 void TZ5VehicleSDK::GetDefaultSteerCurve(Array<Math::Vector2>& out) {
-  out.clear();
-  for (const auto& p : {Math::Vector2(0.0f, 1.0f), Math::Vector2(0.25f, 0.35f), Math::Vector2(0.5f, 0.25f),
-                        Math::Vector2(0.75f, 0.2f), Math::Vector2(1.0f, 0.1f)})
-    out.push_back(p);
+  Tz5InputFilter defaults;
+  out = defaults.GetSteerCurve(nullptr);
 }
 
 void TZ5VehicleSDK::GetDefaultSteerSpeedCurve(Array<Math::Vector2>& out) {
-  out.clear();
-  for (const auto& p : {Math::Vector2(0.0f, 1.0f), Math::Vector2(0.25f, 0.5f), Math::Vector2(0.5f, 0.4f),
-                        Math::Vector2(0.75f, 0.3f), Math::Vector2(1.0f, 0.2f)})
-    out.push_back(p);
+  Tz5InputFilter defaults;
+  out = defaults.GetSteerSpeedCurve(nullptr);
 }
 
 void TZ5VehicleSDK::FillDefaultSteerCurves() {

@@ -46,6 +46,7 @@ class TZ5VehicleDrivingAids;
 class Tz5Vehicle;
 class PxVehicleTireFrictionTable;
 class Tz5ChassisBody;
+class Tz5InputFilter;
 class Tz5PhysicWheel;
 class Tz5TyreGrip;
 class Tz5WheelRaySource;
@@ -57,11 +58,11 @@ class Tz5VehicleStepLink {
  public:
   virtual ~Tz5VehicleStepLink() = default;
   // Self-aligning torque fed back to the steering, while a wheel touches.
-  virtual float ComputeSteeringTorque(void* /*controller*/) { return 0.0f; }
+  virtual float ComputeSteeringTorque(Tz5InputFilter* /*controller*/) { return 0.0f; }
   // Every sub-step with no wheel on the ground.
-  virtual void OnVehicleInAir(void* /*controller*/, Physics::Actor* /*chassis*/) {}
+  virtual void OnVehicleInAir(Tz5InputFilter* /*controller*/, Physics::Actor* /*chassis*/) {}
   // First thing of every drive update.
-  virtual void OnDriveStep(void* /*controller*/) {}
+  virtual void OnDriveStep(Tz5InputFilter* /*controller*/) {}
   // The tyre model the drive uses; null keeps the drive's own.
   virtual PxVehicleComputeTireForce GetTyreForceFunction() const { return nullptr; }
 };
@@ -255,6 +256,31 @@ class TZ5VehicleSDK : public GameServices::Component {
   void SetWheel(int index, Tz5PhysicWheel* wheel) {
     if (index >= 0 && index < 4) m_apWheels[index] = wheel;
   }
+
+  // ---- the controller link ----
+  // Attaches an input filter (null detaches): the filter's slot of the car's
+  // player is bound to this component; with the telemetry panel on, the
+  // old filter's debug values go and the new one's come.
+  void SetController(Tz5InputFilter* controller);
+  Tz5InputFilter* GetController() const { return m_pController; }
+  // What the steering filter reads of the car (its physics file's overrides).
+  bool IsSteerCurveOverridden() const { return m_bOverrideSteerCurve; }
+  const Array<Math::Vector2>& GetSteerCurveOverride() const { return m_aSteerCurve; }
+  bool IsSteerSpeedCurveOverridden() const { return m_bOverrideSteerSpeedCurve; }
+  const Array<Math::Vector2>& GetSteerSpeedCurveOverride() const { return m_aSteerSpeedCurve; }
+  float GetMaxSpeedOverrideKmh() const { return m_fMaxSpeedOverrideKmh; }
+  float GetSteerSpeedLimitIncreaseOverride() const { return m_fSteerSpeedLimitIncrease; }
+  float GetSteerSpeedLimitDecreaseOverride() const { return m_fSteerSpeedLimitDecrease; }
+  float GetCounterSteerSpeedLimitOverride() const { return m_fCounterSteerSpeedLimit; }
+  // The speeds (m/s) and factor of the steering torque's window.
+  float GetTorqueFactor() const { return m_fTorqueFactor; }
+  float GetTorqueFactorSpeedBias() const { return m_fTorqueFactorSpeedBias; }
+  float GetTorqueFactorSpeedFull() const { return m_fTorqueFactorSpeedFull; }
+  float GetTorqueFactorSpeedDecline() const { return m_fTorqueFactorSpeedDecline; }
+  float GetTorqueFactorSpeedOff() const { return m_fTorqueFactorSpeedOff; }
+  // 0 off, 1 on (waiting for a start outside the editor), 2 showing.
+  int GetTelemetryMode() const { return m_iTelemetryMode; }
+  void SetTelemetryMode(int mode) { m_iTelemetryMode = mode; }
 
   // ---- run-time switches ----
   void SetAutomaticGearbox(bool automatic);
@@ -475,7 +501,7 @@ class TZ5VehicleSDK : public GameServices::Component {
   GameServices::Actor* m_apWheelActors[4] = {};
   GameServices::Component* m_pRigidBody = nullptr;
   GameServices::Component* m_pVehicle = nullptr;
-  void* m_pController = nullptr;  // the controller link; none until controllers exist
+  Tz5InputFilter* m_pController = nullptr;  // not owned: the game's device filtering owns the filters
   Math::Vector3 m_vChassisInertia{1.51f, 0.39f, 1.55f};
   PxVehicleDrive4W* m_pDrive = nullptr;
   PxVehicleWheelQueryResult m_aWheelResults[4];

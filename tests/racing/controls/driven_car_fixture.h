@@ -43,7 +43,7 @@ class ScriptedSource : public Tz5InputSource {
 
 class DrivenCarFixture : public SdkCarFixture {
  protected:
-  using Dyn = PxVehicleDriveDynData;
+  using DynData = PxVehicleDriveDynData;
   // Written into every input before a step: what the aids leave unwritten
   // still reads it afterwards.
   static constexpr float c_fUnwritten = 0.123f;
@@ -110,7 +110,7 @@ class DrivenCarFixture : public SdkCarFixture {
   // (m/s, signed), the engine at a share of its max revs, every input
   // c_fUnwritten.
   void Prepare(int gear, float speed, float engineRatio = 0.2f) {
-    Dyn& dyn = Dyn();
+    PxVehicleDriveDynData& dyn = Dyn();
     dyn.m_uiCurrentGear = dyn.m_uiTargetGear = static_cast<uint32_t>(gear);
     dyn.m_uiGearUpPressed = dyn.m_uiGearDownPressed = dyn.m_uiAutoBoxChange = 0;
     dyn.m_fExtraShiftTime = 0.0f;

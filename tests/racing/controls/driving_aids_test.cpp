@@ -80,12 +80,12 @@ TEST_F(DrivingAidsTest, EachControlTypeReadsItsOwnSource) {
       for (uint32_t i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(In(i), c_fUnwritten) << i;
       continue;
     }
-    EXPECT_FLOAT_EQ(In(Dyn::eANALOG_INPUT_STEER_RIGHT), row.fSteerRight);
-    EXPECT_FLOAT_EQ(In(Dyn::eANALOG_INPUT_STEER_LEFT), 0.0f);
-    EXPECT_FLOAT_EQ(In(Dyn::eANALOG_INPUT_ACCEL), row.fAccel);
-    EXPECT_FLOAT_EQ(In(Dyn::eANALOG_INPUT_BRAKE), 0.0f);
-    EXPECT_FLOAT_EQ(In(Dyn::eANALOG_INPUT_HANDBRAKE), row.fHandbrake);
-    EXPECT_FLOAT_EQ(In(Dyn::eANALOG_INPUT_CLUTCH), row.fClutch);
+    EXPECT_FLOAT_EQ(In(DynData::eANALOG_INPUT_STEER_RIGHT), row.fSteerRight);
+    EXPECT_FLOAT_EQ(In(DynData::eANALOG_INPUT_STEER_LEFT), 0.0f);
+    EXPECT_FLOAT_EQ(In(DynData::eANALOG_INPUT_ACCEL), row.fAccel);
+    EXPECT_FLOAT_EQ(In(DynData::eANALOG_INPUT_BRAKE), 0.0f);
+    EXPECT_FLOAT_EQ(In(DynData::eANALOG_INPUT_HANDBRAKE), row.fHandbrake);
+    EXPECT_FLOAT_EQ(In(DynData::eANALOG_INPUT_CLUTCH), row.fClutch);
   }
 }
 
@@ -94,9 +94,9 @@ TEST_F(DrivingAidsTest, TheVirtualAxisIsClampedAndSplitAndTheFilterIsAskedForThe
   m_oCar.pVirtual->SetInputs(-3.0f, -0.6f, false, 0.0f);  // steer beyond full lock
   Prepare(4, 10.0f);
   Step();
-  EXPECT_FLOAT_EQ(In(Dyn::eANALOG_INPUT_STEER_RIGHT), -0.99999f);
-  EXPECT_FLOAT_EQ(In(Dyn::eANALOG_INPUT_ACCEL), 0.0f);
-  EXPECT_FLOAT_EQ(In(Dyn::eANALOG_INPUT_BRAKE), 0.6f);
+  EXPECT_FLOAT_EQ(In(DynData::eANALOG_INPUT_STEER_RIGHT), -0.99999f);
+  EXPECT_FLOAT_EQ(In(DynData::eANALOG_INPUT_ACCEL), 0.0f);
+  EXPECT_FLOAT_EQ(In(DynData::eANALOG_INPUT_BRAKE), 0.6f);
 
   MakeDrivenCar(Tz5Vehicle::E_CONTROL_HUMAN, true, true, 20.0f);
   Prepare(4, 10.0f);
@@ -150,7 +150,7 @@ TEST_F(DrivingAidsTest, ClutchByModeGearboxAndVehicleClass) {
     m_oFilter.m_fHandbrake = row.fHandbrake;
     Prepare(row.iGear, row.fSpeed, row.fEngineRatio);
     Step();
-    EXPECT_FLOAT_EQ(In(Dyn::eANALOG_INPUT_CLUTCH), row.fClutch);
+    EXPECT_FLOAT_EQ(In(DynData::eANALOG_INPUT_CLUTCH), row.fClutch);
     // The launch latch and the handbrake hold carry over: clear both.
     Prepare(Aids::c_iGearFirst, 10.0f, 0.9f);
     m_oFilter.m_fAccel = 0.5f;
@@ -171,17 +171,21 @@ TEST_F(DrivingAidsTest, TheLaunchClutchHoldsUntilTheEngineSpinsUp) {
   ASSERT_LT(up, down);
   m_oFilter.m_fAccel = 1.0f;
   m_oFilter.m_fClutch = 0.0f;
-  Prepare(Aids::c_iGearFirst, 0.5f, 0.5f * down);
-  Step();
-  EXPECT_TRUE(aids.IsLaunchClutchHeld());
-  EXPECT_FLOAT_EQ(In(Dyn::eANALOG_INPUT_CLUTCH), 1.0f);
-  Prepare(Aids::c_iGearFirst, 0.5f, 0.5f * (up + down));  // between the two: still held
-  Step();
-  EXPECT_TRUE(aids.IsLaunchClutchHeld());
-  Prepare(Aids::c_iGearFirst, 0.5f, 1.1f * down);
-  Step();
-  EXPECT_FALSE(aids.IsLaunchClutchHeld());
-  EXPECT_FLOAT_EQ(In(Dyn::eANALOG_INPUT_CLUTCH), 0.0f);
+  // Below first gear's down ratio the latch sets; below neutral's up ratio it
+  // stays set, step after step.
+  for (int step = 0; step < 3; ++step) {
+    Prepare(Aids::c_iGearFirst, 0.5f, 0.5f * up);
+    Step();
+    EXPECT_TRUE(aids.IsLaunchClutchHeld()) << step;
+    EXPECT_FLOAT_EQ(In(DynData::eANALOG_INPUT_CLUTCH), 1.0f) << step;
+  }
+  // Spun up past both ratios: released, and it stays released.
+  for (int step = 0; step < 3; ++step) {
+    Prepare(Aids::c_iGearFirst, 0.5f, 1.1f * down);
+    Step();
+    EXPECT_FALSE(aids.IsLaunchClutchHeld()) << step;
+    EXPECT_FLOAT_EQ(In(DynData::eANALOG_INPUT_CLUTCH), 0.0f) << step;
+  }
 }
 
 TEST_F(DrivingAidsTest, ClutchModeAndGearboxSwitchReachTheDrive) {
@@ -354,8 +358,8 @@ TEST_F(DrivingAidsTest, HoldingTheBrakeAtAStandstillHoldsTheCarThenEngagesRevers
     Step();
     ++steps;
     held += c_fStep;
-    EXPECT_FLOAT_EQ(In(Dyn::eANALOG_INPUT_HANDBRAKE), 1.0f) << steps;
-    EXPECT_FLOAT_EQ(In(Dyn::eANALOG_INPUT_BRAKE), 1.0f);
+    EXPECT_FLOAT_EQ(In(DynData::eANALOG_INPUT_HANDBRAKE), 1.0f) << steps;
+    EXPECT_FLOAT_EQ(In(DynData::eANALOG_INPUT_BRAKE), 1.0f);
   }
   EXPECT_GT(held, Aids::c_fHoldToReverse - 0.5f * c_fStep);
   EXPECT_LT(held, Aids::c_fHoldToReverse + 1.5f * c_fStep);
@@ -363,8 +367,8 @@ TEST_F(DrivingAidsTest, HoldingTheBrakeAtAStandstillHoldsTheCarThenEngagesRevers
   Dyn().m_uiCurrentGear = 0;
   Step();
   EXPECT_TRUE(aids.IsReversing());
-  EXPECT_FLOAT_EQ(In(Dyn::eANALOG_INPUT_ACCEL), 1.0f);
-  EXPECT_FLOAT_EQ(In(Dyn::eANALOG_INPUT_BRAKE), 0.0f);
+  EXPECT_FLOAT_EQ(In(DynData::eANALOG_INPUT_ACCEL), 1.0f);
+  EXPECT_FLOAT_EQ(In(DynData::eANALOG_INPUT_BRAKE), 0.0f);
 }
 
 TEST_F(DrivingAidsTest, OnTheGroundABrakeHeldAtRestBacksTheCarUp) {
@@ -439,7 +443,7 @@ TEST_F(DrivingAidsTest, AutoFirstGearInAManualBoxCutsTheThrottle) {
   m_oFilter.m_fAccel = 0.9f;
   Prepare(Aids::c_iGearNeutral, 0.0f);
   Step();
-  EXPECT_FLOAT_EQ(In(Dyn::eANALOG_INPUT_ACCEL), 0.0f);
+  EXPECT_FLOAT_EQ(In(DynData::eANALOG_INPUT_ACCEL), 0.0f);
   EXPECT_EQ(Dyn().m_uiTargetGear, 1u);
 }
 
@@ -453,9 +457,9 @@ TEST_F(DrivingAidsTest, ACarInReverseWhereReverseIsNotAllowedStaysPut) {
   m_oFilter.m_fHandbrake = 0.0f;
   Prepare(Aids::c_iGearReverse, 0.0f);
   Step();
-  EXPECT_FLOAT_EQ(In(Dyn::eANALOG_INPUT_ACCEL), 0.0f);
-  EXPECT_FLOAT_EQ(In(Dyn::eANALOG_INPUT_CLUTCH), 1.0f);
-  EXPECT_FLOAT_EQ(In(Dyn::eANALOG_INPUT_HANDBRAKE), 1.0f);
+  EXPECT_FLOAT_EQ(In(DynData::eANALOG_INPUT_ACCEL), 0.0f);
+  EXPECT_FLOAT_EQ(In(DynData::eANALOG_INPUT_CLUTCH), 1.0f);
+  EXPECT_FLOAT_EQ(In(DynData::eANALOG_INPUT_HANDBRAKE), 1.0f);
 }
 
 TEST_F(DrivingAidsTest, TheHandbrakeHoldLastsWhileTheCarStandsOffThePedal) {
@@ -466,10 +470,10 @@ TEST_F(DrivingAidsTest, TheHandbrakeHoldLastsWhileTheCarStandsOffThePedal) {
   EXPECT_TRUE(m_oCar.pAids->IsHandbrakeHeld());
   m_oFilter.m_fBrake = 0.0f;
   Step();
-  EXPECT_FLOAT_EQ(In(Dyn::eANALOG_INPUT_HANDBRAKE), 1.0f);
+  EXPECT_FLOAT_EQ(In(DynData::eANALOG_INPUT_HANDBRAKE), 1.0f);
   m_oFilter.m_fAccel = 0.1f;  // driving off releases it
   Step();
-  EXPECT_FLOAT_EQ(In(Dyn::eANALOG_INPUT_HANDBRAKE), 0.0f);
+  EXPECT_FLOAT_EQ(In(DynData::eANALOG_INPUT_HANDBRAKE), 0.0f);
   EXPECT_FALSE(m_oCar.pAids->IsHandbrakeHeld());
 }
 
@@ -482,8 +486,8 @@ TEST_F(DrivingAidsTest, WithoutFullBrakesAFullPedalWritesAQuarter) {
   m_oFilter.m_fHandbrake = 1.0f;
   Prepare(4, 10.0f);
   Step();
-  EXPECT_FLOAT_EQ(In(Dyn::eANALOG_INPUT_BRAKE), 0.25f);
-  EXPECT_FLOAT_EQ(In(Dyn::eANALOG_INPUT_HANDBRAKE), 0.25f);
+  EXPECT_FLOAT_EQ(In(DynData::eANALOG_INPUT_BRAKE), 0.25f);
+  EXPECT_FLOAT_EQ(In(DynData::eANALOG_INPUT_HANDBRAKE), 0.25f);
 }
 
 TEST_F(DrivingAidsTest, AFullRightPullOffsetsTheSteering) {
@@ -493,13 +497,13 @@ TEST_F(DrivingAidsTest, AFullRightPullOffsetsTheSteering) {
     m_oFilter.m_fSteer = steer;
     Prepare(4, 10.0f);
     Step();
-    EXPECT_NEAR(-In(Dyn::eANALOG_INPUT_STEER_RIGHT), out, 1e-6f) << steer;
+    EXPECT_NEAR(-In(DynData::eANALOG_INPUT_STEER_RIGHT), out, 1e-6f) << steer;
   }
   m_oCar.pAids->SetPull(true, false, 1.0f);
   m_oFilter.m_fSteer = 0.0f;
   Prepare(4, 10.0f);
   Step();
-  EXPECT_NEAR(-In(Dyn::eANALOG_INPUT_STEER_RIGHT), -0.0165f, 1e-6f);
+  EXPECT_NEAR(-In(DynData::eANALOG_INPUT_STEER_RIGHT), -0.0165f, 1e-6f);
 }
 
 TEST_F(DrivingAidsTest, TheThrottleSwitchLeavesTheAcceleratorUnwritten) {
@@ -508,7 +512,7 @@ TEST_F(DrivingAidsTest, TheThrottleSwitchLeavesTheAcceleratorUnwritten) {
   m_oFilter.m_fAccel = 1.0f;
   Prepare(4, 10.0f);
   Step();
-  EXPECT_FLOAT_EQ(In(Dyn::eANALOG_INPUT_ACCEL), c_fUnwritten);
+  EXPECT_FLOAT_EQ(In(DynData::eANALOG_INPUT_ACCEL), c_fUnwritten);
   EXPECT_FLOAT_EQ(m_oCar.pAids->GetElapsedTime(), c_fStep);
 }
 
