@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/core/value_tracker.h"
 #include "engine/gameservices/actor.h"
 #include "engine/reflection/member_makers.h"
 #include "racing/controls/driving_aids.h"
@@ -403,6 +404,8 @@ TZ5VehicleSDK::TZ5VehicleSDK(GameServices::Actor& owner, GameServices::CreationD
 }
 
 TZ5VehicleSDK::~TZ5VehicleSDK() {
+  // A car freed without being stopped leaves the tracker no channel into it.
+  if (m_iTelemetryMode == 2 && Core::ValueTracker::GetInstance() != nullptr) UnregisterTelemetry();
   // The aids may outlive the component in another holder's hands.
   if (m_xDrivingAids) m_xDrivingAids->SetOwner(nullptr);
   // The filter outlives the car: it must not keep pointing at it.
