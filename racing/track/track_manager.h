@@ -1,0 +1,334 @@
+// The track manager: the one component of a level that knows where every
+// moving thing is along the race track.
+//
+// - Tracks: registered root parts, each mirrored by a reference cursor whose
+//   node tree (track_node.h) the markers are bound to.
+// - Followers: points their owners move along a track by a signed distance
+//   (cameras, the driving AI, pace notes).
+// - Targets: points bound to a world object (a car); every frame the manager
+//   projects the object onto the track and updates its part, distance, laps
+//   and direction.
+// - Markers: fixed points on a track (a part and a distance), registered by
+//   the fixed elements and triggers.
+// - Listeners, told when a target or follower enters or leaves a part or
+//   passes a trigger.
+//
+// The race framework reaches the live manager through GetInstance. A
+// listener may add or remove listeners, and release targets or followers,
+// while it is being called: a delegate is called only while it is still
+// registered, and a target whose record was released, reset or moved from
+// inside a listener is left as the listener made it.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#include "engine/core/array.h"
+#include "engine/gameservices/component.h"
+#include "engine/math/matrix.h"
+#include "racing/track/track_enums.h"
+#include "racing/track/track_follower.h"
+#include "racing/track/track_node.h"
+#include "racing/track/track_search_context.h"
+#include "racing/track/track_target.h"
+
+namespace Arvenne::GameServices {
+class Actor;
+}
+
+namespace Arvenne::Racing {
+
+class Tz5TrackPart;
+class Tz5SplineTrackPart;
+class Tz5TrackTrigger;
+
+// A fixed point on a track.
+struct Tz5TrackMarker {
+  // The track whose tree holds the part; -1 while unbound.
+  int32_t m_iTrack = -1;
+  // Null in a free record.
+  Tz5TrackPart* m_pPart = nullptr;
+  // The part's node in the track's reference tree; null while unbound.
+  Tz5TrackNode* m_pNode = nullptr;
+  // Along the part's track spline.
+  float m_fDistance = 0.0f;
+};
+
+// Part event codes.
+enum Tz5TrackPartEventCode : int32_t {
+  E_PART_LEFT_AT_END = 0,
+  E_PART_ENTERED_AT_START = 1,
+  E_PART_PASSED_AGAIN_FORWARD = 2,
+  E_PART_LEFT_AT_START = 3,
+  E_PART_ENTERED_AT_END = 4,
+  E_PART_PASSED_AGAIN_BACKWARD = 5,
+};
+
+// Directions of an element event.
+enum Tz5TrackElementDirection : int32_t {
+  E_ELEMENT_PASSED_FORWARD = 0,
+  E_ELEMENT_PASSED_BACKWARD = 1,
+};
+
+struct Tz5TrackTargetPartEvent {
+  Tz5TrackPart* m_pPart;
+  int32_t m_iCode;
+  GameServices::Actor* m_pObject;
+};
+
+struct Tz5TrackFollowerPartEvent {
+  Tz5TrackPart* m_pPart;
+  int32_t m_iCode;
+  int32_t m_iFollower;
+};
+
+struct Tz5TrackTargetElementEvent {
+  Tz5TrackTrigger* m_pElement;
+  // Signed distance past the trigger.
+  float m_fDistancePast;
+  int32_t m_iDirection;
+  GameServices::Actor* m_pObject;
+};
+
+struct Tz5TrackFollowerElementEvent {
+  Tz5TrackTrigger* m_pElement;
+  float m_fDistancePast;
+  int32_t m_iDirection;
+  int32_t m_iFollower;
+};
+
+// A listening object and one of its member functions taking the event
+// record. Two delegates are equal when they name the same object and the
+// same member function.
+template <class Event>
+class Tz5TrackDelegate {
+ public:
+  template <class T>
+  static Tz5TrackDelegate Make(T* object, void (T::*method)(const Event&)) {
+    static_assert(sizeof(method) <= sizeof(m_aMethod), "member function pointer too large");
+    Tz5TrackDelegate delegate;
+    delegate.m_pObject = object;
+    std::memcpy(delegate.m_aMethod, &method, sizeof(method));
+    delegate.m_pfnCall = &Call<T>;
+    return delegate;
+  }
+
+  void Invoke(const Event& event) const { m_pfnCall(m_pObject, m_aMethod, event); }
+  const void* GetObject() const { return m_pObject; }
+
+  bool operator==(const Tz5TrackDelegate& other) const {
+    return m_pObject == other.m_pObject && m_pfnCall == other.m_pfnCall &&
+           std::memcmp(m_aMethod, other.m_aMethod, sizeof(m_aMethod)) == 0;
+  }
+
+ private:
+  using Caller = void (*)(void* object, const unsigned char* method, const Event& event);
+
+  template <class T>
+  static void Call(void* object, const unsigned char* method, const Event& event) {
+    void (T::*member)(const Event&);
+    std::memcpy(&member, method, sizeof(member));
+    (static_cast<T*>(object)->*member)(event);
+  }
+
+  void* m_pObject = nullptr;
+  alignas(void*) unsigned char m_aMethod[2 * sizeof(void*)] = {};
+  Caller m_pfnCall = nullptr;
+};
+
+// The listeners waiting for one key (a part or a trigger).
+template <class Event>
+struct Tz5TrackListenerPair {
+  const void* m_pKey = nullptr;
+  Array<Tz5TrackDelegate<Event>> m_aDelegates;
+};
+
+template <class Event>
+using Tz5TrackListenerMap = Array<Tz5TrackListenerPair<Event>>;
+
+class Tz5TrackManager : public GameServices::Component {
+  QV_MEMBER_REGISTRY(Tz5TrackManager);
+
+ public:
+  Tz5TrackManager(GameServices::Actor& owner, GameServices::CreationDesc& desc);
+  // Frees followers, targets, reference cursors and listeners; forgets the
+  // instance pointer only when it points at this manager (the old level's
+  // manager may go after the new one has started).
+  ~Tz5TrackManager() override;
+
+  // The live manager, or null.
+  static Tz5TrackManager* GetInstance() { return s_pInstance; }
+
+  // Updates every target.
+  int Manage(Game::GameContext& context) override;
+  // Moves the computed matrices of targets and followers with the world.
+  int OnShift(Game::GameContext& context, const Math::Vector3& shift) override;
+
+  // ---- Tracks
+  // The new track's index (the first free slot), or -1 for a null part.
+  int32_t RegisterTrack(Tz5TrackPart* root);
+  void UnregisterTrack(int32_t track);
+  int32_t GetTrackCount() const { return m_aTracks.size(); }
+  // The root part of a track; null for an invalid index or a free slot.
+  Tz5TrackPart* GetTrackRoot(int32_t track) const;
+  // The reference cursor of a track; null for an invalid index or a free slot.
+  Tz5TrackCursor* GetReferenceCursor(int32_t track) const;
+
+  // ---- Markers
+  int32_t AddMarker(Tz5TrackPart* part, float distance);
+  void RemoveMarker(int32_t marker);
+  int32_t GetMarkerCount() const { return m_aMarkers.size(); }
+  // Null for an invalid index.
+  const Tz5TrackMarker* GetMarker(int32_t marker) const;
+  // Every distance from the start of `ancestor` at which the marker is
+  // passed (see track_node.h); empty for an invalid or unbound marker.
+  Array<float> GetMarkerOccurrences(int32_t marker, const Tz5TrackPart* ancestor, bool allPasses) const;
+
+  // ---- Listeners: the key is the part or the trigger waited for.
+  template <class T>
+  void AddTargetPartListener(T* object, const Tz5TrackPart* part, void (T::*method)(const Tz5TrackTargetPartEvent&)) {
+    AddListener(m_aTargetPartListeners, part, Tz5TrackDelegate<Tz5TrackTargetPartEvent>::Make(object, method));
+  }
+  template <class T>
+  void RemoveTargetPartListener(T* object, const Tz5TrackPart* part,
+                                void (T::*method)(const Tz5TrackTargetPartEvent&)) {
+    RemoveListener(m_aTargetPartListeners, part, Tz5TrackDelegate<Tz5TrackTargetPartEvent>::Make(object, method));
+  }
+  template <class T>
+  void AddTargetElementListener(T* object, const Tz5TrackTrigger* element,
+                                void (T::*method)(const Tz5TrackTargetElementEvent&)) {
+    AddListener(m_aTargetElementListeners, element,
+                Tz5TrackDelegate<Tz5TrackTargetElementEvent>::Make(object, method));
+  }
+  template <class T>
+  void RemoveTargetElementListener(T* object, const Tz5TrackTrigger* element,
+                                   void (T::*method)(const Tz5TrackTargetElementEvent&)) {
+    RemoveListener(m_aTargetElementListeners, element,
+                   Tz5TrackDelegate<Tz5TrackTargetElementEvent>::Make(object, method));
+  }
+  template <class T>
+  void AddFollowerPartListener(T* object, const Tz5TrackPart* part,
+                               void (T::*method)(const Tz5TrackFollowerPartEvent&)) {
+    AddListener(m_aFollowerPartListeners, part, Tz5TrackDelegate<Tz5TrackFollowerPartEvent>::Make(object, method));
+  }
+  template <class T>
+  void RemoveFollowerPartListener(T* object, const Tz5TrackPart* part,
+                                  void (T::*method)(const Tz5TrackFollowerPartEvent&)) {
+    RemoveListener(m_aFollowerPartListeners, part,
+                   Tz5TrackDelegate<Tz5TrackFollowerPartEvent>::Make(object, method));
+  }
+  template <class T>
+  void AddFollowerElementListener(T* object, const Tz5TrackTrigger* element,
+                                  void (T::*method)(const Tz5TrackFollowerElementEvent&)) {
+    AddListener(m_aFollowerElementListeners, element,
+                Tz5TrackDelegate<Tz5TrackFollowerElementEvent>::Make(object, method));
+  }
+  template <class T>
+  void RemoveFollowerElementListener(T* object, const Tz5TrackTrigger* element,
+                                     void (T::*method)(const Tz5TrackFollowerElementEvent&)) {
+    RemoveListener(m_aFollowerElementListeners, element,
+                   Tz5TrackDelegate<Tz5TrackFollowerElementEvent>::Make(object, method));
+  }
+  // The number of keys with listeners in each map, and of listeners for a
+  // key (0 when the key has none).
+  int32_t GetTargetPartListenerKeyCount() const { return m_aTargetPartListeners.size(); }
+  int32_t GetTargetElementListenerKeyCount() const { return m_aTargetElementListeners.size(); }
+  int32_t GetFollowerPartListenerKeyCount() const { return m_aFollowerPartListeners.size(); }
+  int32_t GetFollowerElementListenerKeyCount() const { return m_aFollowerElementListeners.size(); }
+  int32_t GetTargetPartListenerCount(const Tz5TrackPart* part) const;
+  int32_t GetFollowerPartListenerCount(const Tz5TrackPart* part) const;
+
+  // ---- Event dispatch: every listener of the key that is still registered
+  // when its turn comes is called, in the order they were added.
+  void NotifyTargetPart(Tz5TrackPart* part, int32_t code, GameServices::Actor* object);
+  void NotifyTargetElement(Tz5TrackTrigger* element, float distancePast, int32_t direction,
+                           GameServices::Actor* object);
+  void NotifyFollowerPart(Tz5TrackPart* part, int32_t code, int32_t follower);
+  void NotifyFollowerElement(Tz5TrackTrigger* element, float distancePast, int32_t direction, int32_t follower);
+
+  // ---- Targets
+  // The target's index; -1 when the object is null, no track is registered
+  // or the track slot (track modulo the track count) is free.
+  int32_t CreateTarget(GameServices::Actor* object, int32_t track, const Math::Matrix34& start,
+                       Tz5TrackPart* hint, float step);
+  void ReleaseTarget(int32_t target);
+  bool IsValidTarget(int32_t target) const { return target >= 0 && target < m_aTargets.size(); }
+  // Null for an invalid index.
+  Tz5TrackTarget* GetTarget(int32_t target) const { return IsValidTarget(target) ? m_aTargets[target] : nullptr; }
+  int32_t GetTargetCount() const { return m_aTargets.size(); }
+  bool SetTargetObject(int32_t target, GameServices::Actor* object);
+  bool SetTargetStartDelay(int32_t target, float seconds);
+  bool ClearTargetStartDelay(int32_t target);
+  // Back on the start transform, keeping the tree's distances.
+  void ResetTarget(int32_t target);
+  // Every target with an object on that track (-1: all) back on its start
+  // transform with the tree's distances computed again, then the followers.
+  void ResetTargets(int32_t track);
+  bool SetTargetSplineKind(int32_t target, int32_t kind);
+  bool SaveTargetState(int32_t target);
+  bool RestoreTargetState(int32_t target);
+  // Moves the target along its track by a signed distance through its probe
+  // follower. A distance that is not finite moves nothing. False only for an
+  // invalid index.
+  bool MoveTarget(int32_t target, float distance);
+  bool IsTargetLost(int32_t target, bool& lost) const;
+  bool IsTargetBackwards(int32_t target, bool& backwards) const;
+  // Projects the target's object on its current part's track spline around
+  // the boundary segment; with `wideSearch`, falls back to the whole spline.
+  // Lowers `best` (a squared distance) when the projection is nearer.
+  void UpdateCurrentSplineByTarget(Tz5TrackTarget& target, int32_t boundarySegment, float& best, bool wideSearch);
+
+  // ---- Followers (track_manager_followers.cpp)
+  // ---- end followers
+
+  // ---- Queries and search contexts (track_manager_queries.cpp)
+  // ---- end queries
+
+ protected:
+  int PostObjectInit(GameServices::CreationDesc& desc) override;
+
+  // The delegate is appended to the key's pair (created when missing).
+  template <class Event>
+  static void AddListener(Tz5TrackListenerMap<Event>& map, const void* key, const Tz5TrackDelegate<Event>& delegate);
+  // The first matching delegate is removed; a pair left empty goes.
+  template <class Event>
+  static void RemoveListener(Tz5TrackListenerMap<Event>& map, const void* key,
+                             const Tz5TrackDelegate<Event>& delegate);
+  template <class Event>
+  static void Dispatch(Tz5TrackListenerMap<Event>& map, const void* key, const Event& event);
+
+  // Binds a marker to the first track whose reference tree holds its part.
+  void BindMarker(Tz5TrackMarker& marker);
+
+  // ---- Target internals (track_target.cpp)
+  // Back to the state of creation; the tree stays.
+  void ClearTarget(Tz5TrackTarget& target);
+  void ResetTargetState(Tz5TrackTarget& target, bool recomputeDistances);
+  void PlaceTarget(Tz5TrackTarget& target);
+  // One frame of tracking.
+  void UpdateTarget(Tz5TrackTarget& target, float deltaTime);
+
+  Array<Tz5TrackFollower*> m_aFollowers;
+  int32_t m_iFirstFreeFollower = 0;
+  Array<Tz5TrackTarget*> m_aTargets;
+  int32_t m_iFirstFreeTarget = 0;
+  Array<Tz5TrackMarker> m_aMarkers;
+  Array<Tz5TrackPart*> m_aTracks;
+  Tz5TrackListenerMap<Tz5TrackTargetPartEvent> m_aTargetPartListeners;
+  Tz5TrackListenerMap<Tz5TrackTargetElementEvent> m_aTargetElementListeners;
+  Tz5TrackListenerMap<Tz5TrackFollowerPartEvent> m_aFollowerPartListeners;
+  Tz5TrackListenerMap<Tz5TrackFollowerElementEvent> m_aFollowerElementListeners;
+  Tz5TrackSearchContext m_oSearchContext;
+
+ private:
+  // The target update's own working state.
+  struct TargetUpdate;
+  friend struct TargetUpdate;
+
+  static inline Tz5TrackManager* s_pInstance = nullptr;
+};
+
+}  // namespace Arvenne::Racing
+
+QV_DECLARE_TYPE_INFO(Arvenne::Racing::Tz5TrackManager)
