@@ -280,9 +280,147 @@ class Tz5TrackManager : public GameServices::Component {
   void UpdateCurrentSplineByTarget(Tz5TrackTarget& target, int32_t boundarySegment, float& best, bool wideSearch);
 
   // ---- Followers (track_manager_followers.cpp)
+  // A new follower at the start of track t (modulo the track count), child of
+  // follower `parent` when valid, with its own look-ahead follower when asked;
+  // its index, or -1 without tracks or when that slot is empty.
+  int32_t CreateFollower(int32_t track, bool lookAhead, int32_t parent, float step);
+  int32_t CreateFollowerOnTrack(int32_t track, float step);
+  // On the track whose root part is the follower's; no parent.
+  int32_t CreateFollowerLike(int32_t follower, bool lookAhead, float step);
+  int32_t CreateFollowerForTarget(int32_t target, int32_t parent, float step);
+  // Releases its look-ahead first; its children lose their parent link.
+  void ReleaseFollower(int32_t follower);
+  void ResetFollower(int32_t follower);
+  // -1: the followers of every track.
+  void ResetFollowers(int32_t track);
+  // Moves the follower by a signed distance along spline kind `kind`, across
+  // parts; `context` null uses the manager's. A non-finite distance is refused.
+  void AdvanceFollower(int32_t follower, float distance, Tz5TrackSearchContext* context, int kind, bool notify);
+  bool CopyFollower(int32_t destination, int32_t source);
+  bool CopyTargetToFollower(int32_t follower, int32_t target);
+  bool SetFollowerSplineKind(int32_t follower, int kind);
+  bool SetFollowerChannel(int32_t follower, const Tz5TrackChannel& channel);
+  bool SetFollowerMatrixMode(int32_t follower, int32_t mode, bool update);
+  bool SetFollowerLeader(int32_t follower, int32_t target);
+  bool SetFollowerBehaviour(int32_t follower, const Tz5TrackPointBehaviour& behaviour);
+  int32_t GetFollowerCount() const { return m_aFollowers.size(); }
+  // Null for an invalid index or a released follower.
+  Tz5TrackFollower* GetFollower(int32_t follower) const {
+    return follower >= 0 && follower < m_aFollowers.size() ? m_aFollowers[follower] : nullptr;
+  }
+  bool CopyCursor(Tz5TrackCursor* destination, const Tz5TrackCursor* source);
+  void SaveCursorState(const Tz5TrackCursor* cursor, Tz5TrackCursorState& state) const;
+  void RestoreCursorState(Tz5TrackCursor* cursor, const Tz5TrackCursorState& state) const;
+  void UpdateMatrices(Tz5TrackCursor* cursor, bool skipTrack) const;
+  // Clears and refills the routes of a follower and its children.
+  void RebuildRoute(Tz5TrackFollower* follower);
+
+ protected:
+  // Follower placed on the first start leaf of its tree (off the track without one).
+  void PlaceFollowerAtStart(Tz5TrackFollower* follower);
+  void DeleteFollowerRecord(int32_t index);
+  // One move of a cursor across part ends. `follower` null: a plain probe
+  // (no route, leader or events); `nearest` non-null picks the candidate
+  // passing nearest to that world position (the target search).
+  enum class CrossingResult { E_CROSSED, E_CLAMPED, E_GONE };
+  CrossingResult CrossBackward(Tz5TrackCursor& cursor, Tz5TrackFollower* follower, int32_t index, float x,
+                               Tz5TrackSearchContext& context, int kind, bool notify);
+  CrossingResult CrossForward(Tz5TrackCursor& cursor, Tz5TrackFollower* follower, int32_t index, float x,
+                              Tz5TrackSearchContext& context, int kind, bool notify);
+  bool ComputeLeaderFlag(const Tz5TrackFollower* follower, float x, Tz5TrackSearchContext& context, int kind);
+  Tz5TrackNode* ChooseByRoute(Tz5TrackFollower* follower, const Tz5TrackNodeArray& candidates);
+  Tz5TrackNode* ChooseNextNode(Tz5TrackFollower* follower, Tz5TrackNodeArray& candidates,
+                               Tz5TrackSearchContext& context, bool backward, bool leaderFlag, int kind);
+  bool ReachesLeader(const Tz5TrackFollower* follower, const Tz5TrackNode* candidate,
+                     Tz5TrackSearchContext& context, int kind);
+  // Element events of a follower; false when a listener released it.
+  bool FireFollowerElementEvents(Tz5TrackFollower* follower, int32_t index, bool notify);
+  bool FireFollowerPartEvents(Tz5TrackFollower* follower, int32_t index, const Tz5TrackNodeArray& passed,
+                              const Tz5TrackNodeArray& entered, int leftCode, int reenteredCode, int enteredCode);
+
+ public:
   // ---- end followers
 
   // ---- Queries and search contexts (track_manager_queries.cpp)
+  // A caller's own scratch and probes (the driving AI keeps one).
+  Tz5TrackSearchContext* CreateSearchContext();
+  void DestroySearchContext(Tz5TrackSearchContext** context);
+  // A probe for the target's track; false when there is one already.
+  bool AddProbeCursor(Tz5TrackSearchContext* context, int32_t target);
+  bool RemoveProbeCursor(Tz5TrackSearchContext* context, int32_t target);
+
+  // Follower queries: an invalid index, an empty slot or a follower off the
+  // track gives the failure value (false, null, 0.0, -1.0 or -1).
+  bool GetFollowerSplineKind(int32_t follower, Tz5TrackSplineKind& outKind) const;
+  Tz5TrackPart* GetFollowerPart(int32_t follower, Tz5TrackSplineKind* outKind = nullptr,
+                                float* outDistance = nullptr) const;
+  float GetFollowerDistanceOnPart(int32_t follower, bool ownKind) const;
+  float GetFollowerDistanceFromTrackStart(int32_t follower, int kind) const;
+  float GetFollowerDistanceFromPartStart(int32_t follower, const Tz5TrackPart* part, bool laps, int kind) const;
+  float GetFollowerDistanceToTrackEnd(int32_t follower, int kind) const;
+  float GetFollowerDistanceToPartEnd(int32_t follower, const Tz5TrackPart* part, bool laps, int kind) const;
+  float GetFollowerSplineLength(int32_t follower, bool ownKind) const;
+  int32_t GetFollowerCurvatureInfoCount(int32_t follower) const;
+  const Tz5CurvatureInfos* GetFollowerCurvatureInfo(int32_t follower, int32_t index) const;
+  bool GetFollowerCurvatures(int32_t follower, Array<Tz5CurvatureInfos>& out, bool ownKind) const;
+  bool GetFollowerIterator(int32_t follower, GameServices::CatmullSpline::FixedStepIterator& out,
+                           bool ownKind) const;
+  bool GetFollowerSplineMatrix(int32_t follower, Math::Matrix34& out, bool ownKind) const;
+  // The matrix `distance` ahead (behind when negative), through the
+  // follower's look-ahead follower. A non-finite distance is refused.
+  bool GetFollowerMatrixAhead(int32_t follower, float distance, Math::Matrix34& out,
+                              Tz5TrackSearchContext* context, bool ownKind);
+  // Modes: 0 both own positions; 1 nearer way, 2 backward, 3 forward (on
+  // b's probe in the context).
+  bool GetDistanceFollowerToFollower(int32_t a, int32_t b, float& outDistance, Tz5TrackSearchContext* context,
+                                     float limit, int32_t mode, int kind);
+
+  // Target queries: an invalid index or a target off the track gives the
+  // failure value.
+  bool GetTargetSplineKind(int32_t target, Tz5TrackSplineKind& outKind) const;
+  bool GetTargetChannel(int32_t target, Tz5TrackChannel& outChannel) const;
+  Tz5TrackPart* GetTargetPart(int32_t target, Tz5TrackSplineKind* outKind = nullptr,
+                              float* outDistance = nullptr) const;
+  float GetTargetDistanceOnPart(int32_t target, bool ownKind) const;
+  float GetTargetDistanceFromPartStart(int32_t target, const Tz5TrackPart* part, bool laps, int kind) const;
+  float GetTargetDistanceToPartEnd(int32_t target, const Tz5TrackPart* part, bool laps, int kind) const;
+  float GetTargetSplineLength(int32_t target, bool ownKind) const;
+  int32_t GetTargetCurvatureInfoCount(int32_t target) const;
+  const Tz5CurvatureInfos* GetTargetCurvatureInfo(int32_t target, int32_t index) const;
+  bool GetTargetIterator(int32_t target, GameServices::CatmullSpline::FixedStepIterator& out, bool ownKind) const;
+  bool GetTargetSplineMatrix(int32_t target, Math::Matrix34& out, bool ownKind) const;
+  bool GetTargetMatrixAhead(int32_t target, float distance, Math::Matrix34& out, Tz5TrackSearchContext* context,
+                            bool ownKind);
+  bool GetTargetStartMatrix(int32_t target, Math::Matrix34& out) const;
+  bool GetTargetCandidateDistance(int32_t target, const Tz5TrackPart* part, float& outDistance,
+                                  Tz5TrackSplineKind* outKind = nullptr) const;
+  bool GetTargetLateralInfo(Tz5TrackLateralInfo& out, int32_t target, const Math::Vector3& up, bool ownKind) const;
+  bool GetDistanceTargetToFollower(int32_t target, int32_t follower, float& outDistance,
+                                   Tz5TrackSearchContext* context, float limit, int32_t mode, int kind);
+  bool GetDistanceTargetToMarker(int32_t target, int32_t marker, float& outDistance, Tz5TrackSearchContext* context,
+                                 int32_t mode, float limit, int kind);
+  bool GetDistanceTargetToFollowerCandidates(int32_t target, int32_t follower, float& outDistance,
+                                             Tz5TrackSearchContext* context, float limit, int32_t mode, int kind);
+  // Where target b stands from target a, searching `distance` both ways along
+  // a's route: the nearer of the two results (ahead positive).
+  bool FindTargetFromTarget(int32_t a, int32_t b, float distance, float& outDistance, Tz5TrackSearchContext* context);
+
+ protected:
+  struct ProjectionCache {
+    GameServices::CatmullSpline::SplinePosition m_oPosition;
+    bool m_bComputed = false;
+    bool m_bCounts = false;
+  };
+  bool SearchTargetAlongTrack(int32_t a, int32_t b, float distance, float& outDistance, ProjectionCache& cache,
+                              Tz5TrackSearchContext* context, int kind);
+  // The last probe of the context on the cursor's track, placed on the
+  // cursor's part and distance of that kind; null when none.
+  Tz5TrackCursor* FindProbe(const Tz5TrackCursor& cursor, Tz5TrackSearchContext* context, int kind);
+  Tz5TrackSearchContext& ContextOr(Tz5TrackSearchContext* context) {
+    return context != nullptr ? *context : m_oSearchContext;
+  }
+
+ public:
   // ---- end queries
 
  protected:
