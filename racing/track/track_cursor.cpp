@@ -1,11 +1,13 @@
 #include "racing/track/track_cursor.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/memory/memory.h"
 #include "racing/track/spline_track_part.h"
 #include "racing/track/track_follower.h"
 #include "racing/track/track_part.h"
+#include "racing/track/track_search_context.h"
 #include "racing/track/track_spline.h"
 #include "racing/track/track_trigger.h"
 
@@ -286,6 +288,83 @@ void Tz5TrackCursor::RestoreState(const Tz5TrackCursorState& state) {
   };
   WalkPreOrder(m_pTree, index, visit);
   RebuildElementList(E_ELEMENTS_BY_DISTANCE);
+}
+
+bool Tz5TrackCursor::CollectBackwardCrossing(Tz5TrackSearchContext& context) const {
+  context.m_aBackwardCandidates.clear();
+  context.m_aBackwardReentered.clear();
+  context.m_aBackwardPassed.clear();
+  context.m_aBackwardNeighbours.clear();
+  Tz5TrackNode* node = m_pCurrentNode;
+  while (node != nullptr && node->m_aPredecessors.empty() && node->m_iPassCounter == 0 && node->GetTimes() != -1) {
+    context.m_aBackwardPassed.push_back(node);
+    node = node->m_pParent;
+  }
+  if (node == nullptr) return false;
+  context.m_aBackwardPassed.push_back(node);
+  if (node->m_iPassCounter > 0 && node->GetTimes() != -1) {
+    // The previous pass of a looping part lies behind.
+    FilterByChannel(node->m_aLastLeaves, m_oChannel, context.m_aBackwardCandidates);
+    context.m_aBackwardReentered.push_back(node);
+  } else if (!node->m_aPredecessors.empty()) {
+    FilterByChannel(node->m_aPreviousLeaves, m_oChannel, context.m_aBackwardCandidates);
+    context.m_aBackwardNeighbours.Append(node->m_aPredecessors);
+  }
+  return true;
+}
+
+void Tz5TrackCursor::PrepareBackwardCounters(Tz5TrackSearchContext& context) {
+  for (Tz5TrackNode* neighbour : context.m_aBackwardNeighbours) {
+    if (!neighbour->IsCounterExempt()) neighbour->m_iPassCounter = std::max(neighbour->GetTimes() - 1, 0);
+    PrepareEntryFromEnd(neighbour, true);
+  }
+  for (Tz5TrackNode* node : context.m_aBackwardReentered) {
+    if (!node->IsCounterExempt()) node->m_iPassCounter -= 1;
+    PrepareEntryFromEnd(node, true);
+  }
+}
+
+bool Tz5TrackCursor::CollectForwardCrossing(Tz5TrackSearchContext& context) const {
+  context.m_aForwardCandidates.clear();
+  context.m_aForwardPassed.clear();
+  context.m_aForwardEntered.clear();
+  context.m_aForwardNeighbours.clear();
+  Tz5TrackNode* node = m_pCurrentNode;
+  while (node != nullptr && node->m_aSuccessors.empty() && node->GetTimes() >= 1 &&
+         node->m_iPassCounter == node->GetTimes() - 1) {
+    context.m_aForwardPassed.push_back(node);
+    node = node->m_pParent;
+  }
+  if (node == nullptr) return false;
+  context.m_aForwardPassed.push_back(node);
+  const int32_t times = node->GetTimes();
+  if ((node->m_iPassCounter >= times - 1 && times != 0) || times == -1) {
+    // No pass of this part left: on to the parts that follow it.
+    if (!node->m_aSuccessors.empty()) {
+      FilterByChannel(node->m_aNextLeaves, m_oChannel, context.m_aForwardCandidates);
+      context.m_aForwardNeighbours.Append(node->m_aSuccessors);
+    }
+  } else {
+    FilterByChannel(node->m_aFirstLeaves, m_oChannel, context.m_aForwardCandidates);
+    context.m_aForwardNeighbours.push_back(node);
+  }
+  return true;
+}
+
+void Tz5TrackCursor::ApplyForwardCounters(Tz5TrackSearchContext& context) {
+  for (Tz5TrackNode* node : context.m_aForwardPassed)
+    if (!node->IsCounterExempt()) node->m_iPassCounter += 1;
+  for (Tz5TrackNode* neighbour : context.m_aForwardNeighbours) ResetPassCounters(neighbour);
+}
+
+void Tz5TrackCursor::ClampAtStart(int kind) {
+  m_afDistances[kind] = 0.0f;
+  if (kind != E_TRACK_SPLINE) m_afDistances[E_TRACK_SPLINE] = 0.0f;
+}
+
+void Tz5TrackCursor::ClampAtEnd(int kind) {
+  m_afDistances[kind] = GetCurrentLength(kind);
+  if (kind != E_TRACK_SPLINE) m_afDistances[E_TRACK_SPLINE] = GetCurrentLength(E_TRACK_SPLINE);
 }
 
 float GetTriggerDistance(const Tz5TrackTrigger* trigger) {

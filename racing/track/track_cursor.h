@@ -23,6 +23,7 @@ namespace Arvenne::Racing {
 class Tz5CatmullSpline;
 class Tz5SplineTrackPart;
 class Tz5TrackFollower;
+struct Tz5TrackSearchContext;
 class Tz5TrackPart;
 class Tz5TrackTrigger;
 
@@ -104,6 +105,25 @@ class Tz5TrackCursor {
   void TrackToPath(int kind);
   // segment[0] from distance[0], then both path kinds from the track spline.
   void SyncSegmentsAfterMove();
+
+  // ---- Crossing a part end: the walk up the tree that finds where the
+  // cursor goes next, and the pass counters of the crossing. The context's
+  // arrays receive the nodes passed, the neighbours, the re-entered nodes
+  // and the candidates (filtered by the cursor's channel).
+  // Leaving the current part at its start; false when the start of the track
+  // lies behind (nothing filled but the passed nodes).
+  bool CollectBackwardCrossing(Tz5TrackSearchContext& context) const;
+  // Counters of the parts entered again from their end.
+  static void PrepareBackwardCounters(Tz5TrackSearchContext& context);
+  // Leaving the current part at its end; false when the end of the track
+  // lies ahead.
+  bool CollectForwardCrossing(Tz5TrackSearchContext& context) const;
+  // One more pass of every part left, none yet of the parts entered.
+  static void ApplyForwardCounters(Tz5TrackSearchContext& context);
+  // Stops a move at the start / end of the current part on kind k (and on
+  // the track spline).
+  void ClampAtStart(int kind);
+  void ClampAtEnd(int kind);
 
   // ---- Triggers of the current part
   void RebuildElementList(Tz5ElementListMode mode);

@@ -253,10 +253,6 @@ class Tz5TrackManager : public GameServices::Component {
   int32_t CreateTarget(GameServices::Actor* object, int32_t track, const Math::Matrix34& start,
                        Tz5TrackPart* hint, float step);
   void ReleaseTarget(int32_t target);
-  // Null for an invalid index or a released follower.
-  Tz5TrackFollower* GetFollower(int32_t follower) const {
-    return follower >= 0 && follower < m_aFollowers.size() ? m_aFollowers[follower] : nullptr;
-  }
   bool IsValidTarget(int32_t target) const { return target >= 0 && target < m_aTargets.size(); }
   // Null for an invalid index.
   Tz5TrackTarget* GetTarget(int32_t target) const { return IsValidTarget(target) ? m_aTargets[target] : nullptr; }
@@ -311,6 +307,10 @@ class Tz5TrackManager : public GameServices::Component {
   bool SetFollowerLeader(int32_t follower, int32_t target);
   bool SetFollowerBehaviour(int32_t follower, const Tz5TrackPointBehaviour& behaviour);
   int32_t GetFollowerCount() const { return m_aFollowers.size(); }
+  // Null for an invalid index or a released follower.
+  Tz5TrackFollower* GetFollower(int32_t follower) const {
+    return follower >= 0 && follower < m_aFollowers.size() ? m_aFollowers[follower] : nullptr;
+  }
   bool CopyCursor(Tz5TrackCursor* destination, const Tz5TrackCursor* source);
   void SaveCursorState(const Tz5TrackCursor* cursor, Tz5TrackCursorState& state) const;
   void RestoreCursorState(Tz5TrackCursor* cursor, const Tz5TrackCursorState& state) const;
