@@ -6,6 +6,7 @@
 
 #include "engine/core/random.h"
 #include "engine/math/vector.h"
+#include "engine/gameservices/actor.h"
 #include "engine/memory/memory.h"
 #include "racing/track/spline_track_part.h"
 #include "racing/track/track_manager.h"
