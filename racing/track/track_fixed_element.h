@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "engine/core/string.h"
+#include "engine/resource/resource_manager.h"
 #include "engine/gameservices/entity_holder.h"
 #include "engine/gameservices/previewable_camera.h"
 

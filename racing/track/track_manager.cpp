@@ -15,9 +15,6 @@ namespace Arvenne::Racing {
 
 namespace {
 
-// Room kept in each scratch array of a search context.
-constexpr int c_iContextReserve = 10;
-
 // A matrix whose rotation part is not the identity was computed from a
 // spline (or given): the world shift moves it.
 bool HasRotation(const Math::Matrix34& matrix) { return !Math::Matrix33(matrix).IsIdentity(); }
@@ -35,11 +32,7 @@ Tz5TrackManager::Tz5TrackManager(GameServices::Actor& owner, GameServices::Creat
     : Component(owner, desc) {}
 
 Tz5TrackManager::~Tz5TrackManager() {
-  for (Tz5TrackCursor*& probe : m_oSearchContext.m_aProbes) {
-    delete probe;
-    probe = nullptr;
-  }
-  m_oSearchContext.m_aProbes.clear();
+  m_oSearchContext.Release();
   for (Tz5TrackFollower*& follower : m_aFollowers) {
     delete follower;
     follower = nullptr;
@@ -53,6 +46,7 @@ Tz5TrackManager::~Tz5TrackManager() {
   m_aFollowerPartListeners.clear();
   m_aFollowerElementListeners.clear();
   m_aMarkers.clear();
+  DeleteTargetUpdate();
   // The old level's manager may be destroyed after the new one started.
   if (s_pInstance == this) s_pInstance = nullptr;
 }
@@ -65,16 +59,14 @@ int Tz5TrackManager::PostObjectInit(GameServices::CreationDesc& desc) {
     RegisterCallback(E_CALLBACK_SHIFT);
   }
   s_pInstance = this;
-  m_oSearchContext.Reserve(c_iContextReserve);
+  m_oSearchContext.Reserve();
   return 0;
 }
 
 int Tz5TrackManager::Manage(Game::GameContext& context) {
   const int result = Component::Manage(context);
   if (result != 0) return result;
-  const float deltaTime = context.GetLastDeltaTime();
-  // By index, re-reading the count: a listener may create targets.
-  for (int t = 0; t < m_aTargets.size(); ++t) UpdateTarget(*m_aTargets[t], deltaTime);
+  UpdateTargets(context.GetLastDeltaTime());
   return 0;
 }
 

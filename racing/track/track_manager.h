@@ -278,6 +278,9 @@ class Tz5TrackManager : public GameServices::Component {
   // the boundary segment; with `wideSearch`, falls back to the whole spline.
   // Lowers `best` (a squared distance) when the projection is nearer.
   void UpdateCurrentSplineByTarget(Tz5TrackTarget& target, int32_t boundarySegment, float& best, bool wideSearch);
+  // One frame of tracking for every target (Manage runs it with the frame's
+  // time); a target with a start delay only counts it down.
+  void UpdateTargets(float deltaTime);
 
   // ---- Followers (track_manager_followers.cpp)
   // A new follower at the start of track t (modulo the track count), child of
@@ -440,12 +443,28 @@ class Tz5TrackManager : public GameServices::Component {
   void BindMarker(Tz5TrackMarker& marker);
 
   // ---- Target internals (track_target.cpp)
-  // Back to the state of creation; the tree stays.
+  struct TargetUpdate;
+  void DeleteTargetUpdate();
+  // Back to the state of a new record (tree deleted).
   void ClearTarget(Tz5TrackTarget& target);
   void ResetTargetState(Tz5TrackTarget& target, bool recomputeDistances);
   void PlaceTarget(Tz5TrackTarget& target);
-  // One frame of tracking.
+  // Segments and path-spline distances of the current position and of the
+  // candidates, from a world position.
+  void SyncTargetPathDistances(Tz5TrackTarget& target, const Math::Vector3& position);
   void UpdateTarget(Tz5TrackTarget& target, float deltaTime);
+  void UpdateAreaAlternatives(Tz5TrackTarget& target, TargetUpdate& work, const Math::Vector3& position,
+                              float& best);
+  void CollectBoundaryCandidates(Tz5TrackTarget& target, TargetUpdate& work);
+  // The crossing code of the part change; `alive` tells whether a listener
+  // left the target as it was.
+  template <class Alive>
+  int32_t ChangePart(Tz5TrackTarget& target, TargetUpdate& work, const Math::Vector3& position, float& best,
+                     const Alive& alive);
+  template <class Alive>
+  void FireTargetElementEvents(Tz5TrackTarget& target, const Alive& alive);
+  // Pass counters after a crossing, and the part events it makes.
+  void UpdatePassCounters(Tz5TrackTarget& target, TargetUpdate& work, int32_t crossing);
 
   Array<Tz5TrackFollower*> m_aFollowers;
   int32_t m_iFirstFreeFollower = 0;
@@ -458,12 +477,10 @@ class Tz5TrackManager : public GameServices::Component {
   Tz5TrackListenerMap<Tz5TrackFollowerPartEvent> m_aFollowerPartListeners;
   Tz5TrackListenerMap<Tz5TrackFollowerElementEvent> m_aFollowerElementListeners;
   Tz5TrackSearchContext m_oSearchContext;
+  // Owned; made at the first update.
+  TargetUpdate* m_pUpdate = nullptr;
 
  private:
-  // The target update's own working state.
-  struct TargetUpdate;
-  friend struct TargetUpdate;
-
   static inline Tz5TrackManager* s_pInstance = nullptr;
 };
 
