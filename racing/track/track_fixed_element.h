@@ -9,6 +9,7 @@
 
 #include "engine/core/string.h"
 #include "engine/resource/resource_manager.h"
+#include "engine/gameservices/actor.h"
 #include "engine/gameservices/entity_holder.h"
 #include "engine/gameservices/previewable_camera.h"
 
