@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/gameservices/actor.h"
 #include "engine/memory/memory.h"
+#include "engine/resource/resource_manager.h"
 #include "racing/track/spline_track_part.h"
 #include "racing/track/track_follower.h"
 #include "racing/track/track_part.h"

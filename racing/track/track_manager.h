@@ -321,10 +321,8 @@ class Tz5TrackManager : public GameServices::Component {
  protected:
   // Follower placed on the first start leaf of its tree (off the track without one).
   void PlaceFollowerAtStart(Tz5TrackFollower* follower);
-  void DeleteFollowerRecord(int32_t index);
-  // One move of a cursor across part ends. `follower` null: a plain probe
-  // (no route, leader or events); `nearest` non-null picks the candidate
-  // passing nearest to that world position (the target search).
+  // One crossing of a part end by a cursor that has run off its part;
+  // `follower` null: a plain probe (no route, leader or events).
   enum class CrossingResult { E_CROSSED, E_CLAMPED, E_GONE };
   CrossingResult CrossBackward(Tz5TrackCursor& cursor, Tz5TrackFollower* follower, int32_t index, float x,
                                Tz5TrackSearchContext& context, int kind, bool notify);

@@ -6,6 +6,7 @@
 
 #include "engine/core/random.h"
 #include "engine/math/vector.h"
+#include "engine/gameservices/actor.h"
 #include "engine/memory/memory.h"
 #include "racing/track/spline_track_part.h"
 #include "racing/track/track_manager.h"
@@ -149,6 +150,11 @@ void Tz5TrackManager::ReleaseFollower(int32_t index) {
   follower->m_iLinkedFollower = -1;
   if (linked != index) ReleaseFollower(linked);
   m_aFollowers[index] = nullptr;
+  // The slot may go to another follower: nothing may still link to it.
+  for (Tz5TrackFollower* other : m_aFollowers)
+    if (other != nullptr && other->m_iLinkedFollower == index) other->m_iLinkedFollower = -1;
+  for (Tz5TrackTarget* target : m_aTargets)
+    if (target != nullptr && target->m_iLinkedFollower == index) target->m_iLinkedFollower = -1;
   if (index < m_iFirstFreeFollower) m_iFirstFreeFollower = index;
   // A listener may release the follower it is told about during its move:
   // the move ends, then deletes the record.
@@ -325,7 +331,7 @@ Tz5TrackManager::CrossingResult Tz5TrackManager::CrossBackward(Tz5TrackCursor& c
     entered.push_back(next);
     for (const Tz5TrackNodeArray* from : {&context.m_aBackwardNeighbours, &context.m_aBackwardReentered})
       for (Tz5TrackNode* node : *from)
-        if (Contains(node->m_aLastLeaves, next)) CollectAncestors(next, node, entered);
+        if (node != next && Contains(node->m_aLastLeaves, next)) CollectAncestors(next, node, entered);
     if (!FireFollowerPartEvents(follower, index, context.m_aBackwardPassed, entered, E_PART_LEFT_AT_START,
                                 E_PART_PASSED_AGAIN_BACKWARD, E_PART_ENTERED_AT_END))
       return CrossingResult::E_GONE;
@@ -377,7 +383,7 @@ Tz5TrackManager::CrossingResult Tz5TrackManager::CrossForward(Tz5TrackCursor& cu
     entered.clear();
     entered.push_back(next);
     for (Tz5TrackNode* neighbour : context.m_aForwardNeighbours)
-      if (Contains(neighbour->m_aFirstLeaves, next)) CollectAncestors(next, neighbour, entered);
+      if (neighbour != next && Contains(neighbour->m_aFirstLeaves, next)) CollectAncestors(next, neighbour, entered);
     if (!FireFollowerPartEvents(follower, index, context.m_aForwardPassed, entered, E_PART_LEFT_AT_END,
                                 E_PART_PASSED_AGAIN_FORWARD, E_PART_ENTERED_AT_START))
       return CrossingResult::E_GONE;
