@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,16 @@
 #include "racing/track/track_manager.h"
 #include "racing/track/track_part.h"
 #include "racing/track/track_spline.h"
+#include "racing/track/track_trigger.h"
 #include "tests/racing/track/track_part_fixture.h"
 
 namespace Arvenne::Racing::Test {
+
+// Records the element events of followers.
+struct FollowerElementLog {
+  void OnElement(const Tz5TrackFollowerElementEvent& event) { aEvents.push_back(event); }
+  std::vector<Tz5TrackFollowerElementEvent> aEvents;
+};
 
 // Records the part events of followers as "part:code".
 struct FollowerPartLog {
@@ -65,6 +73,15 @@ class TrackFollowerFixture : public TrackPartFixture {
   // A car actor standing at (x, y, 0).
   GameServices::Actor* MakeCar(const std::string& name, float x, float y = 0.0f) {
     return MakeActor(name, nullptr, {x, y, 0.0f});
+  }
+
+  // A trigger on the part where the actor stands, started as a level starts it.
+  Tz5TrackTrigger* MakeTrigger(const std::string& name, Tz5SplineTrackPart* part, const Math::Vector3& position) {
+    Tz5TrackTrigger* trigger = Add<Tz5TrackTrigger>(MakeActor(name, nullptr, position));
+    EXPECT_EQ(trigger->ComponentPostObjectInit(Factory().GetCreationDesc()), 0);
+    trigger->SetSplineTrackPart(part);
+    EXPECT_EQ(trigger->ComponentStart(m_oContext), 0);
+    return trigger;
   }
 
   static std::string NameOf(const Tz5TrackPart* part) {
