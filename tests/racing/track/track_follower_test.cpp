@@ -330,6 +330,39 @@ TEST_F(TrackFollowerTest, AListenerMayReleaseTheFollowerBeingMoved) {
   EXPECT_EQ(m_pManager->GetFollower(m_iFollower), nullptr);
 }
 
+// A listener that moves another follower with the manager's own context
+// while the first one is crossing.
+struct Mover {
+  void OnPart(const Tz5TrackFollowerPartEvent& event) {
+    if (event.m_iFollower != iMoved) pManager->AdvanceFollower(iMoved, 120.0f, nullptr, E_TRACK_SPLINE, true);
+  }
+  Tz5TrackManager* pManager = nullptr;
+  int32_t iMoved = -1;
+};
+
+TEST_F(TrackFollowerTest, AListenerMayMoveAnotherFollowerDuringACrossing) {
+  Build({100.0f, 50.0f, 30.0f});
+  Mover mover{m_pManager, m_pManager->CreateFollower(0, false, -1, -1.0f)};
+  m_pManager->AddFollowerPartListener(&mover, m_aParts[0], &Mover::OnPart);
+  m_pManager->AdvanceFollower(m_iFollower, 120.0f, nullptr, E_TRACK_SPLINE, true);
+  EXPECT_EQ(PartName(), "Part1");
+  EXPECT_EQ(NameOf(m_pManager->GetFollowerPart(mover.iMoved)), "Part1");
+  // Both crossings were told, each event once.
+  int crossings = 0;
+  for (const std::string& event : m_oLog.aEvents) crossings += (event == "Part0:0" || event == "Part1:1") ? 1 : 0;
+  EXPECT_EQ(crossings, 4);
+}
+
+TEST_F(TrackFollowerTest, ReleasingFollowersLinkedInACircleEnds) {
+  Build({100.0f});
+  const int32_t other = m_pManager->CreateFollower(0, false, -1, -1.0f);
+  m_pManager->GetFollower(m_iFollower)->m_iLinkedFollower = other;
+  m_pManager->GetFollower(other)->m_iLinkedFollower = m_iFollower;
+  m_pManager->ReleaseFollower(m_iFollower);
+  EXPECT_EQ(m_pManager->GetFollower(m_iFollower), nullptr);
+  EXPECT_EQ(m_pManager->GetFollower(other), nullptr);
+}
+
 TEST_F(TrackFollowerTest, CopySaveAndRestoreKeepPositionAndCounters) {
   Build({100.0f, 50.0f, 30.0f}, 2);
   const int32_t other = m_pManager->CreateFollower(0, false, -1, -1.0f);
