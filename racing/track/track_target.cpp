@@ -91,6 +91,9 @@ bool HasRotation(const Math::Matrix34& matrix) { return !Math::Matrix33(matrix).
 
 const Math::Matrix34 c_mIdentity(0.0f, 0.0f, 0.0f);
 
+// Candidate positions a target keeps room for.
+constexpr int c_iCandidateReserve = 8;
+
 }  // namespace
 
 // The working state of one target's update; kept by the manager so that the
@@ -120,6 +123,19 @@ struct Tz5TrackManager::TargetUpdate {
   };
   Array<PartEvent> m_aPartEvents;
   Tz5TrackNodeArray m_aFiltered;
+
+  // Room enough for the crossings of ordinary tracks, so that frames
+  // without a crossing allocate nothing.
+  TargetUpdate() {
+    for (Tz5TrackNodeArray* nodes : {&m_aAcrossStart, &m_aAcrossEnd, &m_aEndAlternatives, &m_aStartAlternatives,
+                                     &m_aLeftForward, &m_aEnteredForward, &m_aLeftBackward, &m_aEnteredBackward,
+                                     &m_aFiltered})
+      nodes->reserve(c_iReserve);
+    m_aFirstList.reserve(c_iReserve);
+    m_aSecondList.reserve(c_iReserve);
+    m_aPartEvents.reserve(c_iReserve);
+  }
+  static constexpr int c_iReserve = 16;
 
   void ClearBoundary() {
     m_pCurrent = m_pStartSide = m_pEndSide = nullptr;
@@ -161,6 +177,7 @@ int32_t Tz5TrackManager::CreateTarget(Actor* object, int32_t track, const Math::
     index = m_aTargets.size() - 1;
   }
   ClearTarget(*target);
+  target->m_aCandidates.reserve(c_iCandidateReserve);
   m_iFirstFreeTarget = index + 1;
 
   target->m_pObject = object;
