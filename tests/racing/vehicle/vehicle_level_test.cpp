@@ -3,9 +3,14 @@
 // a locked-wheel stop, a steady turn, a jump over the ramp and a recovery.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "engine/physics/physics_query.h"
@@ -59,7 +64,17 @@ class VehicleLevelTest : public VehicleLevelFixture {
 
 // ---- the level and the car ----------------------------------------------------------------
 
-TEST_F(VehicleLevelTest, TheLevelLoadsWithTheCarBuiltFromItsArchetype) {
+// The XML level and its binary conversion.
+class VehicleLevelFormsTest : public VehicleLevelFixture, public testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    VehicleLevelFixture::SetUp();
+    if (!HasFatalFailure()) LoadLevel(GetParam());
+  }
+  static Physics::Scene* Scene() { return GameServices::PhysicsManager::GetInstance()->GetScene(); }
+};
+
+TEST_P(VehicleLevelFormsTest, TheLevelLoadsWithTheCarBuiltFromItsArchetype) {
   // The car: its archetype's components and wheels, its DYN's values.
   EXPECT_EQ(m_pBody->GetCollisionGroup(), 2);
   EXPECT_FLOAT_EQ(Chassis()->GetMass(), 1300.0f);
@@ -112,6 +127,31 @@ TEST_F(VehicleLevelTest, TheLevelLoadsWithTheCarBuiltFromItsArchetype) {
   EXPECT_NEAR(forward.y, -1.0f, 1e-3f);
 }
 
+INSTANTIATE_TEST_SUITE_P(XmlAndBinary, VehicleLevelFormsTest,
+                         testing::Values("DATA:/LEVELS/VEHICLETEST/VEHICLETEST.QLM",
+                                         "DATA:/LEVELS/VEHICLETESTB/VEHICLETESTB.QLM"));
+
+#ifdef ARVENNE_LEVELCONVERT_PATH
+// The binary level is the converter's output: converting the XML level
+// again gives the same bytes.
+TEST(VehicleLevelFilesTest, TheBinaryLevelIsTheConvertersOutput) {
+  namespace fs = std::filesystem;
+  const fs::path data = fs::path(ARVENNE_DATA_DIR) / "COMMON";
+  const fs::path out = fs::temp_directory_path() / ("arvenne_vehicletestb_" + std::to_string(getpid()));
+  fs::create_directories(out);
+  const std::string command = std::string("'") + ARVENNE_LEVELCONVERT_PATH + "' --drive DATA '" + data.string() +
+                              "' --drive COMMON '" + data.string() + "' --drive ARCHETYPES '" +
+                              (data / "ARCHETYPES").string() +
+                              "' --rebase DATA:/LEVELS/VEHICLETEST DATA:/LEVELS/VEHICLETESTB '" +
+                              (data / "LEVELS/VEHICLETEST/VEHICLETEST.QLM").string() + "' '" +
+                              (out / "VEHICLETESTB.QLM").string() + "' > /dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  EXPECT_EQ(EngineFixture::ReadFile(out / "VEHICLETESTB.QLM"),
+            EngineFixture::ReadFile(data / "LEVELS/VEHICLETESTB/VEHICLETESTB.QLM"));
+  fs::remove_all(out);
+}
+#endif
+
 // The pad's values reach the drive through the four actions in the frame
 // that samples them.
 TEST_F(VehicleLevelTest, ThePadDrivesTheSixAnalogInputs) {
@@ -157,6 +197,7 @@ TEST_F(VehicleLevelTest, FullThrottleReachesTopSpeedShiftingOnlyUp) {
 // (b) From 100 km/h, full brake with the wheels locked: the car stops in
 // v^2 / (2 mu (g + e)), then does not creep.
 TEST_F(VehicleLevelTest, ALockedWheelStopTakesTheFrictionDistanceAndHolds) {
+  EXPECT_EQ(m_pSdk->GetExtendedBlock().m_uiAbs, 0u);
   Run(0.5f);
   const float speed = 100.0f / 3.6f;
   m_pSdk->SetVehicleSpeed(speed);
