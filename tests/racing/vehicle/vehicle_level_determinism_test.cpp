@@ -1,8 +1,10 @@
 // The same 40 s drive on the vehicle test level in two processes: every
 // frame's chassis pose and drive state are the same bytes. The drive runs
-// the drive test's five parts one after the other: full throttle, a locked
-// stop from 100 km/h, a held-speed turn, the ramp jump and a recovery.
+// the drive test's five parts one after the other, its pad played from
+// COMMON:/INPUT/VEHICLETEST.TXT: full throttle, a locked stop from 100 km/h,
+// a turn at about 5 m/s, the ramp jump and a recovery on the ramp.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cinttypes>
@@ -11,7 +13,6 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/core/process.h"
 #include "tests/racing/vehicle/vehicle_level_fixture.h"
 
 namespace Arvenne::Racing::Testing {
@@ -52,46 +53,38 @@ class VehicleLevelDeterminism : public VehicleLevelFixture {
     Fold(&drive->m_postStep, sizeof(drive->m_postStep));
   }
 
-  // The drive; the hash of all its frames.
+  // The drive: the pad plays the drive's input script; the test does the
+  // rest at fixed frames. The hash of all its frames.
   uint64_t Drive() {
     m_uiHash = 0xCBF29CE484222325ull;
+    EXPECT_EQ(m_pContext->GetFixedStepMilliseconds(), 5u) << "the script counts 5 ms frames";
+    EXPECT_EQ(m_pDriver->LoadScript(Core::VirtualPath("COMMON:/INPUT/VEHICLETEST.TXT")), 0);
     const int frames = FramesFor(40.0f);
-    SpeedHold hold(5.0f);
     for (int i = 0; i < frames && !HasFatalFailure(); ++i) {
-      const float t = static_cast<float>(i) * FrameTime();
-      const auto at = [&](float when) { return i == FramesFor(when); };
-      const float speed = ForwardSpeed();
-      if (t < 1.0f) {
-        SetPad(0.0f, 0.0f, 0.0f);
-      } else if (t < 11.0f) {  // full throttle
-        SetPad(1.0f, 0.0f, 0.0f);
-      } else if (t < 16.0f) {  // locked stop from 100 km/h
-        if (at(11.0f)) m_pSdk->SetVehicleSpeed(100.0f / 3.6f);
-        SetPad(0.0f, 1.0f, 0.0f);
-      } else if (t < 26.0f) {  // turn at a held 5 m/s
-        SetPad(hold.Throttle(speed, FrameTime()), hold.Brake(speed), 0.5f);
-      } else if (t < 33.0f) {  // the ramp at 20 m/s
-        if (at(26.0f)) PlaceCar(Math::Vector3(12.0f, 1840.0f, 0.1f));
-        if (at(26.5f)) {
-          m_pSdk->SetVehicleSpeed(20.0f);
-          hold.SetTarget(20.0f);
-        }
-        const bool run = t >= 26.5f && Position().y > 1800.0f;
-        SetPad(run ? hold.Throttle(speed, FrameTime()) : 0.0f, 0.0f, 0.0f);
-      } else {  // a recovery on the ramp
-        if (at(33.0f)) {
-          m_pVehicle->SetRespawnPose(Math::Vector3(12.0f, 1796.0f, 2.0f), Math::Quaternion(0.0f, 0.0f, 0.0f, 1.0f));
-          m_pVehicle->RequestRecovery();
-        }
-        SetPad(0.0f, 1.0f, 0.0f);
+      if (i == FramesFor(11.0f)) m_pSdk->SetVehicleSpeed(100.0f / 3.6f);
+      if (i == FramesFor(16.0f)) m_pSdk->SetVehicleSpeed(5.0f);
+      if (i == FramesFor(26.0f)) PlaceCar(Math::Vector3(12.0f, 1840.0f, 0.1f));
+      if (i == FramesFor(26.5f)) m_pSdk->SetVehicleSpeed(20.0f);
+      if (i == FramesFor(33.0f)) {
+        m_pVehicle->SetRespawnPose(Math::Vector3(12.0f, 1796.0f, 2.0f), Math::Quaternion(0.0f, 0.0f, 0.0f, 1.0f));
+        m_pVehicle->SetRespawnSettleTime(0.5f);
+        m_pVehicle->RequestRecovery();
       }
       Frame();
       FoldFrame();
+      m_bJumped = m_bJumped || m_pSdk->IsInAir();
     }
+    EXPECT_TRUE(m_pDriver->IsScriptFinished());
+    // The drive went where the script sends it: over the ramp, then back on
+    // it by the recovery.
+    EXPECT_TRUE(m_bJumped);
+    EXPECT_NEAR(Position().y, 1796.0f, 0.5f);
+    EXPECT_EQ(WheelsOnGround(), 4);
     return m_uiHash;
   }
 
   uint64_t m_uiHash = 0;
+  bool m_bJumped = false;
 };
 
 // Run by the test below in a second process.
@@ -99,23 +92,28 @@ TEST_F(VehicleLevelDeterminism, DISABLED_PrintHash) {
   std::printf("%s%016" PRIx64 "\n", c_pMarker, Drive());
 }
 
+// The second process drives at the same time as this one.
 TEST_F(VehicleLevelDeterminism, TwoProcessesDriveTheSameFrames) {
+  char self[4096] = {};
+  ASSERT_GT(readlink("/proc/self/exe", self, sizeof(self) - 1), 0);
+  const std::string command = std::string("'") + self +
+                              "' --gtest_filter=VehicleLevelDeterminism.DISABLED_PrintHash"
+                              " --gtest_also_run_disabled_tests 2>&1";
+  FILE* child = popen(command.c_str(), "r");
+  ASSERT_NE(child, nullptr) << command;
+
   const uint64_t here = Drive();
-  ASSERT_FALSE(HasFatalFailure());
-  EXPECT_TRUE(IsStateFinite());
   char text[32];
   std::snprintf(text, sizeof(text), "%016" PRIx64, here);
   std::printf("%s%s\n", c_pMarker, text);
 
-  char self[4096] = {};
-  ASSERT_GT(readlink("/proc/self/exe", self, sizeof(self) - 1), 0);
-  Arvenne::String output;
-  const Core::CommandLineProcessReturn result = Core::CommandLineProcess(
-      Arvenne::String(self),
-      "--gtest_filter=VehicleLevelDeterminism.DISABLED_PrintHash --gtest_also_run_disabled_tests", Arvenne::String(),
-      false, true, &output);
-  ASSERT_EQ(result, Core::COMMAND_LINE_PROCESS_SUCCESS);
-  const std::string log(output.c_str());
+  std::string log;
+  char buffer[4096];
+  for (size_t read; (read = std::fread(buffer, 1, sizeof(buffer), child)) > 0;) log.append(buffer, read);
+  const int status = pclose(child);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(IsStateFinite());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
   const size_t marker = log.find(c_pMarker);
   ASSERT_NE(marker, std::string::npos) << log;
   const size_t begin = marker + std::char_traits<char>::length(c_pMarker);
