@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/core/value_tracker.h"
 #include "engine/gameservices/actor.h"
 #include "engine/reflection/member_makers.h"
 #include "racing/controls/driving_aids.h"
@@ -403,11 +404,13 @@ TZ5VehicleSDK::TZ5VehicleSDK(GameServices::Actor& owner, GameServices::CreationD
 }
 
 TZ5VehicleSDK::~TZ5VehicleSDK() {
+  // A car freed without being stopped leaves the tracker no channel into it.
+  if (m_iTelemetryMode == 2 && Core::ValueTracker::GetInstance() != nullptr) UnregisterTelemetry();
   // The aids may outlive the component in another holder's hands.
   if (m_xDrivingAids) m_xDrivingAids->SetOwner(nullptr);
   // The filter outlives the car: it must not keep pointing at it.
   if (m_pController != nullptr) {
-    if (m_iTelemetryMode == 2) m_pController->RegisterDebugValues(false);
+    if (m_iTelemetryMode == 2) SwitchControllerTelemetry(m_pController, false);
     m_pController->ClearTarget(this);
   }
 }
@@ -421,8 +424,8 @@ void TZ5VehicleSDK::SetUseShiftTime(bool use) {
 
 void TZ5VehicleSDK::SetController(Tz5InputFilter* controller) {
   if (m_iTelemetryMode == 2) {
-    if (m_pController != nullptr) m_pController->RegisterDebugValues(false);
-    if (controller != nullptr) controller->RegisterDebugValues(true);
+    if (m_pController != nullptr) SwitchControllerTelemetry(m_pController, false);
+    if (controller != nullptr) SwitchControllerTelemetry(controller, true);
   }
   if (controller != nullptr) {
     if (const Tz5Vehicle* vehicle = dynamic_cast<const Tz5Vehicle*>(m_pVehicle)) {
