@@ -513,11 +513,11 @@ void Tz5PhysicWheel::DrawWheelDebugCurves(bool on) {
   if (on) m_sTrackedGroup = GetOwner() != nullptr ? GetOwner()->GetName() : String("wheel");
   const String& group = m_sTrackedGroup;
   constexpr Tracker::E_TRACKED_FREQUENCY c_eEveryStep = Tracker::E_TRACKED_PHYSIC_STEP;
-  float* const own[] = {&m_oQueryResult.m_fSuspJounce,       &m_oQueryResult.m_fSuspJounceSpeed,
-                        &m_oQueryResult.m_fSuspSpringForce,  &m_oQueryResult.m_fLongitudinalSlip,
-                        &m_oQueryResult.m_fLateralSlip,      &m_fRotationSpeed};
-  static const char* const s_apOwnNames[] = {"SuspJounce",   "SuspJounceSpeed", "SuspForce",
-                                             "Longitudinal Slip", "Lateral Slip", "Rotation Speed"};
+  float* const own[] = {&m_oQueryResult.m_fSuspJounce,      &m_oQueryResult.m_fSuspJounceSpeed,
+                        &m_oQueryResult.m_fSuspSpringForce, &m_oQueryResult.m_fLongitudinalSlip,
+                        &m_oQueryResult.m_fLateralSlip,     &m_fRotationSpeed};
+  static const char* const s_apOwnNames[] = {"SuspJounce",        "SuspJounceSpeed", "SuspForce",
+                                             "Longitudinal Slip", "Lateral Slip",    "Rotation Speed"};
   static const char* const s_apOutsideNames[] = {"Tire friction", "Normalized Tire Load", "Lateral Stiffness"};
   if (on) {
     tracker->CreateGroup(group, c_eEveryStep);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/value_tracker.h"
+#include "racing/vehicle/vehicle_physic_editor.h"
 #include "tests/racing/vehicle/sdk_car_fixture.h"
 
 namespace Arvenne::Core {
@@ -265,6 +266,33 @@ TEST_F(VehicleSdkTelemetryTest, TheBrakeChannelsCarryTheHeatUpdatesTorque) {
     EXPECT_GT(m_pSdk->GetBrakeTorque(i), 0.0f);
     EXPECT_EQ(Var("Brake", names[i])->GetSample(0).m_fValue, m_pSdk->GetBrakeTorque(i));
   }
+}
+
+TEST_F(VehicleSdkTelemetryTest, ThePhysicsEditorShowsTheSelectedCarsTelemetry) {
+  MakeGround();
+  TZ5VehicleSDK* first = MakeCar(Math::Vector3(-3.0f, 0.0f, 0.35f));
+  GameServices::Actor* firstCar = m_pCar;
+  TZ5VehicleSDK* second = MakeCar(Math::Vector3(3.0f, 0.0f, 0.35f));
+  GameServices::Actor* secondCar = m_pCar;
+  ASSERT_NE(first->GetDrive(), nullptr);
+  ASSERT_NE(second->GetDrive(), nullptr);
+
+  Tz5VehiclePhysicEditor editor;
+  editor.RegisterVehicle(firstCar);
+  editor.RegisterVehicle(secondCar);
+  EXPECT_EQ(first->GetTelemetryMode(), 2);
+  EXPECT_EQ(second->GetTelemetryMode(), 0);
+  // The selected car leaves the list: the next one in its place is shown.
+  EXPECT_TRUE(editor.UnregisterVehicle(firstCar));
+  EXPECT_EQ(second->GetTelemetryMode(), 2);
+  // The car that left keeps its channels until it stops; the new one's follow.
+  std::vector<const float*> engineSpeeds;
+  for (const Core::TrackedGroup& group : Tracker().GetGroups(c_eStep))
+    if (group.m_sName == "Engine")
+      for (const Core::TrackedVar* var : group.m_aVars)
+        if (var->m_sName == "Engine Speed(Rad/s)") engineSpeeds.push_back(var->m_pValue);
+  EXPECT_EQ(engineSpeeds, (std::vector<const float*>{&first->GetDrive()->m_driveDynData.m_fEnginespeed,
+                                                      &second->GetDrive()->m_driveDynData.m_fEnginespeed}));
 }
 
 }  // namespace
