@@ -415,6 +415,13 @@ TZ5VehicleSDK::~TZ5VehicleSDK() {
   }
 }
 
+void TZ5VehicleSDK::SetDrivingAids(TZ5VehicleDrivingAids* aids) {
+  if (aids == nullptr || aids == m_xDrivingAids.Get()) return;
+  m_xDrivingAids->SetOwner(nullptr);
+  m_xDrivingAids = aids;
+  aids->SetOwner(this);
+}
+
 Tz5Vehicle* TZ5VehicleSDK::GetRacingVehicle() const { return dynamic_cast<Tz5Vehicle*>(m_pVehicle); }
 
 void TZ5VehicleSDK::SetUseShiftTime(bool use) {

@@ -355,6 +355,9 @@ class TZ5VehicleSDK : public GameServices::Component {
   // ---- driving aids and what they and the force feedback read ----
   // Owned; made with the component, never null afterwards.
   TZ5VehicleDrivingAids* GetDrivingAids() const { return m_xDrivingAids.Get(); }
+  // Puts other aids in place (the component holds a reference and becomes
+  // their owner); null is refused, the component always has aids.
+  void SetDrivingAids(TZ5VehicleDrivingAids* aids);
   // The racing vehicle of the actor (null before PostObjectInit).
   Tz5Vehicle* GetRacingVehicle() const;
   float GetClutchedPenaltyTime() const { return m_fClutchedPenaltyTime; }

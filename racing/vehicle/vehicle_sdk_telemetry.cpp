@@ -73,6 +73,7 @@ void TZ5VehicleSDK::ShowTelemetry(bool show) {
 }
 
 void TZ5VehicleSDK::SwitchControllerTelemetry(Tz5InputFilter* controller, bool on) {
+  // The filter publishes its steering chain itself.
   if (controller != nullptr) controller->RegisterDebugValues(on);
 }
 

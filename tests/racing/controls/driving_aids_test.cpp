@@ -585,6 +585,15 @@ TEST_F(DrivingAidsTest, TheComponentMakesItsAidsThroughTheClassRegistry) {
   MakeDrivenCar(Tz5Vehicle::E_CONTROL_HUMAN, true, true, 20.0f);
   EXPECT_NE(dynamic_cast<GameAids*>(m_oCar.pAids), nullptr);
   EXPECT_EQ(m_oCar.pAids->GetOwner(), m_oCar.pSdk);
+  // Aids put in place later take the component as their owner; the old ones let go.
+  Core::StrongPtr<Aids> old = m_oCar.pAids;
+  Core::StrongPtr<Aids> replacement = new GameAids();
+  m_oCar.pSdk->SetDrivingAids(replacement.Get());
+  EXPECT_EQ(m_oCar.pSdk->GetDrivingAids(), replacement.Get());
+  EXPECT_EQ(replacement->GetOwner(), m_oCar.pSdk);
+  EXPECT_EQ(old->GetOwner(), nullptr);
+  m_oCar.pSdk->SetDrivingAids(nullptr);
+  EXPECT_EQ(m_oCar.pSdk->GetDrivingAids(), replacement.Get());
   Core::RegisterDriverClass<GameAids>(false);
   EXPECT_EQ(RegisterRacingClasses(false), 0);
   EXPECT_EQ(Core::ClassRegistry::DestroyInstance(), 0);

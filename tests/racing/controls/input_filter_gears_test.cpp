@@ -30,14 +30,6 @@ class RecordingAids : public TZ5VehicleDrivingAids {
   std::vector<std::string> m_aCommands;
 };
 
-// Puts aids of the test's own in place of the component's.
-struct AidsAccess : TZ5VehicleSDK {
-  static void Replace(TZ5VehicleSDK& sdk, TZ5VehicleDrivingAids* aids) {
-    Core::StrongPtr<TZ5VehicleDrivingAids> TZ5VehicleSDK::*member = &AidsAccess::m_xDrivingAids;
-    (sdk.*member) = aids;
-  }
-};
-
 class GearShiftTest : public SdkCarFixture {
  protected:
   void SetUp() override {
@@ -53,7 +45,7 @@ class GearShiftTest : public SdkCarFixture {
     ASSERT_EQ(m_iStartResult, 0);
     ASSERT_NE(Drive(), nullptr);
     m_pAids = new RecordingAids;
-    AidsAccess::Replace(*m_pSdk, m_pAids);
+    m_pSdk->SetDrivingAids(m_pAids);
     m_oFilter.SetTarget(m_pSdk, c_uiPlayer);
     m_iTopGear = static_cast<int>(Drive()->m_driveSimData.getGearsData().m_uiNbRatios) - 1;
   }

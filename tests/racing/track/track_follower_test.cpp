@@ -96,11 +96,15 @@ TEST_F(TrackFollowerTest, ALoopingRootIsPassedAgainThenEndsOnItsLastPass) {
   EXPECT_FLOAT_EQ(Distance(), 30.0f);
   EXPECT_EQ(RootNode()->m_iPassCounter, 1);
 
-  // Back over the line: the previous pass of the root is entered from its end.
+  // Back over the line: the previous pass of the root is entered from its
+  // end (event 5 for the root, left at its start and entered again).
+  m_oLog.aEvents.clear();
   m_pManager->AdvanceFollower(m_iFollower, -190.0f, nullptr, E_TRACK_SPLINE, true);
   EXPECT_EQ(PartName(), "Part2");
   EXPECT_FLOAT_EQ(Distance(), 20.0f);
   EXPECT_EQ(RootNode()->m_iPassCounter, 0);
+  EXPECT_EQ(m_oLog.aEvents, (std::vector<std::string>{"Part2:3", "Part1:4", "Part1:3", "Part0:4", "Part0:3",
+                                                      "Stage:5", "Part2:4"}));
 }
 
 // Two next parts after the first: SHORTEST takes the one with less to run
