@@ -26,6 +26,7 @@
 #include "racing/registration/racing_components.h"
 #include "racing/track/spline_track_part.h"
 #include "racing/track/track_control_points.h"
+#include "racing/track/track_enums.h"
 #include "racing/track/track_manager.h"
 #include "racing/track/track_part.h"
 #include "racing/track/track_spline.h"
@@ -63,6 +64,9 @@ class Stage {
     Graphics::GraphNodeChunkPool::s_oInstance.Create();
     GameServices::ObjectFactory::CreateInstance();
     RegisterRacingComponents(&Factory());
+    // The channel names are built once per process on their first use (a
+    // game's start-up publishes them to scripts): not a frame's work.
+    Tz5TrackChannel::GetStart();
     Build();
   }
   ~Stage() {
