@@ -38,7 +38,7 @@ void NetworkManager::SendEvent(GameServices::Actor* source, GameServices::Actor*
                                const NetworkEventSendingcondition& condition, bool timed) {
   // Only the owner of the target speaks for it.
   if (target != nullptr && !target->GetNetworkOwnership() && IsNetworkAlive()) return;
-  const int value = condition.GetValue();
+  const int value = static_cast<int>(condition.GetIndex());
   const bool local = value == 0 || value == 3 || (value == 2 && IsHost());
   if (local) DeliverLocalEvent(source, event);
 }
