@@ -410,7 +410,7 @@ TZ5VehicleSDK::~TZ5VehicleSDK() {
   if (m_xDrivingAids) m_xDrivingAids->SetOwner(nullptr);
   // The filter outlives the car: it must not keep pointing at it.
   if (m_pController != nullptr) {
-    if (m_iTelemetryMode == 2) m_pController->RegisterDebugValues(false);
+    if (m_iTelemetryMode == 2) SwitchControllerTelemetry(m_pController, false);
     m_pController->ClearTarget(this);
   }
 }
@@ -431,8 +431,8 @@ void TZ5VehicleSDK::SetUseShiftTime(bool use) {
 
 void TZ5VehicleSDK::SetController(Tz5InputFilter* controller) {
   if (m_iTelemetryMode == 2) {
-    if (m_pController != nullptr) m_pController->RegisterDebugValues(false);
-    if (controller != nullptr) controller->RegisterDebugValues(true);
+    if (m_pController != nullptr) SwitchControllerTelemetry(m_pController, false);
+    if (controller != nullptr) SwitchControllerTelemetry(controller, true);
   }
   if (controller != nullptr) {
     if (const Tz5Vehicle* vehicle = dynamic_cast<const Tz5Vehicle*>(m_pVehicle)) {

@@ -74,7 +74,7 @@ void TZ5VehicleSDK::ShowTelemetry(bool show) {
 
 void TZ5VehicleSDK::SwitchControllerTelemetry(Tz5InputFilter* controller, bool on) {
   // The filter publishes its steering chain itself.
-  controller->RegisterDebugValues(on);
+  if (controller != nullptr) controller->RegisterDebugValues(on);
 }
 
 void TZ5VehicleSDK::RegisterTelemetry() {

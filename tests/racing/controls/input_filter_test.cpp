@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/value_tracker.h"
 #include "engine/lua/lua_object.h"
 #include "engine/lua/lua_script.h"
 #include "racing/controls/controller.h"
@@ -18,6 +19,12 @@
 #include "tests/racing/controls/controls_input.h"
 #include "tests/racing/vehicle/racing_component_fixture.h"
 #include "tests/support/log_capture.h"
+
+namespace Arvenne::Core {
+struct ValueTrackerTestAccess {
+  static void Enable(bool on) { ValueTracker::s_bTrackingEnabled = on; }
+};
+}  // namespace Arvenne::Core
 
 namespace Arvenne::Racing {
 namespace {
@@ -153,6 +160,23 @@ TEST_F(InputFilterTest, NormalisedSpeedIsZeroWithoutAUsableTopSpeed) {
   EXPECT_NEAR(step, 4.0f / 60.0f, 1e-6f);
   Tz5InputFilter::PlayerRecord none;
   EXPECT_EQ(filter.GetNormalisedSpeed(none), 0.0f);
+}
+
+TEST_F(InputFilterTest, DebugValuesGoIntoTheValueTrackerWhileTrackingIsOn) {
+  Tz5InputFilter filter;
+  ASSERT_EQ(Core::ValueTracker::CreateInstance(), 0);
+  Core::ValueTracker& tracker = *Core::ValueTracker::GetInstance();
+  filter.RegisterDebugValues(true);  // tracking off: nothing
+  EXPECT_EQ(tracker.GetTrackerVar(String("Input Filtering"), String("1 - Raw Steer")), nullptr);
+  Core::ValueTrackerTestAccess::Enable(true);
+  filter.RegisterDebugValues(true);
+  for (const char* name : {"1 - Raw Steer", "2 - Damped Steer", "3 - Damped Filtered Steer",
+                           "4 - Damped Filtered Clamped Steer"})
+    EXPECT_NE(tracker.GetTrackerVar(String("Input Filtering"), String(name)), nullptr) << name;
+  filter.RegisterDebugValues(false);
+  EXPECT_EQ(tracker.GetTrackerVar(String("Input Filtering"), String("1 - Raw Steer")), nullptr);
+  Core::ValueTrackerTestAccess::Enable(false);
+  Core::ValueTracker::DestroyInstance();
 }
 
 // ---- pedals ----
