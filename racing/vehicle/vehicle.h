@@ -250,7 +250,9 @@ class Tz5Vehicle : public GameServices::Component, public Tz5VehicleStepLink {
   bool GetSteeringReset() const { return m_uiSteeringReset != 0; }
   float GetSteeringAngle() const { return m_fSteeringAngle; }
   float GetSmoothedSteering() const { return m_fSmoothedSteering; }
+  // The catch-up handicap, added to the car's own.
   void SetExtraHandicap(float handicap) { m_fExtraHandicap = handicap; }
+  float GetExtraHandicap() const { return m_fExtraHandicap; }
   // The steering curve: input magnitude to output through "Pad steering ref"
   // and "Steering ref"; the input unchanged while the pad table is empty.
   float MapSteeringInput(float input) const;

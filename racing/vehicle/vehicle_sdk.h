@@ -285,6 +285,9 @@ class TZ5VehicleSDK : public GameServices::Component {
   void LockInNeutral(bool lock);
   void SetBoostActive(bool active);
   bool IsBoostActive() const { return m_bBoost; }
+  // While set, the race's catch-up leaves the car's catch-up handicap as it is.
+  void SetAIBoost(bool boost) { m_bAIBoost = boost; }
+  bool IsAIBoost() const { return m_bAIBoost; }
   void SetEngineState(int state);
   void SetPhysicsAncestor(const String& path) { m_sPhysicsAncestor = path; }
   const String& GetPhysicsAncestor() const { return m_sPhysicsAncestor; }
@@ -683,6 +686,7 @@ class TZ5VehicleSDK : public GameServices::Component {
   bool m_bStandAlone = false;
   uint32_t m_uiLowSpeedSubSteps = 10;
   bool m_bBoost = false;
+  bool m_bAIBoost = false;
   String m_sPhysicsAncestor;
   Math::Vector3 m_vExtraChassisForce{0.0f, 0.0f, 0.0f};
   Math::Vector3 m_vExtraChassisTorque{0.0f, 0.0f, 0.0f};
