@@ -117,6 +117,7 @@ enum PushCacheSlot : int {
   E_SLOT_ACTOR_MT = 2,
   E_SLOT_OBJECT = 3,
   E_SLOT_UID_KEYS = 4,
+  E_SLOT_LEVEL = 5,
 };
 
 // Pushes the cache table; its index.
@@ -125,7 +126,7 @@ int PushPushCache(lua_State* L) {
   lua_rawget(L, LUA_REGISTRYINDEX);
   if (!lua_istable(L, -1)) {
     lua_pop(L, 1);
-    lua_createtable(L, 4, 0);
+    lua_createtable(L, 5, 0);
     lua_pushstring(L, "ActorInstances");
     lua_rawseti(L, -2, E_SLOT_ACTOR_INSTANCES);
     lua_pushstring(L, "Actor_mt");
@@ -134,6 +135,8 @@ int PushPushCache(lua_State* L) {
     lua_rawseti(L, -2, E_SLOT_OBJECT);
     lua_newtable(L);
     lua_rawseti(L, -2, E_SLOT_UID_KEYS);
+    lua_pushstring(L, "Level");
+    lua_rawseti(L, -2, E_SLOT_LEVEL);
     lua_pushlightuserdata(L, &s_cPushCacheKey);
     lua_pushvalue(L, -2);
     lua_rawset(L, LUA_REGISTRYINDEX);
@@ -147,30 +150,29 @@ void PushCachedGlobal(lua_State* L, int cache, PushCacheSlot slot) {
   lua_rawget(L, LUA_GLOBALSINDEX);
 }
 
+// The index of a UID in the cache's table of keys: the UID's 32 bits as a
+// signed integer, so that lua_rawgeti reaches every UID.
+int UidIndex(uint32_t uid) { return static_cast<int>(uid); }
+
 // Pushes the actor's key in "ActorInstances": its UID in decimal.
 void PushUidKey(lua_State* L, int cache, uint32_t uid) {
   lua_rawgeti(L, cache, E_SLOT_UID_KEYS);
-  lua_pushnumber(L, uid);
-  lua_rawget(L, -2);
-  if (!lua_isstring(L, -1)) {
+  lua_rawgeti(L, -1, UidIndex(uid));
+  if (lua_type(L, -1) != LUA_TSTRING) {
     lua_pop(L, 1);
     char key[16];
     std::snprintf(key, sizeof(key), "%u", uid);
     lua_pushstring(L, key);
-    lua_pushnumber(L, uid);
-    lua_pushvalue(L, -2);
-    lua_rawset(L, -4);
+    lua_pushvalue(L, -1);
+    lua_rawseti(L, -3, UidIndex(uid));
   }
   lua_remove(L, -2);
 }
 
 // Pushes the actor's table, with the cache at `cache` and the value of
-// "ActorInstances" at `instances`.
+// "ActorInstances" at `instances`: the cached one, else a new one, cached
+// when "ActorInstances" is a table.
 void PushActorTable(lua_State* L, int cache, int instances, const Actor* actor) {
-  if (actor == nullptr) {
-    lua_pushnil(L);
-    return;
-  }
   const bool cached = lua_istable(L, instances);
   PushUidKey(L, cache, actor->GetUID());
   const int key = lua_gettop(L);
@@ -228,6 +230,43 @@ void PushActorTable(lua_State* L, int cache, int instances, const Actor* actor) 
 // and no metamethod a script set may run (or raise) here. The cache
 // "ActorInstances" exists while a level is loaded; outside that window the
 // table is built afresh.
+ActorTablePusher::ActorTablePusher(lua_State* L) : m_pState(L) {
+  m_iCache = PushPushCache(L);
+  PushCachedGlobal(L, m_iCache, E_SLOT_ACTOR_INSTANCES);
+  m_bCached = lua_istable(L, m_iCache + 1);
+  lua_rawgeti(L, m_iCache, E_SLOT_UID_KEYS);
+}
+
+void ActorTablePusher::Push(const Actor* actor) {
+  lua_State* L = m_pState;
+  if (actor == nullptr) {
+    lua_pushnil(L);
+    return;
+  }
+  // An actor seen before has its key; its table is the one cached under it.
+  if (m_bCached) {
+    // A nil key (not seen yet) reads nil.
+    lua_rawgeti(L, m_iCache + 2, UidIndex(actor->GetUID()));
+    lua_rawget(L, m_iCache + 1);
+    if (lua_istable(L, -1)) return;
+    lua_pop(L, 1);
+  }
+  PushActorTable(L, m_iCache, m_iCache + 1, actor);
+}
+
+void ActorTablePusher::PushRawLevel() {
+  lua_rawgeti(m_pState, m_iCache, E_SLOT_LEVEL);
+  lua_rawget(m_pState, LUA_GLOBALSINDEX);
+}
+
+void ActorTablePusher::MoveDown(int count) {
+  lua_State* L = m_pState;
+  // Three shared values below `count` (at most 3) results: each result
+  // takes a shared value's place, from the top down.
+  for (int i = count; i > 0; --i) lua_replace(L, m_iCache + i - 1);
+  lua_pop(L, 3 - count);
+}
+
 int PushActorInstance(lua_State* L, const Actor* actor) {
   if (actor == nullptr) {
     lua_pushnil(L);
@@ -238,14 +277,10 @@ int PushActorInstance(lua_State* L, const Actor* actor) {
 }
 
 void PushActorInstances(lua_State* L, const Actor* first, const Actor* second, int count) {
-  const int cache = PushPushCache(L);
-  PushCachedGlobal(L, cache, E_SLOT_ACTOR_INSTANCES);
-  const int instances = cache + 1;
-  PushActorTable(L, cache, instances, first);
-  if (count > 1) PushActorTable(L, cache, instances, second);
-  // The tables move down over "ActorInstances" and the cache, in order.
-  lua_remove(L, instances);
-  lua_remove(L, cache);
+  ActorTablePusher pusher(L);
+  pusher.Push(first);
+  if (count > 1) pusher.Push(second);
+  pusher.MoveDown(count > 1 ? 2 : 1);
 }
 
 void ForgetBoundObject(Core::MemberRegistry* object, uint32_t actorUID, bool isActor) {
@@ -288,9 +323,8 @@ void ForgetBoundObject(Core::MemberRegistry* object, uint32_t actorUID, bool isA
   if (lua_istable(L, -1)) {
     lua_rawgeti(L, -1, E_SLOT_UID_KEYS);
     if (lua_istable(L, -1)) {
-      lua_pushnumber(L, actorUID);
       lua_pushnil(L);
-      lua_rawset(L, -3);
+      lua_rawseti(L, -2, UidIndex(actorUID));
     }
     lua_pop(L, 1);
   }

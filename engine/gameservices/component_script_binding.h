@@ -40,6 +40,31 @@ int PushActorInstance(lua_State* L, const Actor* actor);
 // them.
 void PushActorInstances(lua_State* L, const Actor* first, const Actor* second, int count);
 
+// Pushes actors' tables for a call being built, with the lookups they share
+// made once: the constructor pushes three values (the push cache,
+// "ActorInstances", the UID keys) that the caller keeps below what it
+// builds (lua_settop to GetBase() drops them with it), Push pushes one
+// actor's table (nil for null) as PushActorInstance does, and MoveDown
+// moves the last `count` (at most 3) values pushed down over the three.
+class ActorTablePusher {
+ public:
+  explicit ActorTablePusher(lua_State* L);
+  ActorTablePusher(const ActorTablePusher&) = delete;
+  ActorTablePusher& operator=(const ActorTablePusher&) = delete;
+
+  void Push(const Actor* actor);
+  // Pushes the global "Level", read raw.
+  void PushRawLevel();
+  void MoveDown(int count);
+  // The stack height before the constructor.
+  int GetBase() const { return m_iCache - 1; }
+
+ private:
+  lua_State* m_pState;
+  int m_iCache = 0;
+  bool m_bCached = false;
+};
+
 // The tables pushed for actors and components hold them as raw pointers in
 // "__object". When one of them is destroyed, every table made for it in the
 // global script host loses its "__object" (later use is a Lua error of the

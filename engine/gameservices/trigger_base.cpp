@@ -1,5 +1,6 @@
 #include "engine/gameservices/trigger_base.h"
 
+#include <limits>
 #include <mutex>
 #include <typeinfo>
 
@@ -47,6 +48,24 @@ struct TriggeringRegistry {
 TriggeringRegistry& Registry() {
   static TriggeringRegistry s_oRegistry;
   return s_oRegistry;
+}
+
+// An actor's bit in a trigger's filter of the actors inside it.
+uint64_t InsideFilterBit(const Actor* actor) {
+  return uint64_t{1} << ((reinterpret_cast<uintptr_t>(actor) * 0x9E3779B97F4A7C15ull) >> 58);
+}
+
+// The rows of a trigger's inverse world matrix that test a point. A trigger
+// without a volume holds nothing: no coordinate passes a NaN bound.
+struct BoxRows {
+  float r0, r1, r2, r3, r4, r5, r6, r7, r8, r9, r10, r11;
+};
+
+BoxRows LoadBoxRows(const Math::Matrix44& inverse, bool invertible) {
+  const float* m = inverse.m;
+  return BoxRows{m[0], m[1], m[2],  invertible ? m[3] : std::numeric_limits<float>::quiet_NaN(),
+                 m[4], m[5], m[6],  m[7],
+                 m[8], m[9], m[10], m[11]};
 }
 
 // Removes the entry: the last one takes its place.
@@ -208,15 +227,58 @@ int TriggerBase::Manage(Game::GameContext& context) {
   TriggeringType* const* entries = walk.GetEntries();
   const int count = walk.GetCount();
   // The walk tests every triggering actor of the level each frame: classes
-  // that keep the engine's tests are called directly.
-  const bool ownFlags = typeid(*this) == typeid(TriggerBase);
+  // that keep the engine's tests have them inline, the box's rows held in
+  // locals, and leave the loop only for actors inside or just gone out.
+  if (typeid(*this) != typeid(TriggerBase)) {
+    for (int i = 0; i < count; ++i) {
+      TriggeringType* triggering = entries[i];
+      if (triggering == nullptr || (triggering->GetTypeBits() & mask) == 0) continue;
+      Actor* actor = triggering->GetOwner();
+      const Flag flags = ComputeFlags(actor);
+      if ((flags & enabled) == 0) continue;
+      if (m_pAction->DoTrigger(actor, this, flags) && m_iRemainingCount > 0) --m_iRemainingCount;
+    }
+    m_bWalking = false;
+    return c_iResultOk;
+  }
+  // Rows 0 to 2 of the inverse, held in registers.
+  BoxRows box = LoadBoxRows(m_oInverseWorld, m_bInvertible);
+  // A superset of the actors inside: most actors out of the volume were not
+  // in it either, and one bit tells.
+  uint64_t insideFilter = 0;
+  for (const InsideEntry& entry : m_aInside) insideFilter |= InsideFilterBit(entry.xActor.Get());
   for (int i = 0; i < count; ++i) {
     TriggeringType* triggering = entries[i];
     if (triggering == nullptr || (triggering->GetTypeBits() & mask) == 0) continue;
     Actor* actor = triggering->GetOwner();
-    const Flag flags = ownFlags ? TriggerBase::ComputeFlags(actor) : ComputeFlags(actor);
+    const Graphics::GraphNode* node = actor != nullptr ? actor->GetNode() : nullptr;
+    if (node == nullptr) continue;
+    const Math::Matrix34& world = node->GetWorldMatrix();
+    const float x = world.m[3], y = world.m[7], z = world.m[11];
+    // Most actors miss a trigger along its first axis: one row decides.
+    const float cx = box.r0 * x + box.r1 * y + box.r2 * z + box.r3;
+    bool inside = false;
+    if (cx >= -1.0f && cx <= 1.0f) [[unlikely]] {
+      const float cy = box.r4 * x + box.r5 * y + box.r6 * z + box.r7;
+      const float cz = box.r8 * x + box.r9 * y + box.r10 * z + box.r11;
+      inside = (cy >= -1.0f) & (cy <= 1.0f) & (cz >= -1.0f) & (cz <= 1.0f);
+    }
+    Flag flags = E_FLAG_NONE;
+    if (inside) {
+      insideFilter |= InsideFilterBit(actor);
+      flags = UpdateInside(actor, true);
+    } else if ((insideFilter & InsideFilterBit(actor)) != 0) [[unlikely]] {
+      for (const InsideEntry& entry : m_aInside) {
+        if (entry.xActor.Get() == actor) {
+          flags = UpdateInside(actor, false);
+          break;
+        }
+      }
+    }
     if ((flags & enabled) == 0) continue;
     if (m_pAction->DoTrigger(actor, this, flags) && m_iRemainingCount > 0) --m_iRemainingCount;
+    // The action may have moved this trigger and recomputed its volume.
+    box = LoadBoxRows(m_oInverseWorld, m_bInvertible);
   }
   m_bWalking = false;
   return c_iResultOk;
@@ -279,34 +341,30 @@ bool ScriptTriggerAction::DoTrigger(Actor* triggeringActor, TriggerBase*, Trigge
   Core::LuaScript* host = Core::LuaScript::GetInstance();
   lua_State* L = host != nullptr ? host->GetLuaState() : nullptr;
   ScriptTriggerCall call{name.c_str(), GetOwner(), triggeringActor, static_cast<int>(flags), false, 0};
-  if (L != nullptr && lua_checkstack(L, 8)) {
+  if (L != nullptr && lua_checkstack(L, 24)) {
     // A plain "Level" table is read raw, which cannot raise: the call needs
-    // no protection of its own. Anything else goes the protected way.
-    lua_pushstring(L, "Level");
-    lua_rawget(L, LUA_GLOBALSINDEX);
-    const bool missing = lua_isnil(L, -1);
-    bool plain = lua_istable(L, -1);
-    if (plain && lua_getmetatable(L, -1)) {
-      plain = false;
-      lua_pop(L, 1);
-    }
-    if (missing || !plain) lua_pop(L, 1);
-    if (missing) {
-      // No level script: the function is unknown.
-    } else if (plain) {
-      lua_pushstring(L, call.pName);
+    // no protection of its own. Anything else goes the protected way. The
+    // actor tables' shared lookups sit below the call and go with it.
+    LuaBinding::ActorTablePusher pusher(L);
+    pusher.PushRawLevel();
+    const int levelType = lua_type(L, -1);
+    bool plain = levelType == LUA_TTABLE;
+    if (plain && lua_getmetatable(L, -1)) plain = false;
+    if (plain) {
+      lua_pushlstring(L, name.data(), name.size());
       lua_rawget(L, -2);
       if (lua_isfunction(L, -1)) {
         call.bFound = true;
-        LuaBinding::PushActorInstances(L, call.pOwn, call.pOther, 2);
+        pusher.Push(call.pOwn);
+        pusher.Push(call.pOther);
         lua_pushinteger(L, call.iFlags);
         call.iStatus = lua_pcall(L, 3, 0, 0);
         if (call.iStatus != 0) host->CheckError(call.iStatus);
-        lua_pop(L, 1);
-      } else {
-        lua_pop(L, 2);
       }
-    } else {
+    }
+    lua_settop(L, pusher.GetBase());
+    // A missing "Level": the function is unknown.
+    if (!plain && levelType != LUA_TNIL) {
       if (LuaPlus::detail::ProtectedCall(L, "Arvenne::GameServices::ScriptTriggerAction::DoTrigger", 0, 1,
                                          &RunScriptTrigger, &call) != 0)
         return false;

@@ -11,6 +11,7 @@
 
 #include "engine/core/array.h"
 #include "engine/core/bitfield.h"
+#include "engine/gameservices/actor.h"
 #include "engine/gameservices/component.h"
 #include "engine/gameservices/entity_holder.h"
 #include "racing/track/track_enums.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/core/log.h"
+#include "engine/core/value_tracker.h"
 #include "engine/gameservices/actor.h"
 #include "engine/math/matrix.h"
 #include "engine/physics/physics_material.h"
@@ -12,6 +13,7 @@
 #include "engine/reflection/member_makers.h"
 #include "racing/registration/racing_components.h"
 #include "racing/vehicle/tuning_members.h"
+#include "racing/vehicle/tyre_model_record.h"
 #include "racing/vehicle/vehicle_physic_editor.h"
 #include "racing/vehicle/vehicle_sdk.h"
 #include "racing/vehicle/world_physic.h"
@@ -155,7 +157,10 @@ Tz5PhysicWheel::Tz5PhysicWheel(GameServices::Actor& owner, GameServices::Creatio
   m_oSuspension.m_fProgressiveTarget = 10.0f;
 }
 
-Tz5PhysicWheel::~Tz5PhysicWheel() = default;
+Tz5PhysicWheel::~Tz5PhysicWheel() {
+  // The tracker must not sample a freed wheel.
+  if (m_bDebugCurves) DrawWheelDebugCurves(false);
+}
 
 const char* Tz5PhysicWheel::GetWheelName(int index) {
   return index >= 0 && index < 4 ? c_apWheelNames[index] : nullptr;
@@ -499,6 +504,51 @@ uint32_t Tz5PhysicWheel::GetHitMaterialMask(const PxVehicleRaycastHit& hit) {
   if (shape->GetKind() == Physics::Shape::E_HEIGHT_FIELD)
     if (const Physics::Material* material = shape->GetFaceMaterial(hit.m_uiFaceIndex)) return material->GetMask();
   return shape->GetFilterData().word1;
+}
+
+void Tz5PhysicWheel::DrawWheelDebugCurves(bool on) {
+  using Tracker = Core::ValueTracker;
+  Tracker* tracker = Tracker::GetInstance();
+  if (on == m_bDebugCurves || tracker == nullptr || !Tracker::IsValueTrackingEnabled()) return;
+  if (on) m_sTrackedGroup = GetOwner() != nullptr ? GetOwner()->GetName() : String("wheel");
+  const String& group = m_sTrackedGroup;
+  constexpr Tracker::E_TRACKED_FREQUENCY c_eEveryStep = Tracker::E_TRACKED_PHYSIC_STEP;
+  float* const own[] = {&m_oQueryResult.m_fSuspJounce,      &m_oQueryResult.m_fSuspJounceSpeed,
+                        &m_oQueryResult.m_fSuspSpringForce, &m_oQueryResult.m_fLongitudinalSlip,
+                        &m_oQueryResult.m_fLateralSlip,     &m_fRotationSpeed};
+  static const char* const s_apOwnNames[] = {"SuspJounce",        "SuspJounceSpeed", "SuspForce",
+                                             "Longitudinal Slip", "Lateral Slip",    "Rotation Speed"};
+  static const char* const s_apOutsideNames[] = {"Tire friction", "Normalized Tire Load", "Lateral Stiffness"};
+  if (on) {
+    tracker->CreateGroup(group, c_eEveryStep);
+    for (int i = 0; i < 6; ++i) tracker->AddVar(own[i], group, String(s_apOwnNames[i]), c_eEveryStep);
+    const uint32_t index = static_cast<uint32_t>(m_iWheelIndex);
+    if (m_pDrive != nullptr && m_iWheelIndex >= 0 && index < m_pDrive->m_wheelsDynData.m_uiNbActiveWheels) {
+      const PxVehicleTireData& tyre = m_pDrive->m_wheelsSimData.getTireData(index);
+      m_apTrackedOutside[0] = &m_pDrive->m_wheelsDynData.m_pStepResults[index].m_fTireFriction;
+      m_apTrackedOutside[1] = tyre.m_pUserData != nullptr
+                                  ? &static_cast<Tz5TyreModelRecord*>(tyre.m_pUserData)->m_fNormalisedLoad
+                                  : nullptr;
+      m_apTrackedOutside[2] = const_cast<float*>(&tyre.m_fLatStiffY);
+      for (int i = 0; i < 3; ++i)
+        if (m_apTrackedOutside[i] != nullptr)
+          tracker->AddVar(m_apTrackedOutside[i], group, String(s_apOutsideNames[i]), c_eEveryStep);
+    }
+  } else {
+    for (float* address : own) tracker->RemoveVar(address);
+    for (float*& address : m_apTrackedOutside) {
+      if (address != nullptr) tracker->RemoveVar(address);
+      address = nullptr;
+    }
+    // The group goes with its last channel (another car's wheel may share it).
+    for (const Core::TrackedGroup& existing : tracker->GetGroups(c_eEveryStep)) {
+      if (existing.m_sName == group.c_str() && existing.m_aVars.empty()) {
+        tracker->DestroyGroup(group, c_eEveryStep);
+        break;
+      }
+    }
+  }
+  m_bDebugCurves = on;
 }
 
 void Tz5PhysicWheel::RotateWheel(float angle) {

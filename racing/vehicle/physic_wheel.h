@@ -85,7 +85,12 @@ class Tz5PhysicWheel : public GameServices::Component {
   virtual void RotateWheel(float angle);
   virtual void OrientWheel(const Math::Vector3& angles, const Math::Matrix34& transform, float rotationSpeed) {}
   virtual void SetWheelPosition(const Math::Vector3& position);
-  virtual void DrawWheelDebugCurves() {}
+  // The wheel's live values as value-tracker channels (on) or no longer
+  // (off), in a group named after the wheel actor: its suspension, slips and
+  // rotation speed, and with a drive its tyre friction, normalised load and
+  // lateral stiffness.
+  virtual void DrawWheelDebugCurves(bool on);
+  bool IsDrawingDebugCurves() const { return m_bDebugCurves; }
   // No models yet: the visual radius equals the physical one.
   virtual void UpdateVisualRadius() { m_fVisualRadiusOffset = 0.0f; }
 
@@ -207,6 +212,11 @@ class Tz5PhysicWheel : public GameServices::Component {
   float m_fSpinAngle = 0.0f;
   PxVehicleDrive4W* m_pDrive = nullptr;
   TZ5VehicleSDK* m_pVehicle = nullptr;
+  // The tracker channels this wheel registered outside itself (the drive's
+  // and the vehicle's), to take down the same ones.
+  bool m_bDebugCurves = false;
+  float* m_apTrackedOutside[3] = {};
+  String m_sTrackedGroup;
 };
 
 }  // namespace Arvenne::Racing

@@ -90,12 +90,24 @@ bool Tz5VehiclePhysicEditor::IsEditingVehicle(const Component& component) const 
 
 // ---- cars --------------------------------------------------------------------------------
 
+namespace {
+
+// The tuner sees the telemetry of the selected car only.
+void ShowCarTelemetry(Actor* car, bool show) {
+  if (TZ5VehicleSDK* sdk = car != nullptr ? car->GetComponent<TZ5VehicleSDK>() : nullptr) sdk->ShowTelemetry(show);
+}
+
+}  // namespace
+
 void Tz5VehiclePhysicEditor::RegisterVehicle(Actor* car) {
   if (car == nullptr) return;
   for (Actor* known : m_aVehicles)
     if (known == car) return;
   m_aVehicles.push_back(car);
-  if (m_aVehicles.size() == 1) m_iSelected = 0;
+  if (m_aVehicles.size() == 1) {
+    m_iSelected = 0;
+    ShowCarTelemetry(car, true);
+  }
 }
 
 bool Tz5VehiclePhysicEditor::UnregisterVehicle(Actor* car) {
@@ -118,6 +130,8 @@ bool Tz5VehiclePhysicEditor::UnregisterVehicle(Actor* car) {
     --m_iSelected;
   if (count == 0) return true;
   if (m_iPreviousSelected == m_iSelected && !m_bForceCamera) return true;
+  ShowCarTelemetry(GetVehicle(m_iPreviousSelected), false);
+  ShowCarTelemetry(GetVehicle(m_iSelected), true);
   m_iPreviousSelected = m_iSelected;
   ++m_uiSelectionChanged;
   return true;

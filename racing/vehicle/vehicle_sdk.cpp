@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/core/value_tracker.h"
 #include "engine/gameservices/actor.h"
 #include "engine/reflection/member_makers.h"
 #include "racing/registration/racing_components.h"
@@ -396,7 +397,10 @@ TZ5VehicleSDK::TZ5VehicleSDK(GameServices::Actor& owner, GameServices::CreationD
   for (uint32_t g = 2; g < m_oGears.m_uiNbRatios; ++g) m_aGearRatios.push_back(m_oGears.m_afRatios[g]);
 }
 
-TZ5VehicleSDK::~TZ5VehicleSDK() = default;
+TZ5VehicleSDK::~TZ5VehicleSDK() {
+  // A car freed without being stopped leaves the tracker no channel into it.
+  if (m_iTelemetryMode == 2 && Core::ValueTracker::GetInstance() != nullptr) UnregisterTelemetry();
+}
 
 const char* TZ5VehicleSDK::GetWheelName(int index) {
   return index >= 0 && index < 4 ? c_apWheelNames[index] : nullptr;

@@ -330,6 +330,20 @@ class TZ5VehicleSDK : public GameServices::Component {
   float GetSteeringNoise() const { return m_fSteeringNoise; }
   Tz5SurfaceNoiseState& EditNoiseState(int wheel) { return m_aNoiseStates[wheel & 3]; }
 
+  // ---- telemetry (vehicle_sdk_telemetry.cpp) ----
+  // 0 off, 1 asked for, 2 publishing: the drive's and this component's live
+  // values are channels of the value tracker (sampled every physics step),
+  // and the controller and the wheels publish theirs. Ignored while value
+  // tracking is off. Without a drive, 2 is kept as asked for (1) until the
+  // next start or manage; mode 2 is always left before the drive goes.
+  virtual void SetTelemetryMode(int mode);
+  int GetTelemetryMode() const { return m_iTelemetryMode; }
+  // The tools' switch: shown publishes when there is a drive and the game is
+  // not in the editor, else asks for it.
+  void ShowTelemetry(bool show);
+  // The brake and handbrake torque of the last heat update (N·m).
+  float GetBrakeTorque(int wheel) const { return m_afBrakeTorque[wheel & 3]; }
+
  protected:
   Tz5EngineTemperatureModel m_oEngineTemperature;
   Tz5TemperatureModel m_aBrakeTemperatures[4];
@@ -465,6 +479,13 @@ class TZ5VehicleSDK : public GameServices::Component {
   // The rigid body component, when it is one.
   GameServices::RigidBody* GetRigidBody() const;
   Tz5VehicleStepLink* GetVehicleLink() const;
+  // The attached controller's own telemetry (its input filtering) on or off.
+  virtual void SwitchControllerTelemetry(void* controller, bool on);
+  // The tracker channels of the drive and this component, in their order.
+  void RegisterTelemetry();
+  void UnregisterTelemetry();
+  // The wheels' own channels: all four, or a bike's right-hand wheels.
+  void SwitchWheelTelemetry(bool on);
   // The friction table and its lookup from the world physic (or the neutral
   // 2 × 1 table without one). 0 or the table's first error.
   int BuildFrictionTable();
@@ -609,6 +630,7 @@ class TZ5VehicleSDK : public GameServices::Component {
   int m_iGearHold = 0;
   float m_fEngineHeat = 0.0f;
   float m_afBrakeHeat[4] = {};
+  float m_afBrakeTorque[4] = {};
   float m_afTyreHeat[4] = {};
   float m_afBurstValue[4] = {};
   float m_afVisualDeformation[4] = {};

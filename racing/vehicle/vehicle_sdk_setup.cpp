@@ -142,7 +142,7 @@ int TZ5VehicleSDK::Start(Game::GameContext& context) {
   m_fSubStep = 0.01f;
   m_fElapsed = 0.0f;
   m_fFuelUsed = 0.0f;
-  if (m_iTelemetryMode == 1 && !context.IsEditor()) m_iTelemetryMode = 2;
+  if (m_iTelemetryMode == 1 && !context.IsEditor()) SetTelemetryMode(2);
   // The drive applies gravity itself.
   if (body != nullptr) body->SetDisableGravity(true);
   m_pChassisActor->SetBodyFlag(Physics::Body::E_DISABLE_GRAVITY, true);
@@ -167,7 +167,8 @@ void TZ5VehicleSDK::ReleaseSetup() {
 }
 
 int TZ5VehicleSDK::Stop(Game::GameContext&) {
-  if (m_iTelemetryMode == 2) m_iTelemetryMode = 1;
+  // The tracker must hold no channel into the drive released below.
+  if (m_iTelemetryMode == 2) SetTelemetryMode(1);
   if (m_pDrive != nullptr) releaseDrive(m_pDrive);
   m_pDrive = nullptr;
   for (Tz5PhysicWheel* wheel : m_apWheels)
@@ -445,7 +446,8 @@ int TZ5VehicleSDK::InitializeVehicleSetup(PxVehicleDrive4W* drive) {
 }
 
 void TZ5VehicleSDK::RebuildVehicle() {
-  if (m_iTelemetryMode == 2) m_iTelemetryMode = 1;
+  // Published again from the new drive at the next manage.
+  if (m_iTelemetryMode == 2) SetTelemetryMode(1);
   if (m_pDrive == nullptr) return;
   releaseDrive(m_pDrive);
   m_pDrive = nullptr;

@@ -434,6 +434,7 @@ void TZ5VehicleSDK::UpdateHeating() {
       const float torque = (dyn.getAnalogInput(Dyn::eANALOG_INPUT_BRAKE) * m_afMaxBrakeTorque[i] +
                             dyn.getAnalogInput(Dyn::eANALOG_INPUT_HANDBRAKE) * m_afMaxHandbrakeTorque[i]) *
                            m_afTyreCondition[i];
+      m_afBrakeTorque[i] = torque;
       m_afBrakeHeat[i] = std::fabs(omega * torque);
       m_aBrakeTemperatures[i].UpdateTemperature(m_afBrakeHeat[i], m_fForwardSpeed, m_fSubStep);
     }
@@ -536,7 +537,7 @@ float TZ5VehicleSDK::GetSurfaceDragForce(float speed) {
 int TZ5VehicleSDK::Manage(Game::GameContext& context) {
   const int result = Component::Manage(context);
   if (context.IsEditor()) return result;
-  if (m_iTelemetryMode == 1) m_iTelemetryMode = 2;
+  if (m_iTelemetryMode == 1) SetTelemetryMode(2);
   UpdateWheelVisuals();
   m_fCollisionForce = 0.0f;
   float weighted[2] = {};

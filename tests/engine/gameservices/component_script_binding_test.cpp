@@ -161,6 +161,47 @@ TEST_F(ScriptBindingTest, ActorTablesAreCachedOnlyWhileTheCacheExists) {
   EXPECT_EQ(Run("assert(ActorInstances['" + std::to_string(car->GetUID()) + "'] ~= nil)"), "");
 }
 
+// UIDs use all 32 bits: actors on both sides of 2^31 get their cached
+// table, and a script that puts another table in the cache gets that one.
+TEST_F(ScriptBindingTest, PushesFollowTheCacheForEveryUid) {
+  ASSERT_EQ(Run("ActorInstances = {}"), "");
+  Actor* low = nullptr;
+  Actor* high = nullptr;
+  for (int i = 0; i < 64 && (low == nullptr || high == nullptr); ++i) {
+    Actor* actor = MakeActor("Car");
+    (actor->GetUID() > 0x7fffffffu ? high : low) = actor;
+  }
+  ASSERT_NE(low, nullptr);
+  ASSERT_NE(high, nullptr);
+  for (Actor* actor : {low, high}) {
+    const std::string entry = "ActorInstances['" + std::to_string(actor->GetUID()) + "']";
+    const int top = lua_gettop(L);
+    LuaBinding::PushActorInstances(L, actor, low, 2);
+    ASSERT_EQ(lua_gettop(L), top + 2);
+    lua_setglobal(L, "second");
+    lua_setglobal(L, "first");
+    LuaBinding::PushActorInstances(L, actor, nullptr, 2);
+    EXPECT_TRUE(lua_isnil(L, -1));
+    lua_pop(L, 1);
+    lua_setglobal(L, "again");
+    EXPECT_EQ(Run("assert(first == again and first == " + entry + " and first.__object ~= nil)"), "");
+    EXPECT_EQ(Run("assert(second == ActorInstances['" + std::to_string(low->GetUID()) + "'])"), "");
+    EXPECT_EQ(Run(entry + " = { replaced = true }"), "");
+    ASSERT_EQ(LuaBinding::PushActorInstance(L, actor), 1);
+    lua_setglobal(L, "replaced");
+    EXPECT_EQ(Run("assert(replaced.replaced and replaced == " + entry + ")"), "");
+    // A cache entry a script removed is built and cached anew.
+    EXPECT_EQ(Run(entry + " = nil"), "");
+    ASSERT_EQ(LuaBinding::PushActorInstance(L, actor), 1);
+    lua_setglobal(L, "fresh");
+    EXPECT_EQ(Run("assert(fresh ~= first and not fresh.replaced and fresh == " + entry + ")"), "");
+    EXPECT_EQ(lua_gettop(L), top);
+  }
+  const std::string entry = "ActorInstances['" + std::to_string(high->GetUID()) + "']";
+  Factory().DestroyActor(high, true);
+  EXPECT_EQ(Run("assert(" + entry + " == nil and fresh.__object == nil)"), "");
+}
+
 TEST(ScriptBindingWithoutHostTest, RegistrationWarnsAndPublishesNothing) {
   ASSERT_EQ(ObjectFactory::CreateInstance(), 0);
   LogCapture log;

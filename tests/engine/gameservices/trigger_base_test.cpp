@@ -211,6 +211,51 @@ TEST_F(TriggerFixture, EachCrossingGivesOneEnterAndOneLeave) {
   }
 }
 
+// Many actors in one box: every one that leaves gives its exit, in registry
+// order, however many others are inside.
+TEST_F(TriggerFixture, EveryActorInsideGivesItsExit) {
+  RecordingAction* action = nullptr;
+  TriggerBase* trigger = MakeTrigger("Box", &action);
+  std::vector<Actor*> cars;
+  for (int i = 0; i < 70; ++i) cars.push_back(MakeCar(("Car" + std::to_string(i)).c_str(), {0, 0, 0}));
+  trigger->Manage(m_oContext);
+  ASSERT_EQ(action->m_aCalls.size(), cars.size());
+  EXPECT_EQ(trigger->GetInsideCount(), 70);
+  action->m_aCalls.clear();
+  // Every third one leaves, then the rest.
+  std::vector<std::string> expected;
+  for (int i = 0; i < 70; i += 3) {
+    Move(cars[i], {10, 0, 0});
+    expected.push_back("Car" + std::to_string(i) + " 4");
+  }
+  trigger->Manage(m_oContext);
+  for (int i = 0; i < 70; ++i) {
+    if (i % 3 == 0) continue;
+    Move(cars[i], {0, -10, 0});
+    expected.push_back("Car" + std::to_string(i) + " 4");
+  }
+  trigger->Manage(m_oContext);
+  trigger->Manage(m_oContext);
+  EXPECT_EQ(action->m_aCalls, expected);
+  EXPECT_EQ(trigger->GetInsideCount(), 0);
+}
+
+// The volume is the trigger's at each test: an action that moves its own
+// trigger and recomputes it changes what the rest of the walk finds.
+TEST_F(TriggerFixture, AnActionThatMovesItsTriggerChangesTheRestOfTheWalk) {
+  RecordingAction* action = nullptr;
+  TriggerBase* trigger = MakeTrigger("Box", &action);
+  MakeCar("Near", {0, 0, 0});
+  MakeCar("Far", {10, 0, 0});
+  action->m_fnOnCall = [trigger](Actor* actor) {
+    if (actor->GetName() != String("Near")) return;
+    Move(trigger->GetOwner(), {10, 0, 0}, {2, 2, 2});
+    trigger->ComputeTriggerMatrix();
+  };
+  trigger->Manage(m_oContext);
+  EXPECT_EQ(action->m_aCalls, (std::vector<std::string>{"Near 1", "Far 1"}));
+}
+
 TEST_F(TriggerFixture, CounterMaskFlagsAndSwitchesDecideWhatFires) {
   const struct {
     const char* name;
@@ -335,6 +380,32 @@ TEST_F(TriggerFixture, TheScriptActionCallsTheLevelFunction) {
     Factory().DestroyActor(car, true);
     Factory().DestroyActor(gate, true);
   }
+}
+
+// The function gets the actors' cached tables, the same each call; a
+// "Level" behind a metatable is read through it.
+TEST_F(TriggerFixture, TheScriptActionPassesTheCachedActorTables) {
+  ASSERT_EQ(Run("seen = {} Level = { OnGate = function(own, other, flags) seen[#seen + 1] = { own, other, flags } end }"),
+            "");
+  Actor* gate = Place("Gate", {0, 0, 0});
+  auto* action = Add<ScriptTriggerAction>(gate);
+  action->SetScriptFunction("OnGate");
+  Actor* car = MakeCar("Car", {0, 0, 0});
+  const int top = lua_gettop(L);
+  EXPECT_TRUE(action->DoTrigger(car, nullptr, TriggerBase::E_FLAG_ENTER));
+  EXPECT_TRUE(action->DoTrigger(car, nullptr, TriggerBase::E_FLAG_INSIDE));
+  ASSERT_EQ(Run("Level = setmetatable({}, { __index = { OnGate = Level.OnGate } })"), "");
+  EXPECT_TRUE(action->DoTrigger(car, nullptr, TriggerBase::E_FLAG_EXIT));
+  EXPECT_EQ(lua_gettop(L), top);
+  const std::string gateEntry = "ActorInstances['" + std::to_string(gate->GetUID()) + "']";
+  const std::string carEntry = "ActorInstances['" + std::to_string(car->GetUID()) + "']";
+  EXPECT_EQ(Run("assert(#seen == 3)"
+                "for i = 1, 3 do "
+                "  assert(seen[i][1] == " + gateEntry + " and seen[i][2] == " + carEntry + ") "
+                "  assert(seen[i][3] == ({ 1, 2, 4 })[i]) "
+                "end "
+                "assert(seen[1][1] == ObjectFactory.GetActor('Gate') and seen[1][2]:GetName() == 'Car')"),
+            "");
 }
 
 // A level script that is no table, a cache that is no table: logged errors,

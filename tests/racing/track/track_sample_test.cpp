@@ -23,22 +23,13 @@
 #include "racing/track/track_route.h"
 #include "racing/track/track_spline.h"
 #include "tests/engine/game/engine_fixture.h"
+#include "tests/racing/track/racing_engine.h"
 
 namespace Arvenne::Racing::Test {
 namespace {
 
 using GameServices::Actor;
 using GameServices::ObjectFactory;
-
-// An engine that knows the racing components, as the racing framework's
-// engine does.
-class RacingEngine : public Game::GameEngine {
- public:
-  void RegisterComponents(GameServices::ObjectFactory* factory) override {
-    GameEngine::RegisterComponents(factory);
-    RegisterRacingComponents(factory);
-  }
-};
 
 class TrackSampleTest : public EngineFixture::EngineTest, public testing::WithParamInterface<const char*> {
  protected:
