@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "engine/core/log.h"
+#include "engine/reflection/class_registry.h"
+#include "racing/controls/driving_aids.h"
 
 namespace Arvenne::Racing {
 namespace {
@@ -38,6 +40,17 @@ Array<RacingComponents::Entry> RacingComponents::GetEntries() {
 void RegisterRacingComponents(GameServices::ObjectFactory* factory) {
   if (factory == nullptr) return;
   for (const RacingComponents::Entry& entry : RacingComponents::GetEntries()) entry.pfnRegister(factory);
+  if (!Core::ClassRegistry::IsNull()) {
+    const int result = RegisterRacingClasses(true);
+    if (result != 0)
+      QV_LOG_ERROR(Core::LOG_GAME, "Arvenne::Racing::RegisterRacingComponents",
+                   "The class registry refused the racing classes (0x%x)", static_cast<unsigned>(result));
+  }
+}
+
+int RegisterRacingClasses(bool registering) {
+  if (Core::ClassRegistry::IsNull()) return 0x10000;
+  return TZ5VehicleDrivingAids::RegisterClass(registering);
 }
 
 }  // namespace Arvenne::Racing

@@ -34,7 +34,15 @@ class RacingComponents {
 };
 
 // Registers every listed class with the factory; null registers nothing.
+// The classes made through the class registry are registered with it too,
+// when there is one.
 void RegisterRacingComponents(GameServices::ObjectFactory* factory);
+
+// The racing framework's classes that are made by type through the class
+// registry (the driving aids, which the game may stand its own class in for):
+// registered (a class the registry knows already counts as done) or removed.
+// 0, the first failure, or 0x10000 without a registry.
+int RegisterRacingClasses(bool registering);
 
 }  // namespace Arvenne::Racing
 

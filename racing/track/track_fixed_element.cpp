@@ -85,7 +85,10 @@ int Tz5TrackFixedElement::Start(Game::GameContext& context) {
   if (IsEditor(context)) return 0;
   Tz5SplineTrackPart* part = GetSplineTrackPart();
   Tz5TrackManager* manager = Tz5TrackManager::GetInstance();
-  if (part != nullptr && manager != nullptr) m_iMarkerId = manager->AddMarker(part, m_fDistance);
+  if (part != nullptr && manager != nullptr) {
+    m_iMarkerId = manager->AddMarker(part, m_fDistance);
+    m_pMarkerManager = manager;
+  }
   return 0;
 }
 
@@ -94,8 +97,9 @@ int Tz5TrackFixedElement::Stop(Game::GameContext& context) {
   if (result != 0) return result;
   if (IsEditor(context)) return 0;
   Tz5TrackManager* manager = Tz5TrackManager::GetInstance();
-  if (m_iMarkerId >= 0 && manager != nullptr) manager->RemoveMarker(m_iMarkerId);
+  if (m_iMarkerId >= 0 && manager != nullptr && manager == m_pMarkerManager) manager->RemoveMarker(m_iMarkerId);
   m_iMarkerId = -1;
+  m_pMarkerManager = nullptr;
   return 0;
 }
 

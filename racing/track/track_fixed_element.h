@@ -16,6 +16,7 @@
 namespace Arvenne::Racing {
 
 class Tz5SplineTrackPart;
+class Tz5TrackManager;
 
 class Tz5TrackFixedElement : public GameServices::PreviewableCamera {
   QV_MEMBER_REGISTRY(Tz5TrackFixedElement);
@@ -58,6 +59,9 @@ class Tz5TrackFixedElement : public GameServices::PreviewableCamera {
   static bool IsEditor(const Game::GameContext& context);
 
   int32_t m_iMarkerId = -1;
+  // The manager that holds the marker: a level's element may stop after
+  // the next level's manager has started, and must not remove its marker.
+  Tz5TrackManager* m_pMarkerManager = nullptr;
   GameServices::EntityProperty m_oSplineTrackPart;
   float m_fDistance = 0.0f;
   // The icon's texture, loaded by the editor's resource loaders; the path

@@ -148,7 +148,7 @@ void Tz5TrackManager::ReleaseFollower(int32_t index) {
   follower->m_aChildren.clear();
   const int32_t linked = follower->m_iLinkedFollower;
   follower->m_iLinkedFollower = -1;
-  if (linked != index) ReleaseFollower(linked);
+  // The slot is emptied first: a chain of links leading back here ends.
   m_aFollowers[index] = nullptr;
   // The slot may go to another follower: nothing may still link to it.
   for (Tz5TrackFollower* other : m_aFollowers)
@@ -156,6 +156,7 @@ void Tz5TrackManager::ReleaseFollower(int32_t index) {
   for (Tz5TrackTarget* target : m_aTargets)
     if (target != nullptr && target->m_iLinkedFollower == index) target->m_iLinkedFollower = -1;
   if (index < m_iFirstFreeFollower) m_iFirstFreeFollower = index;
+  ReleaseFollower(linked);
   // A listener may release the follower it is told about during its move:
   // the move ends, then deletes the record.
   if (follower->m_iMoveDepth > 0)
@@ -323,19 +324,22 @@ Tz5TrackManager::CrossingResult Tz5TrackManager::CrossBackward(Tz5TrackCursor& c
   if (kind != E_TRACK_SPLINE) cursor.PathToTrack(kind);
   cursor.RebuildElementList(E_ELEMENTS_ALL_PASSED);
   if (follower == nullptr) return CrossingResult::E_CROSSED;
-  if (!FireFollowerElementEvents(follower, index, notify)) return CrossingResult::E_GONE;
 
+  // The nodes left and entered, kept apart from the context before any
+  // listener runs: a listener may move followers with the same context.
+  Tz5TrackNodeArray passed;
+  Tz5TrackNodeArray entered;
   if (notify) {
-    Tz5TrackNodeArray& entered = context.m_aForwardEntered;
-    entered.clear();
+    passed = context.m_aBackwardPassed;
     entered.push_back(next);
     for (const Tz5TrackNodeArray* from : {&context.m_aBackwardNeighbours, &context.m_aBackwardReentered})
       for (Tz5TrackNode* node : *from)
         if (node != next && Contains(node->m_aLastLeaves, next)) CollectAncestors(next, node, entered);
-    if (!FireFollowerPartEvents(follower, index, context.m_aBackwardPassed, entered, E_PART_LEFT_AT_START,
-                                E_PART_PASSED_AGAIN_BACKWARD, E_PART_ENTERED_AT_END))
-      return CrossingResult::E_GONE;
   }
+  if (!FireFollowerElementEvents(follower, index, notify)) return CrossingResult::E_GONE;
+  if (notify && !FireFollowerPartEvents(follower, index, passed, entered, E_PART_LEFT_AT_START,
+                                        E_PART_PASSED_AGAIN_BACKWARD, E_PART_ENTERED_AT_END))
+    return CrossingResult::E_GONE;
   // A part of no length holds the move at its end: crossing it again and
   // again would never end (a looping part of no length).
   if (!(length > 0.0f)) {
@@ -376,18 +380,19 @@ Tz5TrackManager::CrossingResult Tz5TrackManager::CrossForward(Tz5TrackCursor& cu
 
   cursor.RebuildElementList(E_ELEMENTS_NONE_PASSED);
   if (follower == nullptr) return CrossingResult::E_CROSSED;
-  if (!FireFollowerElementEvents(follower, index, notify)) return CrossingResult::E_GONE;
 
+  Tz5TrackNodeArray passed;
+  Tz5TrackNodeArray entered;
   if (notify) {
-    Tz5TrackNodeArray& entered = context.m_aForwardEntered;
-    entered.clear();
+    passed = context.m_aForwardPassed;
     entered.push_back(next);
     for (Tz5TrackNode* neighbour : context.m_aForwardNeighbours)
       if (neighbour != next && Contains(neighbour->m_aFirstLeaves, next)) CollectAncestors(next, neighbour, entered);
-    if (!FireFollowerPartEvents(follower, index, context.m_aForwardPassed, entered, E_PART_LEFT_AT_END,
-                                E_PART_PASSED_AGAIN_FORWARD, E_PART_ENTERED_AT_START))
-      return CrossingResult::E_GONE;
   }
+  if (!FireFollowerElementEvents(follower, index, notify)) return CrossingResult::E_GONE;
+  if (notify && !FireFollowerPartEvents(follower, index, passed, entered, E_PART_LEFT_AT_END,
+                                        E_PART_PASSED_AGAIN_FORWARD, E_PART_ENTERED_AT_START))
+    return CrossingResult::E_GONE;
   if (!(cursor.GetCurrentLength(kind) > 0.0f)) {
     cursor.ClampAtStart(kind);
     return CrossingResult::E_CLAMPED;
@@ -511,10 +516,8 @@ bool Tz5TrackManager::FireFollowerElementEvents(Tz5TrackFollower* follower, int3
 bool Tz5TrackManager::FireFollowerPartEvents(Tz5TrackFollower* follower, int32_t index,
                                              const Tz5TrackNodeArray& passed, const Tz5TrackNodeArray& entered,
                                              int leftCode, int reenteredCode, int enteredCode) {
-  // Listeners may move followers with the same context: its arrays are
-  // copied before the first call.
-  const Tz5TrackNodeArray left(passed);
-  const Tz5TrackNodeArray came(entered);
+  const Tz5TrackNodeArray& left = passed;
+  const Tz5TrackNodeArray& came = entered;
   for (const Tz5TrackNode* node : left) {
     NotifyFollowerPart(node->m_pPart, Contains(came, node) ? reenteredCode : leftCode, index);
     if (follower->m_bReleasePending) return false;

@@ -22,6 +22,8 @@
 #include "engine/physics/physics_scene.h"
 #include "engine/physics/physics_shape.h"
 #include "engine/reflection/member_makers.h"
+#include "racing/controls/controller.h"
+#include "racing/controls/input_filter.h"
 #include "racing/registration/racing_components.h"
 #include "racing/vehicle/physic_wheel.h"
 #include "racing/vehicle/tyre_force_model.h"
@@ -115,6 +117,8 @@ int Tz5Vehicle::PostObjectInit(GameServices::CreationDesc& desc) {
   m_pCarac = owner->GetComponent<Tz5VehicleCarac>();
   m_pSDK = owner->GetComponent<TZ5VehicleSDK>();
   m_pRigidBody = owner->GetComponent<GameServices::RigidBody>();
+  m_pVirtualController = owner->GetComponent<Tz5VirtualController>();
+  m_pHumanController = owner->GetComponent<Tz5HumanController>();
   if (m_pRigidBody == nullptr) {
     QV_LOG_ERROR(Core::LOG_COMMON, "Tz5Vehicle::PostObjectInit", "Vehicle %s has no RigidBody", NameOf(owner));
     return 0x10000;
@@ -746,11 +750,25 @@ void Tz5Vehicle::UpdateSteeringSmoothing() {
     m_fSmoothedSteering = std::max(m_fSmoothedSteering - dt, target);
 }
 
-float Tz5Vehicle::ComputeSteeringTorque(void* controller) {
-  // The torque follows the controller's steering, which no controller of
-  // this build reports yet: without one there is no torque.
-  (void)controller;
-  return 0.0f;
+float Tz5Vehicle::ComputeSteeringTorque(Tz5InputFilter* controller) {
+  if (controller == nullptr || m_pSDK == nullptr) return 0.0f;
+  float steering = 0.0f;
+  const Tz5InputSource* source = m_pVirtualController != nullptr ? m_pVirtualController->GetInputSource() : nullptr;
+  if (GetControl() == E_CONTROL_AI && source != nullptr) {
+    steering = controller->GetSourceSteer(*source);
+  } else {
+    // The filter's last output for the player: asking it for a new value
+    // would step its rate limiter a second time in the same physics step.
+    steering = controller->GetLastSteer(m_uiLocalPlayer);
+  }
+  SteeringTorqueSpeeds window;
+  window.m_fBias = m_pSDK->GetTorqueFactorSpeedBias();
+  window.m_fFull = m_pSDK->GetTorqueFactorSpeedFull();
+  window.m_fDecline = m_pSDK->GetTorqueFactorSpeedDecline();
+  window.m_fOff = m_pSDK->GetTorqueFactorSpeedOff();
+  window.m_fFactor = m_pSDK->GetTorqueFactor();
+  return SteeringTorque(steering, m_pSDK->GetForwardSpeed(), m_pSDK->GetCurrentGear(), m_pSDK->GetLoadPercentage(),
+                        window);
 }
 
 float Tz5Vehicle::SteeringTorqueWindow(float speed, const SteeringTorqueSpeeds& w) {

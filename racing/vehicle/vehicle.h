@@ -43,8 +43,11 @@ class RigidBody;
 
 namespace Arvenne::Racing {
 
+class Tz5HumanController;
+class Tz5InputFilter;
 class Tz5Vehicle;
 class Tz5VehicleCarac;
+class Tz5VirtualController;
 
 // What a listener receives: the group first, then the group's own fields
 // (group 1, state change: the state index and its new value).
@@ -191,10 +194,10 @@ class Tz5Vehicle : public GameServices::Component, public Tz5VehicleStepLink {
   virtual bool IsSnapshotFlag() const { return false; }
   virtual Math::Vector3 GetChassisWorldPosition() const;
   PxVehicleComputeTireForce GetTyreForceFunction() const override { return GetTyreForceFunctionStatic(); }
-  // `controller` is the car's controller (none in this build: 0).
-  float ComputeSteeringTorque(void* controller) override;
-  void OnDriveStep(void* controller) override {}
-  void OnVehicleInAir(void* controller, Physics::Actor* chassis) override {}
+  // `controller` is the input filter of the car's drive component.
+  float ComputeSteeringTorque(Tz5InputFilter* controller) override;
+  void OnDriveStep(Tz5InputFilter* controller) override {}
+  void OnVehicleInAir(Tz5InputFilter* controller, Physics::Actor* chassis) override {}
   virtual Math::Vector3 GetForwardAxis() const;
   virtual Math::Vector3 GetUpAxis() const;
   virtual void SetControl(Control control);
@@ -244,6 +247,7 @@ class Tz5Vehicle : public GameServices::Component, public Tz5VehicleStepLink {
   void SetSteeringInput(float input) { m_fSteeringInput = input; }
   float GetSteeringInput() const { return m_fSteeringInput; }
   void SetSteeringReset(bool reset) { m_uiSteeringReset = reset ? 1 : 0; }
+  bool GetSteeringReset() const { return m_uiSteeringReset != 0; }
   float GetSteeringAngle() const { return m_fSteeringAngle; }
   float GetSmoothedSteering() const { return m_fSmoothedSteering; }
   void SetExtraHandicap(float handicap) { m_fExtraHandicap = handicap; }
@@ -272,6 +276,9 @@ class Tz5Vehicle : public GameServices::Component, public Tz5VehicleStepLink {
   GameServices::RigidBody* GetRigidBody() const { return m_pRigidBody; }
   TZ5VehicleSDK* GetVehicleSDK() const { return m_pSDK; }
   Tz5VehicleCarac* GetCarac() const { return m_pCarac; }
+  // The controllers of the car's actor; null when it has none.
+  Tz5VirtualController* GetVirtualController() const { return m_pVirtualController; }
+  Tz5HumanController* GetHumanController() const { return m_pHumanController; }
 
  protected:
   // Property accessors.
@@ -345,6 +352,8 @@ class Tz5Vehicle : public GameServices::Component, public Tz5VehicleStepLink {
   GameServices::RigidBody* m_pRigidBody = nullptr;
   TZ5VehicleSDK* m_pSDK = nullptr;
   Tz5VehicleCarac* m_pCarac = nullptr;
+  Tz5VirtualController* m_pVirtualController = nullptr;
+  Tz5HumanController* m_pHumanController = nullptr;
 
   Tz5VehicleListener* m_apListeners[c_iListenerGroups][c_iListenerSlots] = {};
 

@@ -7,9 +7,12 @@
 #include "engine/core/value_tracker.h"
 #include "engine/gameservices/actor.h"
 #include "engine/reflection/member_makers.h"
+#include "racing/controls/driving_aids.h"
+#include "racing/controls/input_filter.h"
 #include "racing/registration/racing_components.h"
 #include "racing/vehicle/physic_wheel.h"
 #include "racing/vehicle/tuning_members.h"
+#include "racing/vehicle/vehicle.h"
 #include "racing/vehicle/vehicle_drive_binding.h"
 #include "racing/vehicle/vehicle_physic_editor.h"
 #include "racing/vehicledrive/vehicle_drive4w.h"
@@ -395,11 +398,50 @@ TZ5VehicleSDK::TZ5VehicleSDK(GameServices::Actor& owner, GameServices::CreationD
   m_fFuel = m_fFuelTank;
   // The forward-ratio list mirrors the block.
   for (uint32_t g = 2; g < m_oGears.m_uiNbRatios; ++g) m_aGearRatios.push_back(m_oGears.m_afRatios[g]);
+  m_xDrivingAids = TZ5VehicleDrivingAids::Create();
+  m_xDrivingAids->SetOwner(this);
+  m_xDrivingAids->SetStabilityHelp(0, 0);
 }
 
 TZ5VehicleSDK::~TZ5VehicleSDK() {
   // A car freed without being stopped leaves the tracker no channel into it.
   if (m_iTelemetryMode == 2 && Core::ValueTracker::GetInstance() != nullptr) UnregisterTelemetry();
+  // The aids may outlive the component in another holder's hands.
+  if (m_xDrivingAids) m_xDrivingAids->SetOwner(nullptr);
+  // The filter outlives the car: it must not keep pointing at it.
+  if (m_pController != nullptr) {
+    if (m_iTelemetryMode == 2) SwitchControllerTelemetry(m_pController, false);
+    m_pController->ClearTarget(this);
+  }
+}
+
+void TZ5VehicleSDK::SetDrivingAids(TZ5VehicleDrivingAids* aids) {
+  if (aids == nullptr || aids == m_xDrivingAids.Get()) return;
+  m_xDrivingAids->SetOwner(nullptr);
+  m_xDrivingAids = aids;
+  aids->SetOwner(this);
+}
+
+Tz5Vehicle* TZ5VehicleSDK::GetRacingVehicle() const { return dynamic_cast<Tz5Vehicle*>(m_pVehicle); }
+
+void TZ5VehicleSDK::SetUseShiftTime(bool use) {
+  m_oGears.m_uiUseSwitchTime = use ? 1u : 0u;
+  ApplyGearboxData();
+}
+
+void TZ5VehicleSDK::SetController(Tz5InputFilter* controller) {
+  if (m_iTelemetryMode == 2) {
+    if (m_pController != nullptr) SwitchControllerTelemetry(m_pController, false);
+    if (controller != nullptr) SwitchControllerTelemetry(controller, true);
+  }
+  if (controller != nullptr) {
+    if (const Tz5Vehicle* vehicle = dynamic_cast<const Tz5Vehicle*>(m_pVehicle)) {
+      // A network session would bind player 0 (each machine drives its one
+      // car); sessions do not exist in this build.
+      controller->SetTarget(this, vehicle->GetLocalPlayerIndex());
+    }
+  }
+  m_pController = controller;
 }
 
 const char* TZ5VehicleSDK::GetWheelName(int index) {
@@ -751,7 +793,7 @@ void TZ5VehicleSDK::SetSteerSpeedCurveProperty(const Array<Math::Vector2>& point
 
 void TZ5VehicleSDK::SetAutomaticGearbox(bool automatic) {
   m_bAutomaticGearbox = automatic;
-  if (m_pDrive != nullptr) m_pDrive->m_driveDynData.m_uiUseAutoGears = automatic ? 1 : 0;
+  m_xDrivingAids->SetManualGearbox(!automatic);
 }
 
 void TZ5VehicleSDK::LockInNeutral(bool lock) {
@@ -767,7 +809,7 @@ void TZ5VehicleSDK::LockInNeutral(bool lock) {
     return;
   }
   if (m_bAutomaticGearbox) toNeutral();
-  dyn.m_uiUseAutoGears = m_bAutomaticGearbox ? 1 : 0;
+  m_xDrivingAids->SetManualGearbox(!m_bAutomaticGearbox);
 }
 
 void TZ5VehicleSDK::SetBoostActive(bool active) {
@@ -921,17 +963,13 @@ void TZ5VehicleSDK::NormalizeSteerCurve(Array<Math::Vector2>& curve) {
 }
 
 void TZ5VehicleSDK::GetDefaultSteerCurve(Array<Math::Vector2>& out) {
-  out.clear();
-  for (const auto& p : {Math::Vector2(0.0f, 1.0f), Math::Vector2(0.25f, 0.35f), Math::Vector2(0.5f, 0.25f),
-                        Math::Vector2(0.75f, 0.2f), Math::Vector2(1.0f, 0.1f)})
-    out.push_back(p);
+  Tz5InputFilter defaults;
+  out = defaults.GetSteerCurve(nullptr);
 }
 
 void TZ5VehicleSDK::GetDefaultSteerSpeedCurve(Array<Math::Vector2>& out) {
-  out.clear();
-  for (const auto& p : {Math::Vector2(0.0f, 1.0f), Math::Vector2(0.25f, 0.5f), Math::Vector2(0.5f, 0.4f),
-                        Math::Vector2(0.75f, 0.3f), Math::Vector2(1.0f, 0.2f)})
-    out.push_back(p);
+  Tz5InputFilter defaults;
+  out = defaults.GetSteerSpeedCurve(nullptr);
 }
 
 void TZ5VehicleSDK::FillDefaultSteerCurves() {

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "engine/core/array.h"
+#include "engine/core/intrusive.h"
 #include "engine/core/random.h"
 #include "engine/core/string.h"
 #include "engine/core/string_enumeration.h"
@@ -42,8 +43,11 @@ namespace Arvenne::Racing {
 
 class PxVehicleDrive4W;
 class PxVehicleDriveHooks;
+class TZ5VehicleDrivingAids;
+class Tz5Vehicle;
 class PxVehicleTireFrictionTable;
 class Tz5ChassisBody;
+class Tz5InputFilter;
 class Tz5PhysicWheel;
 class Tz5TyreGrip;
 class Tz5WheelRaySource;
@@ -55,11 +59,11 @@ class Tz5VehicleStepLink {
  public:
   virtual ~Tz5VehicleStepLink() = default;
   // Self-aligning torque fed back to the steering, while a wheel touches.
-  virtual float ComputeSteeringTorque(void* /*controller*/) { return 0.0f; }
+  virtual float ComputeSteeringTorque(Tz5InputFilter* /*controller*/) { return 0.0f; }
   // Every sub-step with no wheel on the ground.
-  virtual void OnVehicleInAir(void* /*controller*/, Physics::Actor* /*chassis*/) {}
+  virtual void OnVehicleInAir(Tz5InputFilter* /*controller*/, Physics::Actor* /*chassis*/) {}
   // First thing of every drive update.
-  virtual void OnDriveStep(void* /*controller*/) {}
+  virtual void OnDriveStep(Tz5InputFilter* /*controller*/) {}
   // The tyre model the drive uses; null keeps the drive's own.
   virtual PxVehicleComputeTireForce GetTyreForceFunction() const { return nullptr; }
 };
@@ -281,6 +285,28 @@ class TZ5VehicleSDK : public GameServices::Component {
     if (index >= 0 && index < 4) m_apWheels[index] = wheel;
   }
 
+  // ---- the controller link ----
+  // Attaches an input filter (null detaches): the filter's slot of the car's
+  // player is bound to this component; with the telemetry panel on, the
+  // old filter's debug values go and the new one's come.
+  void SetController(Tz5InputFilter* controller);
+  Tz5InputFilter* GetController() const { return m_pController; }
+  // What the steering filter reads of the car (its physics file's overrides).
+  bool IsSteerCurveOverridden() const { return m_bOverrideSteerCurve; }
+  const Array<Math::Vector2>& GetSteerCurveOverride() const { return m_aSteerCurve; }
+  bool IsSteerSpeedCurveOverridden() const { return m_bOverrideSteerSpeedCurve; }
+  const Array<Math::Vector2>& GetSteerSpeedCurveOverride() const { return m_aSteerSpeedCurve; }
+  float GetMaxSpeedOverrideKmh() const { return m_fMaxSpeedOverrideKmh; }
+  float GetSteerSpeedLimitIncreaseOverride() const { return m_fSteerSpeedLimitIncrease; }
+  float GetSteerSpeedLimitDecreaseOverride() const { return m_fSteerSpeedLimitDecrease; }
+  float GetCounterSteerSpeedLimitOverride() const { return m_fCounterSteerSpeedLimit; }
+  // The speeds (m/s) and factor of the steering torque's window.
+  float GetTorqueFactor() const { return m_fTorqueFactor; }
+  float GetTorqueFactorSpeedBias() const { return m_fTorqueFactorSpeedBias; }
+  float GetTorqueFactorSpeedFull() const { return m_fTorqueFactorSpeedFull; }
+  float GetTorqueFactorSpeedDecline() const { return m_fTorqueFactorSpeedDecline; }
+  float GetTorqueFactorSpeedOff() const { return m_fTorqueFactorSpeedOff; }
+
   // ---- run-time switches ----
   void SetAutomaticGearbox(bool automatic);
   bool GetAutomaticGearbox() const { return m_bAutomaticGearbox; }
@@ -351,8 +377,33 @@ class TZ5VehicleSDK : public GameServices::Component {
   Tz5SurfaceNoiseState m_aNoiseStates[4];
   float m_fNoiseDistance = 0.0f;  // m travelled, signed, for the noise cells
   float m_fSteeringNoise = 0.0f;
+  Core::StrongPtr<TZ5VehicleDrivingAids> m_xDrivingAids;
 
  public:
+  // ---- driving aids and what they and the force feedback read ----
+  // Owned; made with the component, never null afterwards.
+  TZ5VehicleDrivingAids* GetDrivingAids() const { return m_xDrivingAids.Get(); }
+  // Puts other aids in place (the component holds a reference and becomes
+  // their owner); null is refused, the component always has aids.
+  void SetDrivingAids(TZ5VehicleDrivingAids* aids);
+  // The racing vehicle of the actor (null before PostObjectInit).
+  Tz5Vehicle* GetRacingVehicle() const;
+  float GetClutchedPenaltyTime() const { return m_fClutchedPenaltyTime; }
+  float GetSemiAutoLatency() const { return m_fSemiAutoLatency; }
+  float GetGravity() const { return m_fGravity; }
+  float GetExtraGravity() const { return m_fExtraGravity; }
+  float GetChassisMass() const { return m_fChassisMass; }
+  // The gears record's use of its shift times, re-applied to the drive.
+  void SetUseShiftTime(bool use);
+  // The two force-feedback factors of a wheel's record (speed, load); the
+  // model reads the front left wheel's.
+  float GetForceFeedbackSpeedFactor(int wheel) const { return m_afWheelValues[wheel & 3][0]; }
+  float GetForceFeedbackLoadFactor(int wheel) const { return m_afWheelValues[wheel & 3][1]; }
+  void SetForceFeedbackFactors(int wheel, float speed, float load) {
+    m_afWheelValues[wheel & 3][0] = speed;
+    m_afWheelValues[wheel & 3][1] = load;
+  }
+
   // ---- steering override curves ----
   // Sorted by x, x and y in [0, 1], at least two points, first x 0, last x 1.
   static void NormalizeSteerCurve(Array<Math::Vector2>& curve);
@@ -480,7 +531,7 @@ class TZ5VehicleSDK : public GameServices::Component {
   GameServices::RigidBody* GetRigidBody() const;
   Tz5VehicleStepLink* GetVehicleLink() const;
   // The attached controller's own telemetry (its input filtering) on or off.
-  virtual void SwitchControllerTelemetry(void* controller, bool on);
+  virtual void SwitchControllerTelemetry(Tz5InputFilter* controller, bool on);
   // The tracker channels of the drive and this component, in their order.
   void RegisterTelemetry();
   void UnregisterTelemetry();
@@ -499,7 +550,7 @@ class TZ5VehicleSDK : public GameServices::Component {
   GameServices::Actor* m_apWheelActors[4] = {};
   GameServices::Component* m_pRigidBody = nullptr;
   GameServices::Component* m_pVehicle = nullptr;
-  void* m_pController = nullptr;  // the controller link; none until controllers exist
+  Tz5InputFilter* m_pController = nullptr;  // not owned: the game's device filtering owns the filters
   Math::Vector3 m_vChassisInertia{1.51f, 0.39f, 1.55f};
   PxVehicleDrive4W* m_pDrive = nullptr;
   PxVehicleWheelQueryResult m_aWheelResults[4];

@@ -14,6 +14,7 @@
 #include "engine/gameservices/physics/rigid_body.h"
 #include "engine/physics/physics_actor.h"
 #include "engine/physics/physics_material.h"
+#include "racing/controls/driving_aids.h"
 #include "racing/vehicle/physic_wheel.h"
 #include "racing/vehicle/tyre_grip.h"
 #include "racing/vehicle/vehicle_drive_binding.h"
@@ -79,6 +80,7 @@ int TZ5VehicleSDK::Start(Game::GameContext& context) {
     m_apWheels[i] = m_apWheelActors[i] != nullptr ? m_apWheelActors[i]->GetComponent<Tz5PhysicWheel>() : nullptr;
     m_apTyreGrips[i] = m_apWheelActors[i] != nullptr ? m_apWheelActors[i]->GetComponent<Tz5TyreGrip>() : nullptr;
   }
+  m_xDrivingAids->FetchWheelSettings();
 
   GameServices::RigidBody* body = GetRigidBody();
   m_pChassisActor = body != nullptr ? body->GetPhysicActor(0) : nullptr;

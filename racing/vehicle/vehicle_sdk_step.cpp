@@ -16,6 +16,7 @@
 #include "engine/gameservices/physics/rigid_body.h"
 #include "engine/physics/physics_actor.h"
 #include "engine/physics/physics_scene.h"
+#include "racing/controls/driving_aids.h"
 #include "racing/vehicle/physic_wheel.h"
 #include "racing/vehicle/vehicle_drive_binding.h"
 #include "racing/vehicle/vehicle_sdk.h"
@@ -278,9 +279,9 @@ void TZ5VehicleSDK::UpdateInputsAndClutch(Game::GameContext&) {
                                  Dyn::eANALOG_INPUT_STEER_RIGHT, Dyn::eANALOG_INPUT_CLUTCH})
       dyn.setAnalogInput(input, 0.0f);
     dyn.setAnalogInput(Dyn::eANALOG_INPUT_HANDBRAKE, 1.0f);
+  } else {
+    m_xDrivingAids->Update(m_fSubStep);
   }
-  // Driven by the controller: the driving aids write the inputs (none yet;
-  // the inputs stay as written).
   UpdateHeating();
 
   const float accel = dyn.getAnalogInput(Dyn::eANALOG_INPUT_ACCEL);

@@ -4,6 +4,7 @@
 // point into the drive, so they are taken down before any drive goes away.
 #include "engine/core/value_tracker.h"
 #include "engine/gameservices/actor.h"
+#include "racing/controls/input_filter.h"
 #include "racing/vehicle/physic_wheel.h"
 #include "racing/vehicle/vehicle_sdk.h"
 #include "racing/vehicledrive/vehicle_drive4w.h"
@@ -71,9 +72,9 @@ void TZ5VehicleSDK::ShowTelemetry(bool show) {
     SetTelemetryMode(m_pDrive != nullptr && !GameServices::Actor::IsEditorMode() ? 2 : 1);
 }
 
-void TZ5VehicleSDK::SwitchControllerTelemetry(void*, bool) {
-  // The controller publishes its input filtering itself; a vehicle without
-  // controller support has nothing to switch.
+void TZ5VehicleSDK::SwitchControllerTelemetry(Tz5InputFilter* controller, bool on) {
+  // The filter publishes its steering chain itself.
+  if (controller != nullptr) controller->RegisterDebugValues(on);
 }
 
 void TZ5VehicleSDK::RegisterTelemetry() {

@@ -61,6 +61,25 @@ TEST_F(TrackFixedElementTest, AStartedElementHoldsAMarkerAtItsDistanceUntilItSto
   EXPECT_EQ(m_pManager->GetMarker(marker)->m_pPart, nullptr);
 }
 
+TEST_F(TrackFixedElementTest, AnElementStoppingAfterTheNextLevelsManagerStartedLeavesItsMarkersAlone) {
+  Tz5SplineTrackPart* part = Straight();
+  m_pManager->RegisterTrack(m_oParts["Stage"]);
+  auto* element = Add<Tz5TrackFixedElement>(MakeActor("Element", nullptr, {42, 0, 0}));
+  ASSERT_EQ(element->ComponentPostObjectInit(Factory().GetCreationDesc()), 0);
+  element->SetSplineTrackPart(part);
+  ASSERT_EQ(element->ComponentStart(m_oContext), 0);
+  ASSERT_EQ(element->GetMarkerId(), 0);
+
+  auto* next = Add<Tz5TrackManager>(MakeActor("NextLevelManager"));
+  ASSERT_EQ(next->ComponentPostObjectInit(Factory().GetCreationDesc()), 0);
+  next->RegisterTrack(m_oParts["Stage"]);
+  const int32_t nextMarker = next->AddMarker(part, 10.0f);
+  ASSERT_EQ(nextMarker, 0);
+  ASSERT_EQ(element->ComponentStop(m_oContext), 0);
+  EXPECT_EQ(element->GetMarkerId(), -1);
+  EXPECT_EQ(next->GetMarker(nextMarker)->m_pPart, part);
+}
+
 TEST_F(TrackFixedElementTest, AnElementWithoutPartMeasuresAndRegistersNothing) {
   Straight();
   auto* element = Add<Tz5TrackFixedElement>(MakeActor("Element", nullptr, {42, 0, 0}));

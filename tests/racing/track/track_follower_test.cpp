@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/random.h"
 #include "racing/track/track_follower.h"
 #include "racing/track/track_manager.h"
 #include "tests/racing/track/track_follower_fixture.h"
@@ -95,11 +96,15 @@ TEST_F(TrackFollowerTest, ALoopingRootIsPassedAgainThenEndsOnItsLastPass) {
   EXPECT_FLOAT_EQ(Distance(), 30.0f);
   EXPECT_EQ(RootNode()->m_iPassCounter, 1);
 
-  // Back over the line: the previous pass of the root is entered from its end.
+  // Back over the line: the previous pass of the root is entered from its
+  // end (event 5 for the root, left at its start and entered again).
+  m_oLog.aEvents.clear();
   m_pManager->AdvanceFollower(m_iFollower, -190.0f, nullptr, E_TRACK_SPLINE, true);
   EXPECT_EQ(PartName(), "Part2");
   EXPECT_FLOAT_EQ(Distance(), 20.0f);
   EXPECT_EQ(RootNode()->m_iPassCounter, 0);
+  EXPECT_EQ(m_oLog.aEvents, (std::vector<std::string>{"Part2:3", "Part1:4", "Part1:3", "Part0:4", "Part0:3",
+                                                      "Stage:5", "Part2:4"}));
 }
 
 // Two next parts after the first: SHORTEST takes the one with less to run
@@ -132,6 +137,53 @@ TEST_F(TrackFollowerTest, BranchesAreChosenByTheBehaviour) {
     EXPECT_EQ(NameOf(manager->GetFollowerPart(follower)), c.pExpected);
     EXPECT_FLOAT_EQ(manager->GetFollowerDistanceOnPart(follower, false), 5.0f);
   }
+}
+
+// RANDOM draws from the engine's shared generator: the low 32 bits of its
+// next state modulo the number of candidates.
+TEST_F(TrackFollowerTest, RandomBehaviourDrawsFromTheSharedGenerator) {
+  m_pManager = MakeManager();
+  Tz5AreaTrackPart* root = MakeArea("Stage", nullptr);
+  Tz5SplineTrackPart* first = MakeLengthPart("First", root->GetOwner(), 10.0f);
+  Tz5SplineTrackPart* left = MakeLengthPart("Left", root->GetOwner(), 40.0f);
+  Tz5SplineTrackPart* right = MakeLengthPart("Right", root->GetOwner(), 80.0f);
+  first->AddNextPart(left);
+  first->AddNextPart(right);
+  m_pManager->RegisterTrack(root);
+  const uint64_t saved = Core::Random::s_oInstance.GetState();
+  for (uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    SCOPED_TRACE(seed);
+    Core::Random::s_oInstance.SetState(seed);
+    Core::Random copy = Core::Random::s_oInstance;
+    const char* expected = (uint32_t(copy.Next() & 0xFFFFFFFFu) % 2u) == 0 ? "Left" : "Right";
+    const int32_t follower = m_pManager->CreateFollower(0, false, -1, -1.0f);
+    m_pManager->SetFollowerBehaviour(follower, Tz5TrackPointBehaviour(2));
+    m_pManager->AdvanceFollower(follower, 15.0f, nullptr, 0, false);
+    EXPECT_EQ(NameOf(m_pManager->GetFollowerPart(follower)), expected);
+    EXPECT_EQ(Core::Random::s_oInstance.GetState(), copy.GetState());
+    m_pManager->ReleaseFollower(follower);
+  }
+  Core::Random::s_oInstance.SetState(saved);
+}
+
+TEST(TrackFollowerRoute, KeepsTheLastHundredPartsWithoutAllocating) {
+  Tz5TrackRoute route;
+  std::vector<Tz5SplineTrackPart*> parts(105);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    parts[i] = reinterpret_cast<Tz5SplineTrackPart*>(uintptr_t(0x1000 + 16 * i));
+    route.push_back(parts[i]);
+  }
+  ASSERT_EQ(route.size(), Tz5TrackRoute::c_iCapacity);
+  EXPECT_EQ(route[0], parts[5]);
+  EXPECT_EQ(route[99], parts[104]);
+  route.pop_front(3);
+  EXPECT_EQ(route.size(), 97);
+  EXPECT_EQ(route[0], parts[8]);
+  route.pop_front(0);
+  route.pop_front(-2);
+  EXPECT_EQ(route.size(), 97);
+  route.pop_front(500);
+  EXPECT_TRUE(route.empty());
 }
 
 TEST_F(TrackFollowerTest, ExcludedAndPreferredPartsNarrowTheChoice) {
@@ -280,6 +332,39 @@ TEST_F(TrackFollowerTest, AListenerMayReleaseTheFollowerBeingMoved) {
   m_pManager->AdvanceFollower(m_iFollower, 170.0f, nullptr, E_TRACK_SPLINE, true);
   EXPECT_EQ(releaser.iCalls, 1);
   EXPECT_EQ(m_pManager->GetFollower(m_iFollower), nullptr);
+}
+
+// A listener that moves another follower with the manager's own context
+// while the first one is crossing.
+struct Mover {
+  void OnPart(const Tz5TrackFollowerPartEvent& event) {
+    if (event.m_iFollower != iMoved) pManager->AdvanceFollower(iMoved, 120.0f, nullptr, E_TRACK_SPLINE, true);
+  }
+  Tz5TrackManager* pManager = nullptr;
+  int32_t iMoved = -1;
+};
+
+TEST_F(TrackFollowerTest, AListenerMayMoveAnotherFollowerDuringACrossing) {
+  Build({100.0f, 50.0f, 30.0f});
+  Mover mover{m_pManager, m_pManager->CreateFollower(0, false, -1, -1.0f)};
+  m_pManager->AddFollowerPartListener(&mover, m_aParts[0], &Mover::OnPart);
+  m_pManager->AdvanceFollower(m_iFollower, 120.0f, nullptr, E_TRACK_SPLINE, true);
+  EXPECT_EQ(PartName(), "Part1");
+  EXPECT_EQ(NameOf(m_pManager->GetFollowerPart(mover.iMoved)), "Part1");
+  // Both crossings were told, each event once.
+  int crossings = 0;
+  for (const std::string& event : m_oLog.aEvents) crossings += (event == "Part0:0" || event == "Part1:1") ? 1 : 0;
+  EXPECT_EQ(crossings, 4);
+}
+
+TEST_F(TrackFollowerTest, ReleasingFollowersLinkedInACircleEnds) {
+  Build({100.0f});
+  const int32_t other = m_pManager->CreateFollower(0, false, -1, -1.0f);
+  m_pManager->GetFollower(m_iFollower)->m_iLinkedFollower = other;
+  m_pManager->GetFollower(other)->m_iLinkedFollower = m_iFollower;
+  m_pManager->ReleaseFollower(m_iFollower);
+  EXPECT_EQ(m_pManager->GetFollower(m_iFollower), nullptr);
+  EXPECT_EQ(m_pManager->GetFollower(other), nullptr);
 }
 
 TEST_F(TrackFollowerTest, CopySaveAndRestoreKeepPositionAndCounters) {

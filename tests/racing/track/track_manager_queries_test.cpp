@@ -282,3 +282,44 @@ TEST_F(TrackQueryTest, TargetQueriesFailForInvalidTargets) {
 
 }  // namespace
 }  // namespace Arvenne::Racing::Test
+
+namespace Arvenne::Racing::Test {
+namespace {
+
+// Candidate positions are the other parts the car also projects on (the
+// per-frame tracking fills them); the queries read whichever are there.
+TEST_F(TrackQueryTest, CandidatePositionsAnswerDistancesToFollowers) {
+  Build();
+  const int32_t target = MakeTarget("Car", 60.0f, m_aParts[0]);
+  Tz5TrackTarget* record = m_pManager->GetTarget(target);
+  Tz5TrackTargetCandidate onB;
+  onB.m_pNode = FindNodeByPart(record->m_pTree, m_aParts[1]);
+  onB.m_afDistances[0] = 10.0f;
+  Tz5TrackTargetCandidate onA;
+  onA.m_pNode = FindNodeByPart(record->m_pTree, m_aParts[0]);
+  onA.m_afDistances[0] = 80.0f;
+  record->m_aCandidates.push_back(onA);
+  record->m_aCandidates.push_back(onB);
+
+  float distance = 0.0f;
+  Tz5TrackSplineKind kind;
+  ASSERT_TRUE(m_pManager->GetTargetCandidateDistance(target, m_aParts[1], distance, &kind));
+  EXPECT_EQ(distance, 10.0f);
+  EXPECT_FALSE(m_pManager->GetTargetCandidateDistance(target, m_aParts[2], distance));
+
+  const int32_t follower = m_pManager->CreateFollower(0, false, -1, -1.0f);
+  m_pManager->AdvanceFollower(follower, 130.0f, nullptr, 0, false);
+  // The smallest distance ahead: from the candidate on Part_B.
+  ASSERT_TRUE(m_pManager->GetDistanceTargetToFollowerCandidates(target, follower, distance, nullptr, 1000.0f, 0, 0));
+  EXPECT_NEAR(distance, 20.0f, 0.01f);
+  ASSERT_TRUE(m_pManager->GetDistanceTargetToFollowerCandidates(target, follower, distance, nullptr, 1000.0f, 3, 0));
+  EXPECT_NEAR(distance, 20.0f, 0.01f);
+  EXPECT_FALSE(m_pManager->GetDistanceTargetToFollowerCandidates(target, follower, distance, nullptr, 15.0f, 0, 0));
+  // Both candidates ahead of the follower: the one closest behind it.
+  m_pManager->AdvanceFollower(follower, -125.0f, nullptr, 0, false);
+  ASSERT_TRUE(m_pManager->GetDistanceTargetToFollowerCandidates(target, follower, distance, nullptr, 1000.0f, 1, 0));
+  EXPECT_NEAR(distance, -75.0f, 0.01f);
+}
+
+}  // namespace
+}  // namespace Arvenne::Racing::Test

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/game/game_context.h"
+#include "engine/game/game_engine.h"
 #include "racing/track/track_manager.h"
 #include "tests/racing/track/track_manager_fixture.h"
 
@@ -22,6 +23,20 @@ TEST_F(TrackManagerTest, TheManagerTypeIsMadeByNameAndBecomesTheInstance) {
   EXPECT_EQ(Tz5TrackManager::GetInstance(), m_pManager);
   EXPECT_TRUE(m_pManager->HasCallback(GameServices::Component::E_CALLBACK_MANAGE));
   EXPECT_TRUE(m_pManager->HasCallback(GameServices::Component::E_CALLBACK_SHIFT));
+}
+
+TEST_F(TrackManagerTest, InTheEditorTheManagerAsksForNoFrameCallbacks) {
+  Game::GameEngine engine;
+  Game::GameContext::Desc desc;
+  desc.bEditor = true;
+  desc.pGameEngine = &engine;
+  ASSERT_EQ(m_oContext.Create(&desc), 0);
+  ASSERT_TRUE(GameServices::Actor::IsEditorMode());
+  auto* editorManager = Add<Tz5TrackManager>(MakeActor("EditorManager"));
+  ASSERT_EQ(editorManager->ComponentPostObjectInit(Factory().GetCreationDesc()), 0);
+  EXPECT_FALSE(editorManager->HasCallback(GameServices::Component::E_CALLBACK_MANAGE));
+  EXPECT_FALSE(editorManager->HasCallback(GameServices::Component::E_CALLBACK_SHIFT));
+  EXPECT_EQ(Tz5TrackManager::GetInstance(), editorManager);
 }
 
 TEST_F(TrackManagerTest, AnOlderManagerGoingLeavesTheNewerInstanceInPlace) {
