@@ -22,7 +22,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
 
 #include "engine/core/array.h"
 #include "engine/gameservices/component.h"

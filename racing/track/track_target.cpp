@@ -260,7 +260,8 @@ void Tz5TrackManager::PlaceTarget(Tz5TrackTarget& target) {
   Tz5TrackNodeArray candidates;
   if (root != nullptr) {
     if (target.m_pPlacementHint != nullptr) {
-      if (Tz5TrackNode* node = FindNodeByPart(root, target.m_pPlacementHint)) CollectLeaves(node, candidates, E_LEAVES_ALL);
+      if (Tz5TrackNode* node = FindNodeByPart(root, target.m_pPlacementHint))
+        CollectLeaves(node, candidates, E_LEAVES_ALL);
     } else if (root->IsLeaf()) {
       candidates.push_back(root);
     } else {
@@ -428,7 +429,8 @@ BoundaryFlags ComputeBoundaryFlags(const Tz5TrackTarget& target) {
   const Tz5SplineTrackPart* part = SplinePartOf(target.m_pCurrentNode);
   const Tz5CatmullSpline* spline = part != nullptr ? part->GetTrackSpline() : nullptr;
   if (spline == nullptr) return flags;
-  const int32_t s = spline->GetLowerBoundCPIndex(target.m_aiSegments[E_TRACK_SPLINE], target.m_afDistances[E_TRACK_SPLINE]);
+  const int32_t s =
+      spline->GetLowerBoundCPIndex(target.m_aiSegments[E_TRACK_SPLINE], target.m_afDistances[E_TRACK_SPLINE]);
   flags.m_iSegment = s;
   if (s == -1) return flags;
   const int32_t n = spline->GetCpCount();

@@ -22,7 +22,9 @@ namespace Arvenne::Racing::Test {
 // Part and element events as "part:code" and "trigger:direction".
 class EventRecorder {
  public:
-  void OnTargetPart(const Tz5TrackTargetPartEvent& event) { m_aEvents.push_back(Name(event.m_pPart) + ":" + std::to_string(event.m_iCode)); }
+  void OnTargetPart(const Tz5TrackTargetPartEvent& event) {
+    m_aEvents.push_back(Name(event.m_pPart) + ":" + std::to_string(event.m_iCode));
+  }
   void OnTargetElement(const Tz5TrackTargetElementEvent& event) {
     m_aEvents.push_back(Name(event.m_pElement) + ":" + std::to_string(event.m_iDirection));
     m_aPast.push_back(event.m_fDistancePast);
