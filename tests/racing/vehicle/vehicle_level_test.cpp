@@ -294,6 +294,11 @@ TEST_F(VehicleLevelTest, ARecoveryOnTheRampPutsTheCarOnTheGroundBelowItsPose) {
   m_pVehicle->SetRespawnSettleTime(0.5f);
   SetPad(0.0f, 1.0f, 0.0f);
   m_pVehicle->RequestRecovery();
+  // The car settled alone during the teleport: it has sunk onto its springs
+  // below the pose it was put at and stands still on its four wheels.
+  EXPECT_LT(Position().z, m_pVehicle->GetLastWorldPosition().z - 0.05f);
+  EXPECT_LT(Velocity().Length(), 0.1f);
+  EXPECT_EQ(WheelsOnGround(), 4);
   EXPECT_EQ(m_pBody->GetCollisionGroup(), ghost);
   EXPECT_TRUE(m_pVehicle->GetState(Tz5Vehicle::E_STATE_TELEPORTED));
   Frame();
