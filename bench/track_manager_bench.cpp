@@ -26,6 +26,7 @@
 #include "racing/registration/racing_components.h"
 #include "racing/track/spline_track_part.h"
 #include "racing/track/track_control_points.h"
+#include "racing/track/track_enums.h"
 #include "racing/track/track_manager.h"
 #include "racing/track/track_part.h"
 #include "racing/track/track_spline.h"
@@ -63,6 +64,9 @@ class Stage {
     Graphics::GraphNodeChunkPool::s_oInstance.Create();
     GameServices::ObjectFactory::CreateInstance();
     RegisterRacingComponents(&Factory());
+    // The channel names are built once per process on their first use (a
+    // game's start-up publishes them to scripts): not a frame's work.
+    Tz5TrackChannel::GetStart();
     Build();
   }
   ~Stage() {
@@ -163,14 +167,19 @@ class Race {
     }
   }
 
+  // Where car c stands in frame f: back and forth along the stage.
+  const Math::Vector3& PositionOf(size_t c, int frame) const {
+    const int count = int(m_oStage.m_aPath.size());
+    int i = (m_aStarts[c] + frame) % (2 * count);
+    if (i >= count) i = 2 * count - 1 - i;
+    return m_oStage.m_aPath[i];
+  }
+
   // Moves every car one step along its way.
   void MoveCars() {
-    const int count = int(m_oStage.m_aPath.size());
     ++m_iFrame;
     for (size_t c = 0; c < m_aCars.size(); ++c) {
-      int i = (m_aStarts[c] + m_iFrame) % (2 * count);
-      if (i >= count) i = 2 * count - 1 - i;
-      const Math::Vector3& p = m_oStage.m_aPath[i];
+      const Math::Vector3& p = PositionOf(c, m_iFrame);
       m_aCars[c]->SetWorldMatrix(Math::Matrix34(p.x, p.y, p.z));
     }
   }
@@ -181,6 +190,9 @@ class Race {
   std::vector<Actor*> m_aCars;
   std::vector<int> m_aStarts;
   int m_iFrame = 0;
+  // The reference's own frames: it never moves the tracked cars, so that
+  // the tracking always sees them one step apart.
+  int m_iReferenceFrame = 0;
 };
 
 Stage* g_pStage = nullptr;
@@ -207,9 +219,9 @@ void BruteForceNearestSample(benchmark::State& state) {
   Race& race = RaceFor(int(state.range(0)));
   const std::vector<Math::Vector3>& samples = race.m_oStage.m_aSamples;
   for (auto _ : state) {
-    race.MoveCars();
-    for (const Actor* car : race.m_aCars) {
-      const Math::Vector3 p = car->GetWorldPos();
+    const int frame = ++race.m_iReferenceFrame;
+    for (size_t c = 0; c < race.m_aCars.size(); ++c) {
+      const Math::Vector3& p = race.PositionOf(c, frame);
       float best = Math::c_fFloatMax;
       int nearest = -1;
       for (int i = 0; i < int(samples.size()); ++i) {

@@ -6,6 +6,7 @@
 #include "engine/game/game_context.h"
 #include "engine/gameservices/actor.h"
 #include "engine/input/input_manager.h"
+#include "racing/controls/race_actions.h"
 #include "racing/registration/racing_components.h"
 #include "racing/vehicle/vehicle_sdk.h"
 
@@ -24,17 +25,13 @@ namespace Arvenne::Racing {
 
 namespace {
 
-constexpr const char* c_szAccelerate = "ACTION_RACE_ACCELERATE";
-constexpr const char* c_szBrake = "ACTION_RACE_BRAKE";
-constexpr const char* c_szLeanLeft = "ACTION_RACE_LEAN_LEFT";
-constexpr const char* c_szLeanRight = "ACTION_RACE_LEAN_RIGHT";
 // The vehicle's notification kinds the human controller listens to.
 constexpr int c_iKindRaceStarted = 3;
 constexpr int c_iKindRaceFinished = 4;
 
-float PlayerActionState(const char* action, uint8_t player) {
+float PlayerActionState(Tz5RaceAction action, uint8_t player) {
   const Input::InputManager* input = Input::InputManager::GetInstance();
-  return input != nullptr ? input->GetActionState(StringId(action), player) : 0.0f;
+  return input != nullptr ? input->GetActionState(Tz5RaceActionId(action), player) : 0.0f;
 }
 
 }  // namespace
@@ -141,13 +138,13 @@ void Tz5HumanController::OnVehicleEvent(const Tz5VehicleEventRecord* record, Tz5
 
 float Tz5HumanController::ReadPadSteerAxis() const {
   const uint8_t player = m_pVehicle != nullptr ? m_pVehicle->GetLocalPlayerIndex() : 0;
-  return PlayerActionState(c_szLeanRight, player) - PlayerActionState(c_szLeanLeft, player);
+  return PlayerActionState(Tz5RaceAction::E_LEAN_RIGHT, player) - PlayerActionState(Tz5RaceAction::E_LEAN_LEFT, player);
 }
 
 float Tz5HumanController::ComputePadThrottleBrake() {
   const uint8_t player = m_pVehicle != nullptr ? m_pVehicle->GetLocalPlayerIndex() : 0;
-  float accelerate = PlayerActionState(c_szAccelerate, player);
-  float brake = PlayerActionState(c_szBrake, player);
+  float accelerate = PlayerActionState(Tz5RaceAction::E_ACCELERATE, player);
+  float brake = PlayerActionState(Tz5RaceAction::E_BRAKE, player);
   const float x = ReadPadSteerAxis();
   const Tz5Vehicle::DriftStyle style = m_pVehicle != nullptr ? m_pVehicle->GetDriftStyle() : Tz5Vehicle::E_DRIFT_NONE;
   switch (style) {

@@ -11,6 +11,7 @@
 #include "engine/lua/lua_object.h"
 #include "racing/controls/controller.h"
 #include "racing/controls/driving_aids.h"
+#include "racing/controls/race_actions.h"
 #include "racing/vehicle/vehicle_sdk.h"
 #include "racing/vehicledrive/vehicle_drive4w.h"
 
@@ -18,25 +19,15 @@ namespace Arvenne::Racing {
 
 namespace {
 
-constexpr const char* c_szAccelerate = "ACTION_RACE_ACCELERATE";
-constexpr const char* c_szBrake = "ACTION_RACE_BRAKE";
-constexpr const char* c_szClutch = "ACTION_RACE_CLUTCH";
-constexpr const char* c_szHandbrake = "ACTION_RACE_HAND_BRAKE";
-constexpr const char* c_szLeanLeft = "ACTION_RACE_LEAN_LEFT";
-constexpr const char* c_szLeanRight = "ACTION_RACE_LEAN_RIGHT";
-constexpr const char* c_szTuckIn = "ACTION_RACE_TUCK_IN";
-constexpr const char* c_szTuckOut = "ACTION_RACE_TUCK_OUT";
-constexpr const char* c_szShiftUp = "ACTION_RACE_GEAR_SHIFT_UP";
-constexpr const char* c_szShiftDown = "ACTION_RACE_GEAR_SHIFT_DOWN";
+using A = Tz5RaceAction;
 // The H-shifter's positions in the order they are looked at, with the gear
 // each commands.
 constexpr struct {
-  const char* action;
+  A action;
   int gear;
 } c_aShifterPositions[] = {
-    {"ACTION_RACE_GEAR_SHIFT_R", 0}, {"ACTION_RACE_GEAR_SHIFT_1", 2}, {"ACTION_RACE_GEAR_SHIFT_2", 3},
-    {"ACTION_RACE_GEAR_SHIFT_3", 4}, {"ACTION_RACE_GEAR_SHIFT_4", 5}, {"ACTION_RACE_GEAR_SHIFT_5", 6},
-    {"ACTION_RACE_GEAR_SHIFT_6", 7}, {"ACTION_RACE_GEAR_SHIFT_7", 8},
+    {A::E_GEAR_SHIFT_R, 0}, {A::E_GEAR_SHIFT_1, 2}, {A::E_GEAR_SHIFT_2, 3}, {A::E_GEAR_SHIFT_3, 4},
+    {A::E_GEAR_SHIFT_4, 5}, {A::E_GEAR_SHIFT_5, 6}, {A::E_GEAR_SHIFT_6, 7}, {A::E_GEAR_SHIFT_7, 8},
 };
 // The gear reported when the car has no drive.
 constexpr int c_iNoDriveGear = 32;
@@ -163,15 +154,15 @@ float Tz5InputFilter::GetLastSteer(uint8_t player) const {
 
 // ---- input states ------------------------------------------------------------------------------
 
-float Tz5InputFilter::ActionState(const char* action, uint8_t player) {
+float Tz5InputFilter::ActionState(Tz5RaceAction action, uint8_t player) {
   const Input::InputManager* input = Input::InputManager::GetInstance();
-  return input != nullptr ? input->GetActionState(StringId(action), player) : 0.0f;
+  return input != nullptr ? input->GetActionState(Tz5RaceActionId(action), player) : 0.0f;
 }
 
-bool Tz5InputFilter::IsBoundToDigitalInput(const char* action, uint8_t player) {
+bool Tz5InputFilter::IsBoundToDigitalInput(Tz5RaceAction action, uint8_t player) {
   const Input::InputManager* input = Input::InputManager::GetInstance();
   if (input == nullptr) return false;
-  const Input::ActionBind* bind = input->GetActionBind(StringId(action), player, -1);
+  const Input::ActionBind* bind = input->GetActionBind(Tz5RaceActionId(action), player, -1);
   if (bind == nullptr || bind->IsEmpty()) return false;
   const Input::InputDriver* driver = input->GetDriver();
   const Input::Controller* device = driver != nullptr ? driver->GetController(bind->Controller) : nullptr;
@@ -182,43 +173,43 @@ bool Tz5InputFilter::IsBoundToDigitalInput(const char* action, uint8_t player) {
 
 float Tz5InputFilter::GetRawSteer(uint8_t player) {
   if (player >= m_aPlayers.size()) return 0.0f;
-  return ActionState(c_szLeanRight, player) - ActionState(c_szLeanLeft, player);
+  return ActionState(A::E_LEAN_RIGHT, player) - ActionState(A::E_LEAN_LEFT, player);
 }
 
 float Tz5InputFilter::GetTuck(uint8_t player) {
   if (player >= m_aPlayers.size()) return 0.0f;
-  return std::clamp(ActionState(c_szTuckIn, player) - ActionState(c_szTuckOut, player), -1.0f, 1.0f);
+  return std::clamp(ActionState(A::E_TUCK_IN, player) - ActionState(A::E_TUCK_OUT, player), -1.0f, 1.0f);
 }
 
 float Tz5InputFilter::GetHandbrake(uint8_t player) {
-  return player < m_aPlayers.size() ? ActionState(c_szHandbrake, player) : 0.0f;
+  return player < m_aPlayers.size() ? ActionState(A::E_HAND_BRAKE, player) : 0.0f;
 }
 
 float Tz5InputFilter::GetRawAccelerator(uint8_t player) const {
-  return player < m_aPlayers.size() ? ActionState(c_szAccelerate, player) : 0.0f;
+  return player < m_aPlayers.size() ? ActionState(A::E_ACCELERATE, player) : 0.0f;
 }
 
 float Tz5InputFilter::GetRawBrake(uint8_t player) const {
-  return player < m_aPlayers.size() ? ActionState(c_szBrake, player) : 0.0f;
+  return player < m_aPlayers.size() ? ActionState(A::E_BRAKE, player) : 0.0f;
 }
 
 float Tz5InputFilter::GetAccelerator(uint8_t player) {
-  return LimitPedal(c_szAccelerate, player, &PlayerRecord::m_fAccelerator, m_fAccSpeedLimitIncrease);
+  return LimitPedal(A::E_ACCELERATE, player, &PlayerRecord::m_fAccelerator, m_fAccSpeedLimitIncrease);
 }
 
 float Tz5InputFilter::GetBrake(uint8_t player) {
-  return LimitPedal(c_szBrake, player, &PlayerRecord::m_fBrake, m_fBrakeSpeedLimitIncrease);
+  return LimitPedal(A::E_BRAKE, player, &PlayerRecord::m_fBrake, m_fBrakeSpeedLimitIncrease);
 }
 
 float Tz5InputFilter::GetClutch(uint8_t player) {
-  return LimitPedal(c_szClutch, player, &PlayerRecord::m_fClutch, m_fClutchSpeedLimitIncrease);
+  return LimitPedal(A::E_CLUTCH, player, &PlayerRecord::m_fClutch, m_fClutchSpeedLimitIncrease);
 }
 
-float Tz5InputFilter::LimitPedal(const char* action, uint8_t player, float PlayerRecord::*field, float limit) {
+float Tz5InputFilter::LimitPedal(Tz5RaceAction action, uint8_t player, float PlayerRecord::*field, float limit) {
   PlayerRecord* record = EditPlayerRecord(player);
   if (record == nullptr) return 0.0f;
   const Input::InputManager* input = Input::InputManager::GetInstance();
-  const Input::ActionBind* bind = input != nullptr ? input->GetActionBind(StringId(action), player, -1) : nullptr;
+  const Input::ActionBind* bind = input != nullptr ? input->GetActionBind(Tz5RaceActionId(action), player, -1) : nullptr;
   float result = 0.0f;
   if (bind != nullptr && !bind->IsEmpty()) {
     const float x = ActionState(action, player);
@@ -362,12 +353,12 @@ void Tz5InputFilter::UpdateGearShift(uint8_t player) {
   const bool noDrive = drive == nullptr;
   const bool free = aids->IsManualGearbox() || aids->IsBrakeTapReverse();
   const Input::InputManager* input = Input::InputManager::GetInstance();
-  auto triggered = [&](const char* action) {
-    return input != nullptr && input->IsActionTriggered(StringId(action), player);
+  auto triggered = [&](A action) {
+    return input != nullptr && input->IsActionTriggered(Tz5RaceActionId(action), player);
   };
-  if (triggered(c_szShiftUp)) {
+  if (triggered(A::E_GEAR_SHIFT_UP)) {
     if ((free || gear >= 1) && (noDrive || gear < topGear)) aids->ShiftUp();
-  } else if (triggered(c_szShiftDown)) {
+  } else if (triggered(A::E_GEAR_SHIFT_DOWN)) {
     if ((free || gear > 1) && (noDrive || gear > c_iGearReverse)) aids->ShiftDown();
   }
   if (!aids->IsManualGearbox()) return;
@@ -535,7 +526,7 @@ void Tz5PadInputFilter::SetPlayerCount(uint32_t count) {
 }
 
 float Tz5PadInputFilter::GetSteer(uint8_t player) {
-  if (m_pDPadFilter != nullptr && IsBoundToDigitalInput(c_szLeanLeft, player)) return m_pDPadFilter->GetSteer(player);
+  if (m_pDPadFilter != nullptr && IsBoundToDigitalInput(A::E_LEAN_LEFT, player)) return m_pDPadFilter->GetSteer(player);
   return Tz5InputFilter::GetSteer(player);
 }
 

@@ -26,6 +26,7 @@ namespace Arvenne::Racing {
 
 class TZ5VehicleSDK;
 class Tz5InputSource;
+enum class Tz5RaceAction : int;
 
 using Tz5FilterCurve = Array<Math::Vector2>;
 
@@ -169,12 +170,12 @@ class Tz5InputFilter {
   };
 
   // A pedal action rate-limited on the way up into `field`.
-  float LimitPedal(const char* action, uint8_t player, float PlayerRecord::*field, float limit);
+  float LimitPedal(Tz5RaceAction action, uint8_t player, float PlayerRecord::*field, float limit);
   // The state of a race action for a player.
-  static float ActionState(const char* action, uint8_t player);
+  static float ActionState(Tz5RaceAction action, uint8_t player);
   // Whether the player's binding of the action is on a real input that is
   // not an analog axis (a button, a key or a hat direction).
-  static bool IsBoundToDigitalInput(const char* action, uint8_t player);
+  static bool IsBoundToDigitalInput(Tz5RaceAction action, uint8_t player);
 
   Array<PlayerRecord> m_aPlayers;
   bool m_bCounterSteering = false;
