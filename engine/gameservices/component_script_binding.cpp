@@ -120,8 +120,15 @@ enum PushCacheSlot : int {
   E_SLOT_LEVEL = 5,
 };
 
-// Pushes the cache table; its index.
+// Pushes the cache table; its index. States made by the engine keep a
+// reference to it: one array read instead of a hashed one.
 int PushPushCache(lua_State* L) {
+  int* ref = lua_getbindingref(L);
+  if (ref != nullptr && *ref != LUA_NOREF) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, *ref);
+    if (lua_istable(L, -1)) return lua_gettop(L);
+    lua_pop(L, 1);
+  }
   lua_pushlightuserdata(L, &s_cPushCacheKey);
   lua_rawget(L, LUA_REGISTRYINDEX);
   if (!lua_istable(L, -1)) {
@@ -140,6 +147,12 @@ int PushPushCache(lua_State* L) {
     lua_pushlightuserdata(L, &s_cPushCacheKey);
     lua_pushvalue(L, -2);
     lua_rawset(L, LUA_REGISTRYINDEX);
+  }
+  if (ref != nullptr) {
+    // A slot something else overwrote is let go.
+    if (*ref != LUA_NOREF) luaL_unref(L, LUA_REGISTRYINDEX, *ref);
+    lua_pushvalue(L, -1);
+    *ref = luaL_ref(L, LUA_REGISTRYINDEX);
   }
   return lua_gettop(L);
 }

@@ -342,29 +342,32 @@ bool ScriptTriggerAction::DoTrigger(Actor* triggeringActor, TriggerBase*, Trigge
   lua_State* L = host != nullptr ? host->GetLuaState() : nullptr;
   ScriptTriggerCall call{name.c_str(), GetOwner(), triggeringActor, static_cast<int>(flags), false, 0};
   if (L != nullptr && lua_checkstack(L, 24)) {
-    // A plain "Level" table is read raw, which cannot raise: the call needs
-    // no protection of its own. Anything else goes the protected way. The
-    // actor tables' shared lookups sit below the call and go with it.
+    // "Level" and its field are read raw, which cannot raise: the call needs
+    // no protection of its own. A field a metatable may give, or a "Level"
+    // that is no table, goes the protected way. The actor tables' shared
+    // lookups sit below the call and go with it.
     LuaBinding::ActorTablePusher pusher(L);
     pusher.PushRawLevel();
     const int levelType = lua_type(L, -1);
-    bool plain = levelType == LUA_TTABLE;
-    if (plain && lua_getmetatable(L, -1)) plain = false;
-    if (plain) {
+    // A missing "Level": the function is unknown.
+    bool protectedWay = levelType != LUA_TTABLE && levelType != LUA_TNIL;
+    if (levelType == LUA_TTABLE) {
       lua_pushlstring(L, name.data(), name.size());
       lua_rawget(L, -2);
-      if (lua_isfunction(L, -1)) {
+      const int functionType = lua_type(L, -1);
+      if (functionType == LUA_TFUNCTION) {
         call.bFound = true;
         pusher.Push(call.pOwn);
         pusher.Push(call.pOther);
         lua_pushinteger(L, call.iFlags);
         call.iStatus = lua_pcall(L, 3, 0, 0);
         if (call.iStatus != 0) host->CheckError(call.iStatus);
+      } else if (functionType == LUA_TNIL && lua_getmetatable(L, -2)) {
+        protectedWay = true;
       }
     }
     lua_settop(L, pusher.GetBase());
-    // A missing "Level": the function is unknown.
-    if (!plain && levelType != LUA_TNIL) {
+    if (protectedWay) {
       if (LuaPlus::detail::ProtectedCall(L, "Arvenne::GameServices::ScriptTriggerAction::DoTrigger", 0, 1,
                                          &RunScriptTrigger, &call) != 0)
         return false;

@@ -121,6 +121,12 @@ size_t lua_getmemoryused(lua_State* L) {
   return data ? data->uiMemoryUsed : 0;
 }
 
+int* lua_getbindingref(lua_State* L) {
+  void* ud = nullptr;
+  if (lua_getallocf(L, &ud) != &AllocAdapter) return nullptr;
+  return &static_cast<LuaPlus::detail::StateData*>(ud)->iBindingRef;
+}
+
 namespace LuaPlus::detail {
 
 StateData* GetStateData(lua_State* L) {

@@ -42,6 +42,11 @@ lua_State* lua_newstatedefault();
 // creation.
 void lua_setmemorylimit(lua_State* L, size_t bytes);
 size_t lua_getmemoryused(lua_State* L);
+// A registry reference the engine's script binding keeps per state made by
+// lua_newstatedefault (its threads share it), so that a lookup it makes on
+// every call is one lua_rawgeti; LUA_NOREF until the binding sets it, and
+// gone with the state. Null for states made some other way.
+int* lua_getbindingref(lua_State* L);
 
 // --- Wide strings ---------------------------------------------------------
 

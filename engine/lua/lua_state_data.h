@@ -17,6 +17,7 @@ struct StateData {
   lua_State* pMain = nullptr;
   LuaObject* pFirstHandle = nullptr;  // intrusive list of bound handles
   int iRunnerRef = LUA_NOREF;         // registry slot of the protected-call runner
+  int iBindingRef = LUA_NOREF;        // registry slot the script binding keeps (lua_getbindingref)
   size_t uiMemoryUsed = 0;            // bytes the state holds
   size_t uiMemoryLimit = 0;           // the most it may hold; 0 for no limit
   bool bBudgetSpent = false;          // the instruction budget of the last run ran out

@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/core/value_tracker.h"
 #include "engine/gameservices/actor.h"
+#include "engine/gameservices/physics/rigid_body.h"
 #include "engine/reflection/member_makers.h"
 #include "racing/controls/driving_aids.h"
 #include "racing/controls/input_filter.h"
@@ -448,8 +449,12 @@ const char* TZ5VehicleSDK::GetWheelName(int index) {
   return index >= 0 && index < 4 ? c_apWheelNames[index] : nullptr;
 }
 
-StringId TZ5VehicleSDK::GetRigidBodyTypeName() { return StringId("RigidBody"); }
-StringId TZ5VehicleSDK::GetVehicleTypeName() { return StringId("Tz5Vehicle"); }
+// Components are registered under their class names (the engine's with
+// their namespaces): look them up by those, so derived classes match too.
+StringId TZ5VehicleSDK::GetRigidBodyTypeName() {
+  return Core::TypeInfoTraits<GameServices::RigidBody>::GetTypeInfo()->GetTypeName();
+}
+StringId TZ5VehicleSDK::GetVehicleTypeName() { return Core::TypeInfoTraits<Tz5Vehicle>::GetTypeInfo()->GetTypeName(); }
 
 int TZ5VehicleSDK::PostObjectInit(GameServices::CreationDesc& desc) {
   const int result = Component::PostObjectInit(desc);

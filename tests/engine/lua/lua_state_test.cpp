@@ -71,6 +71,28 @@ TEST(LuaStateLife, StatesAllocateThroughTheProcessDefault) {
   LuaState::Destroy(engine);
 }
 
+// Each engine state has its own binding slot, shared with its threads and
+// empty when made; other states have none.
+TEST(LuaStateLife, EngineStatesKeepABindingSlotOfTheirOwn) {
+  LuaState* first = LuaState::Create();
+  LuaState* second = LuaState::Create();
+  ASSERT_TRUE(first && second);
+  lua_State* L = first->GetCState();
+  int* slot = lua_getbindingref(L);
+  ASSERT_NE(slot, nullptr);
+  EXPECT_EQ(*slot, LUA_NOREF);
+  EXPECT_NE(lua_getbindingref(second->GetCState()), slot);
+  lua_State* thread = lua_newthread(L);
+  EXPECT_EQ(lua_getbindingref(thread), slot);
+  lua_pop(L, 1);
+  LuaState::Destroy(second);
+  LuaState::Destroy(first);
+  lua_State* stock = luaL_newstate();
+  ASSERT_NE(stock, nullptr);
+  EXPECT_EQ(lua_getbindingref(stock), nullptr);
+  lua_close(stock);
+}
+
 using LuaRun = LuaFixture;
 
 TEST_F(LuaRun, ChunksRunInTheirEnvironmentAndFailWithDistinctStatuses) {

@@ -149,6 +149,15 @@ TEST_F(VehicleTest, EveryCarComponentIsMadeByItsTypeName) {
   EXPECT_EQ(car->GetComponent<Tz5Vehicle>()->GetTyreForceFunction(), &Tz5ComputeTyreForce);
 }
 
+TEST_F(VehicleTest, TheDynamicsComponentFindsTheCarsBodyAndVehicle) {
+  // The body is registered under its full class name, the racing vehicle
+  // under its own: both are found, nothing is logged.
+  LogCapture log;
+  const Car car = MakeCar("car", Vector3(0.0f, 0.0f, 2.0f), true);
+  EXPECT_EQ(car.pSDK->GetRacingVehicle(), car.pVehicle);
+  EXPECT_TRUE(log.Errors().empty()) << log.Errors()[0];
+}
+
 TEST_F(VehicleTest, PostObjectInitNeedsARigidBody) {
   Actor* actor = MakeActor("bare", Vector3(0.0f));
   Tz5Vehicle* vehicle = Add<Tz5Vehicle>(actor);
