@@ -8,6 +8,10 @@
 //
 // Constraints are made and released under the scene's write lock. The source
 // must release its constraint before the actor leaves its scene.
+//
+// A body can also be stepped alone against its row constraints, outside the
+// scene's step (a car settling on its suspension after a teleport): only that
+// body moves, no contact is made and no callback runs.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +22,7 @@
 namespace Arvenne::Physics {
 
 class Actor;
+class ConstraintAllocator;
 
 struct ConstraintRow {
   enum Flag : uint16_t {
@@ -48,6 +53,17 @@ class RowConstraintSource {
   virtual void OnRowConstraintRelease() = 0;
 };
 
+// One step of a body alone against its row constraints.
+struct AloneStepDesc {
+  float m_fStep = 0.0f;  // s
+  // Applied as given; the body's own gravity setting is not read.
+  Math::Vector3 m_vGravity{0.0f, 0.0f, 0.0f};
+  // The back end's solver may not tell the two kinds apart: it then runs
+  // their sum.
+  uint32_t m_uiPositionIterations = 4;
+  uint32_t m_uiVelocityIterations = 1;
+};
+
 class RowConstraint {
  public:
   // Binds a dynamic actor of a scene to the world; null (logged) for a static
@@ -62,6 +78,20 @@ class RowConstraint {
   virtual Actor& GetActor() const = 0;
   // Rows of the last preparation by the solver.
   virtual uint32_t GetRowCount() const = 0;
+
+  // Steps `body` alone by desc.m_fStep against `constraints` (all of them
+  // on that body; the rows are built afresh), as the scene's step would
+  // without contacts: the body's damping, the forces added to it since the
+  // last step and the gravity, the rows solved, the speeds clamped (angular
+  // to the body's maximum, linear to 100 m/s), the pose integrated. The body
+  // is woken and its forces cleared. The rows' working memory comes from
+  // `allocator` and stays reserved until its owner releases it. Runs on the
+  // caller's thread, never during the scene's own step; takes no lock.
+  // 0, or 0x10000 (logged) for a body that the solver does not move, a step
+  // that is not positive and finite, a gravity that is not finite, a
+  // constraint of another body, or memory the allocator refuses.
+  static int SimulateAlone(Actor& body, RowConstraint* const* constraints, uint32_t count, const AloneStepDesc& desc,
+                           ConstraintAllocator& allocator);
 };
 
 }  // namespace Arvenne::Physics

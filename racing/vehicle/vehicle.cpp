@@ -550,10 +550,12 @@ void Tz5Vehicle::Respawn() {
 void Tz5Vehicle::Teleport(const Vector3& position, const Quaternion& rotation, float settleTime) {
   m_abStates[E_STATE_TELEPORTED] = true;
   m_fSmoothedSteering = 0.0f;
-  if (m_pSDK != nullptr) m_pSDK->Teleport(position, rotation);
-  // Letting the car settle on its wheels needs the drive's stand-alone
-  // simulation, which comes with the telemetry.
-  (void)settleTime;
+  if (m_pSDK != nullptr) {
+    m_pSDK->Teleport(position, rotation);
+    // The car settles on its suspension with no driver input, in steps four
+    // times the normal length, casting its wheel rays at every step.
+    if (settleTime > 0.0f) m_pSDK->SimulateAlone(settleTime, 4, false, true);
+  }
   if (Physics::Actor* body = GetBodyActor()) GetOwner()->SetWorldMatrix(body->GetWorldMatrixDirectly());
   NotifyVehicleListeners(E_GROUP_TELEPORT, Tz5VehicleEventRecord{E_GROUP_TELEPORT});
 }

@@ -197,6 +197,7 @@ class DriveConstraintLink final : public PxVehicleConstraintLink, public Physics
     return m_pConstraint != nullptr;
   }
 
+  Physics::RowConstraint* GetConstraint() const { return m_pConstraint; }
   void markDirty() override { m_pConstraint->MarkDirty(); }
   void release() override { m_pConstraint->Release(); }
 
@@ -262,6 +263,16 @@ int SetupDrive4WOnActor(PxVehicleDrive4W* drive, Tz5WheelRaySource* raySource, T
     link->markDirty();
   }
   return c_iResultOk;
+}
+
+uint32_t GetDriveRowConstraints(const PxVehicleDrive4W& drive, Physics::RowConstraint** out, uint32_t capacity) {
+  uint32_t count = 0;
+  for (uint32_t b = 0; b < drive.m_wheelsDynData.m_uiNbWheels4 && count < capacity; ++b) {
+    const PxVehicleConstraintShader* shader = drive.m_wheelsDynData.m_pWheels4DynData[b].m_pVehicleConstraints;
+    const auto* link = shader != nullptr ? dynamic_cast<const DriveConstraintLink*>(shader->getLink()) : nullptr;
+    if (link != nullptr && link->GetConstraint() != nullptr) out[count++] = link->GetConstraint();
+  }
+  return count;
 }
 
 // ---- Post-step -------------------------------------------------------------------

@@ -19,6 +19,7 @@
 
 namespace Arvenne::Physics {
 class Actor;
+class RowConstraint;
 class Scene;
 }  // namespace Arvenne::Physics
 
@@ -125,6 +126,11 @@ class Tz5WheelRaySource final : public PxVehicleWheelRaySource {
 int SetupDrive4WOnActor(PxVehicleDrive4W* drive, Tz5WheelRaySource* raySource, Tz5ChassisBody* chassis,
                         const PxVehicleWheelsSimData& wheelsSimData, const PxVehicleDriveSimData4W& driveSimData,
                         uint32_t nonDrivenWheelCount, PxVehicleDriveHooks* hooks, void* hookUser);
+
+// The row constraints that hold the drive's wheel blocks on the chassis, in
+// block order (blocks without one are skipped); at most `capacity` are
+// written, their number is answered.
+uint32_t GetDriveRowConstraints(const PxVehicleDrive4W& drive, Physics::RowConstraint** out, uint32_t capacity);
 
 // ---- Post-step -------------------------------------------------------------------
 

@@ -22,6 +22,7 @@
 #include "engine/math/vector.h"
 #include "engine/math/matrix.h"
 #include "engine/math/quaternion.h"
+#include "racing/vehicle/constraint_allocator.h"
 #include "racing/vehicle/surface_noise.h"
 #include "racing/vehicle/tyre_model_record.h"
 #include "racing/vehicle/vehicle_thermal.h"
@@ -205,6 +206,33 @@ class TZ5VehicleSDK : public GameServices::Component {
   void ComputeNewAero(const Math::Vector3& velocity, Math::Vector3& force, Math::Vector3& torque) const;
   // Seeds the puncture draws.
   void SeedRandom(uint64_t seed) { m_oRandom.SetState(seed); }
+
+  // ---- stepping alone (vehicle_sdk_alone.cpp) ----
+  // The longest run of SimulateAlone; a longer time is cut to it (warned).
+  static constexpr float c_fMaxAloneTime = 10.0f;
+  // Simulates the car alone, outside the scene's step (after a teleport, so
+  // that it settles on its suspension): whole steps of stepFactor × the step
+  // length for as long as they fit into `time`, each one the before-step
+  // hook (the drive runs, its body commands reach the chassis), the chassis
+  // solved alone against the drive's rows with the car's gravity when the
+  // rigid body's own is on, then the after-step hook. The wheel rays are
+  // cast on every step, or on the first only with raycastFirstStepOnly;
+  // withoutDriverInput holds the car on its handbrake with no input. Every
+  // field the run changes is restored after it, except what the steps
+  // themselves do to the car. Answers the time left over; `time` unchanged,
+  // doing nothing, without a simulated rigid body, chassis, drive or game
+  // context, with a factor of 0 or a time that is not positive.
+  float SimulateAlone(float time, unsigned stepFactor, bool raycastFirstStepOnly, bool withoutDriverInput);
+  // Wheel sub-steps: `low` per step below thresholdSpeed (m/s), `high` above
+  // it; the clutch's estimate iterations. Nothing without a drive; values the
+  // drive refuses are logged and change nothing.
+  void SetSubStepping(float thresholdSpeed, int lowSpeedSubSteps, int highSpeedSubSteps, int clutchIterations);
+  uint32_t GetLowSpeedSubSteps() const { return m_uiLowSpeedSubSteps; }
+  bool IsStandAlone() const { return m_bStandAlone; }
+  bool GetDriverInputs() const { return m_bDriverInputs; }
+  bool GetPerStepPose() const { return m_bPerStepPose; }
+  const Tz5ConstraintAllocator& GetConstraintAllocator() const { return m_oConstraintAllocator; }
+  const Tz5WheelRaySource* GetRaySource() const { return m_pRaySource.get(); }
 
   // ---- the drive ----
   PxVehicleDrive4W* GetDrive() const { return m_pDrive; }
@@ -648,6 +676,8 @@ class TZ5VehicleSDK : public GameServices::Component {
   bool m_bWokenUp = false;
   bool m_bClutchDisengaged = false;
   bool m_bPerStepPose = true;
+  bool m_bRaysCast = false;  // this step's wheel rays were cast (else the drive uses its cached contacts)
+  Tz5ConstraintAllocator m_oConstraintAllocator;
   bool m_bRayDisable = false;
   bool m_bSteeringOverride = false;
   float m_fSteeringOverride = 0.0f;

@@ -232,7 +232,13 @@ void TZ5VehicleSDK::PrepareRays() {
       m_pChassisActor->SetCenterOfMassOrientation(identity);
   }
   PxVehicleDrive4W* vehicles[1] = {m_pDrive};
-  if (m_pDrive->m_driveSimData.getExtendedSettings().m_uiWord68 != 0) {
+  m_bRaysCast = m_bPerStepPose;
+  if (!m_bRaysCast) {
+    // A step without rays (stepping alone past its first step): the drive
+    // keeps the contacts it cached, the results of the last cast stay.
+    for (uint32_t b = 0; b < m_pDrive->m_wheelsDynData.m_uiNbWheels4; ++b)
+      m_pDrive->m_wheelsDynData.m_pWheels4DynData[b].m_pRaycastResults = nullptr;
+  } else if (m_pDrive->m_driveSimData.getExtendedSettings().m_uiWord68 != 0) {
     for (PxVehicleRaycastResult& result : m_aRayResults) result.m_bHasBlock = 0;
     setSuspensionQueryResults(vehicles, 4, m_aRayResults);
   } else if (m_pRaySource != nullptr) {
@@ -321,6 +327,8 @@ void TZ5VehicleSDK::UpdateSuspensionHits() {
     const float gum = m_apWheels[k] != nullptr ? m_apWheels[k]->GetGumDeformFactor() : 0.0f;
     const float K = std::max(0.0f, 3.0f * (m_aTyreRecords[k].m_fNormalisedLoad - 1.0f) + 1.0f);
     m_afVisualDeformation[k] = Clamp(0.5f * (std::sqrt(K) + K) * gum, 0.0f, 1.0f);
+    // Hits already adjusted by the step that cast them are not moved again.
+    if (!m_bRaysCast) continue;
     PxVehicleRaycastResult& ray = m_aRayResults[k];
     if (!ray.m_bHasBlock) {
       m_abHadContact[k] = false;
@@ -360,7 +368,7 @@ void TZ5VehicleSDK::UpdateVehicle() {
   PxVehicleWheelQueryResultBuffer buffer{m_aWheelResults, 4};
   updateVehicles(m_fSubStep, Math::Vector3(0.0f, 0.0f, -(m_fGravity + m_fExtraGravity)), *m_pFrictionTable,
                  *m_pMaterialLookup, 1, vehicles, &buffer);
-  if (!m_bStandAlone) FlushBodyCommands();
+  FlushBodyCommands();
   m_iGearHold = m_pDrive->m_driveDynData.m_uiCurrentGear == gearBefore ? m_iGearHold + 1 : 0;
   for (int i = 0; i < 4; ++i) {
     if (m_apWheels[i] == nullptr) continue;

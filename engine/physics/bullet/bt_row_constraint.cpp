@@ -8,15 +8,25 @@
 // inverse mass (its mixing is relative to it); softer rows are then solved as hard rows driven to the
 // velocity the implicit spring reaches from the velocity the solver starts
 // from.
+//
+// A body stepped alone (SimulateAlone) is solved here by the same
+// sequential-impulse rule as Bullet's solver applies to joint rows, on that
+// one body against the world, with the rows kept in memory the caller's
+// allocator lends: Bullet's own solver would step through its pools and
+// could not be kept to one body without a world of its own.
 #include <btBulletDynamicsCommon.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <new>
 
 #include "engine/core/log.h"
 #include "engine/memory/memory.h"
 #include "engine/physics/bullet/bt_actor_wrapper.h"
 #include "engine/physics/bullet/bt_scene_wrapper.h"
 #include "engine/physics/bullet/bt_utility.h"
+#include "engine/physics/physics_constraint_allocator.h"
 #include "engine/physics/physics_row_constraint.h"
 
 namespace Arvenne::Physics {
@@ -121,7 +131,180 @@ class BtRowConstraint final : public btTypedConstraint, public RowConstraint {
   uint32_t m_uiRowCount = 0;
 };
 
+// One row of a stepped-alone body as the solver keeps it. getInfo2 writes
+// the first fields through pointers that skip from row to row by the
+// structure's size; the rest is derived from them.
+struct AloneRow {
+  btVector3 m_linear;
+  btVector3 m_angular;
+  btVector3 m_worldLinear;  // the world's side: no row of ours writes it
+  btVector3 m_worldAngular;
+  btVector3 m_angularComponent;  // inverse inertia × angular
+  btScalar m_fRhs;               // the constraint error, then the impulse target
+  btScalar m_fCfm;
+  btScalar m_fLower;
+  btScalar m_fUpper;
+  btScalar m_fJacobianDiagonalInverse;
+  btScalar m_fApplied;
+};
+static_assert(sizeof(AloneRow) % sizeof(btScalar) == 0, "rows are reached in steps of whole scalars");
+
+constexpr int c_iResultFail = 0x10000;
+constexpr btScalar c_fMaxAloneLinearSpeed = 100.0f;
+
+int RefuseAlone(const char* why) {
+  QV_LOG_ERROR(Core::LOG_PHYSIC, "Arvenne::Physics::RowConstraint::SimulateAlone", "The body is not stepped: %s", why);
+  return c_iResultFail;
+}
+
 }  // namespace
+
+int RowConstraint::SimulateAlone(Actor& body, RowConstraint* const* constraints, uint32_t count,
+                                 const AloneStepDesc& desc, ConstraintAllocator& allocator) {
+  auto& actor = static_cast<BtActorWrapper&>(body);
+  btRigidBody* rigid = actor.GetBody();
+  BtSceneWrapper* scene = actor.GetBtScene();
+  if (rigid == nullptr || scene == nullptr || scene->GetWorld() == nullptr || !actor.IsSimulatedDynamic())
+    return RefuseAlone("it is not a simulated dynamic body in a scene");
+  const btScalar h = desc.m_fStep;
+  if (!(std::isfinite(h) && h > 0.0f)) return RefuseAlone("the step is not positive and finite");
+  if (!desc.m_vGravity.IsValid()) return RefuseAlone("the gravity is not finite");
+  if (count > 0 && constraints == nullptr) return RefuseAlone("the constraint list is missing");
+  for (uint32_t c = 0; c < count; ++c)
+    if (constraints[c] == nullptr || &constraints[c]->GetActor() != &body)
+      return RefuseAlone("a constraint is missing or holds another body");
+  const btContactSolverInfo& settings = scene->GetWorld()->getSolverInfo();
+
+  // Every constraint's rows for the pose of now and the memory for their
+  // data, before anything of the body changes.
+  uint32_t total = 0;
+  uint32_t* rowCounts = nullptr;
+  if (count > 0) {
+    rowCounts = reinterpret_cast<uint32_t*>(allocator.ReserveConstraintData(count * sizeof(uint32_t)));
+    if (rowCounts == nullptr) return RefuseAlone("no memory for the row counts");
+  }
+  for (uint32_t c = 0; c < count; ++c) {
+    auto* constraint = static_cast<BtRowConstraint*>(constraints[c]);
+    btTypedConstraint::btConstraintInfo1 info1;
+    info1.m_numConstraintRows = 0;
+    info1.nub = 0;
+    if (constraint->isEnabled()) constraint->getInfo1(&info1);
+    rowCounts[c] = static_cast<uint32_t>(info1.m_numConstraintRows);
+    total += rowCounts[c];
+  }
+  AloneRow* rows = nullptr;
+  if (total > 0) {
+    uint8_t* memory = allocator.ReserveConstraintData(total * static_cast<uint32_t>(sizeof(AloneRow)));
+    if (memory == nullptr || reinterpret_cast<uintptr_t>(memory) % alignof(AloneRow) != 0)
+      return RefuseAlone("the allocator lends no aligned memory for the rows");
+    rows = reinterpret_cast<AloneRow*>(memory);
+  }
+  // The motion before the rows, as the scene's step begins it: awake, damped,
+  // the gravity among the forces of the step.
+  rigid->activate(true);
+  actor.ApplyDamping(h);
+  const btScalar invMass = rigid->getInvMass();
+  if (invMass > 0.0f) rigid->applyCentralForce(BtUtility::ToBt(desc.m_vGravity) / invMass);
+  const btMatrix3x3& invInertia = rigid->getInvInertiaTensorWorld();
+  const btVector3 forceImpulse = rigid->getTotalForce() * invMass * h;
+  btVector3 torqueImpulse = rigid->getTotalTorque() * invInertia * h;
+  if ((rigid->getFlags() & BT_ENABLE_GYROSCOPIC_FORCE_EXPLICIT) != 0)
+    torqueImpulse -= rigid->computeGyroscopicForceExplicit(settings.m_maxGyroscopicForce) * invInertia * h;
+  if ((rigid->getFlags() & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_WORLD) != 0)
+    torqueImpulse += rigid->computeGyroscopicImpulseImplicit_World(h);
+  if ((rigid->getFlags() & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY) != 0)
+    torqueImpulse += rigid->computeGyroscopicImpulseImplicit_Body(h);
+  const btVector3 linearVelocity = rigid->getLinearVelocity();
+  const btVector3 angularVelocity = rigid->getAngularVelocity();
+
+  const btVector3 zero(0.0f, 0.0f, 0.0f);
+  uint32_t first = 0;
+  for (uint32_t c = 0; c < count; ++c) {
+    if (rowCounts[c] == 0) continue;
+    auto* constraint = static_cast<BtRowConstraint*>(constraints[c]);
+    AloneRow* block = rows + first;
+    for (uint32_t i = 0; i < rowCounts[c]; ++i) {
+      AloneRow* row = new (block + i) AloneRow;
+      row->m_linear = row->m_angular = row->m_worldLinear = row->m_worldAngular = zero;
+      row->m_fRhs = 0.0f;
+      row->m_fCfm = settings.m_globalCfm;
+      row->m_fLower = -SIMD_INFINITY;
+      row->m_fUpper = SIMD_INFINITY;
+      row->m_fApplied = 0.0f;
+    }
+    btTypedConstraint::btConstraintInfo2 info2;
+    info2.fps = 1.0f / h;
+    info2.erp = settings.m_erp;
+    info2.m_J1linearAxis = block->m_linear;
+    info2.m_J1angularAxis = block->m_angular;
+    info2.m_J2linearAxis = block->m_worldLinear;
+    info2.m_J2angularAxis = block->m_worldAngular;
+    info2.rowskip = static_cast<int>(sizeof(AloneRow) / sizeof(btScalar));
+    info2.m_constraintError = &block->m_fRhs;
+    info2.cfm = &block->m_fCfm;
+    info2.m_lowerLimit = &block->m_fLower;
+    info2.m_upperLimit = &block->m_fUpper;
+    info2.m_numIterations = static_cast<int>(desc.m_uiPositionIterations + desc.m_uiVelocityIterations);
+    info2.m_damping = settings.m_damping;
+    constraint->getInfo2(&info2);
+    const btScalar breaking = constraint->getBreakingImpulseThreshold();
+    for (uint32_t i = 0; i < rowCounts[c]; ++i) {
+      AloneRow& row = block[i];
+      row.m_fUpper = btMin(row.m_fUpper, breaking);
+      row.m_fLower = btMax(row.m_fLower, -breaking);
+      row.m_angularComponent = invInertia * row.m_angular;
+      const btScalar diagonal = invMass * row.m_linear.dot(row.m_linear) + row.m_angularComponent.dot(row.m_angular);
+      row.m_fJacobianDiagonalInverse = btFabs(diagonal) > SIMD_EPSILON ? 1.0f / diagonal : 0.0f;
+      const btScalar velocity =
+          row.m_linear.dot(linearVelocity + forceImpulse) + row.m_angular.dot(angularVelocity + torqueImpulse);
+      row.m_fRhs = (row.m_fRhs - velocity * info2.m_damping) * row.m_fJacobianDiagonalInverse;
+    }
+    first += rowCounts[c];
+  }
+
+  // Sequential impulses over the rows, in their order.
+  btVector3 deltaLinear = zero, deltaAngular = zero;
+  const uint32_t iterations = total > 0 ? desc.m_uiPositionIterations + desc.m_uiVelocityIterations : 0;
+  for (uint32_t iteration = 0; iteration < iterations; ++iteration) {
+    for (uint32_t i = 0; i < total; ++i) {
+      AloneRow& row = rows[i];
+      btScalar delta = row.m_fRhs - row.m_fApplied * row.m_fCfm -
+                       (row.m_linear.dot(deltaLinear) + row.m_angular.dot(deltaAngular)) * row.m_fJacobianDiagonalInverse;
+      const btScalar sum = row.m_fApplied + delta;
+      if (sum < row.m_fLower) {
+        delta = row.m_fLower - row.m_fApplied;
+        row.m_fApplied = row.m_fLower;
+      } else if (sum > row.m_fUpper) {
+        delta = row.m_fUpper - row.m_fApplied;
+        row.m_fApplied = row.m_fUpper;
+      } else {
+        row.m_fApplied = sum;
+      }
+      deltaLinear += row.m_linear * (invMass * delta);
+      deltaAngular += row.m_angularComponent * delta;
+    }
+  }
+
+  // The solved motion, clamped as the scene clamps it, then the new pose.
+  btVector3 linear = linearVelocity + deltaLinear + forceImpulse;
+  btVector3 angular = angularVelocity + deltaAngular + torqueImpulse;
+  const btScalar linearSpeed2 = linear.length2();
+  if (linearSpeed2 > c_fMaxAloneLinearSpeed * c_fMaxAloneLinearSpeed)
+    linear *= c_fMaxAloneLinearSpeed / std::sqrt(linearSpeed2);
+  const btScalar limit = actor.GetMaxAngularVelocity();
+  const btScalar angularSpeed2 = angular.length2();
+  if (angularSpeed2 > limit * limit) angular *= limit / std::sqrt(angularSpeed2);
+  rigid->setLinearVelocity(linear);
+  rigid->setAngularVelocity(angular);
+  btTransform pose;
+  rigid->predictIntegratedTransform(h, pose);
+  rigid->proceedToTransform(pose);
+  rigid->clearForces();
+  rigid->activate(true);
+  scene->GetWorld()->updateSingleAabb(rigid);
+  actor.SyncTriggerObject();
+  return 0;
+}
 
 RowConstraint* RowConstraint::Create(Actor& body, RowConstraintSource& source) {
   auto& actor = static_cast<BtActorWrapper&>(body);

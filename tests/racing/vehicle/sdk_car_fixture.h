@@ -14,6 +14,7 @@
 #include "engine/physics/physics_actor.h"
 #include "racing/vehicle/physic_wheel.h"
 #include "racing/vehicle/tyre_grip.h"
+#include "racing/vehicle/vehicle.h"
 #include "racing/vehicle/vehicle_sdk.h"
 #include "racing/vehicledrive/vehicle_drive4w.h"
 #include "tests/engine/gameservices/physics/physics_components_fixture.h"
@@ -30,6 +31,7 @@ class SdkCarFixture : public GameServices::PhysicsTest::PhysicsComponentsFixture
     Factory().RegisterComponent<Tz5PhysicWheel>(StringId("Racing"));
     Factory().RegisterComponent<Tz5TyreGrip>(StringId("Racing"));
     Factory().RegisterComponent<TZ5VehicleSDK>(StringId("Racing"));
+    Factory().RegisterComponent<Tz5Vehicle>(StringId("Racing"));
   }
 
   void TearDown() override {
@@ -62,6 +64,7 @@ class SdkCarFixture : public GameServices::PhysicsTest::PhysicsComponentsFixture
     m_pBody->SetMass(c_fMass);
     // Thin enough to clear the ground on compressed springs.
     box->SetSize(Math::Vector3(1.7f, 4.2f, 0.1f));
+    if (m_bWithRacingVehicle) m_pVehicle = Add<Tz5Vehicle>(m_pCar);
     m_pSdk = Add<TZ5VehicleSDK>(m_pCar);
     for (int i = 0; i < 4; ++i) {
       GameServices::Actor* wheel = MakeActor(TZ5VehicleSDK::GetWheelName(i), s_aPositions[i], m_pCar);
@@ -107,6 +110,9 @@ class SdkCarFixture : public GameServices::PhysicsTest::PhysicsComponentsFixture
   GameServices::Actor* m_pCar = nullptr;
   GameServices::RigidBody* m_pBody = nullptr;
   TZ5VehicleSDK* m_pSdk = nullptr;
+  // The racing vehicle joins the car when set before MakeCar.
+  bool m_bWithRacingVehicle = false;
+  Tz5Vehicle* m_pVehicle = nullptr;
   Tz5PhysicWheel* m_apWheels[4] = {};
   Tz5TyreGrip* m_apGrips[4] = {};
   int m_iStartResult = -1;
