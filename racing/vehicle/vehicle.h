@@ -242,6 +242,9 @@ class Tz5Vehicle : public GameServices::Component, public Tz5VehicleStepLink {
   Graphics::GraphNode* GetPhysicBoxNode() const { return m_xPhysicBoxNode.Get(); }
   int GetVehicleIndex() const { return m_iVehicleIndex; }
   void SetVehicleIndex(int index) { m_iVehicleIndex = index; }
+  // The car's track target in the track manager (-1: none).
+  int GetTrackFollower() const { return m_iTrackFollower; }
+  void SetTrackFollower(int target) { m_iTrackFollower = target; }
 
   // ---- steering ----
   void SetSteeringInput(float input) { m_fSteeringInput = input; }
