@@ -416,6 +416,10 @@ class Tz5TrackManager : public GameServices::Component {
   // The last probe of the context on the cursor's track, placed on the
   // cursor's part and distance of that kind; null when none.
   Tz5TrackCursor* FindProbe(const Tz5TrackCursor& cursor, Tz5TrackSearchContext* context, int kind);
+  // The signed distance from one cursor to another: along the shared track
+  // (mode 0) or to the probe placed on the other's position.
+  bool GetDistanceCursorToCursor(const Tz5TrackCursor& from, const Tz5TrackCursor& to, float& outDistance,
+                                 Tz5TrackSearchContext* context, float limit, int32_t mode, int kind);
   Tz5TrackSearchContext& ContextOr(Tz5TrackSearchContext* context) {
     return context != nullptr ? *context : m_oSearchContext;
   }

@@ -308,16 +308,22 @@ bool Tz5TrackManager::GetDistanceFollowerToFollower(int32_t a, int32_t b, float&
   const Tz5TrackFollower* from = GetFollower(a);
   const Tz5TrackFollower* to = GetFollower(b);
   if (from == nullptr || to == nullptr || !IsKind(kind)) return false;
+  return GetDistanceCursorToCursor(*from, *to, outDistance, context, limit, mode, kind);
+}
+
+bool Tz5TrackManager::GetDistanceCursorToCursor(const Tz5TrackCursor& from, const Tz5TrackCursor& to,
+                                                float& outDistance, Tz5TrackSearchContext* context, float limit,
+                                                int32_t mode, int kind) {
   Tz5TrackSearchContext& scratch = ContextOr(context);
   if (mode == 0) {
-    if (!SameTrack(from, to)) return false;
-    return GetSignedDistance(from->m_pCurrentNode, from->m_afDistances[kind], to->m_pCurrentNode,
-                             to->m_afDistances[kind], &scratch.m_oChains, limit, outDistance, kind);
+    if (!SameTrack(&from, &to)) return false;
+    return GetSignedDistance(from.m_pCurrentNode, from.m_afDistances[kind], to.m_pCurrentNode,
+                             to.m_afDistances[kind], &scratch.m_oChains, limit, outDistance, kind);
   }
-  if (!from->IsOnTrack()) return false;
-  Tz5TrackCursor* probe = FindProbe(*to, context, kind);
+  if (!from.IsOnTrack()) return false;
+  Tz5TrackCursor* probe = FindProbe(to, context, kind);
   if (probe == nullptr) return false;
-  return GetSignedDistanceToCursor(from->m_pCurrentNode, from->m_afDistances[kind], probe->m_pCurrentNode,
+  return GetSignedDistanceToCursor(from.m_pCurrentNode, from.m_afDistances[kind], probe->m_pCurrentNode,
                                    probe->m_afDistances[kind], &scratch.m_oChains, CursorMode(mode), limit,
                                    outDistance, kind);
 }
@@ -435,18 +441,7 @@ bool Tz5TrackManager::GetDistanceTargetToFollower(int32_t target, int32_t follow
   const Tz5TrackTarget* from = GetTarget(target);
   const Tz5TrackFollower* to = GetFollower(follower);
   if (from == nullptr || to == nullptr || !IsKind(kind)) return false;
-  Tz5TrackSearchContext& scratch = ContextOr(context);
-  if (mode == 0) {
-    if (!SameTrack(from, to)) return false;
-    return GetSignedDistance(from->m_pCurrentNode, from->m_afDistances[kind], to->m_pCurrentNode,
-                             to->m_afDistances[kind], &scratch.m_oChains, limit, outDistance, kind);
-  }
-  if (!from->IsOnTrack()) return false;
-  Tz5TrackCursor* probe = FindProbe(*to, context, kind);
-  if (probe == nullptr) return false;
-  return GetSignedDistanceToCursor(from->m_pCurrentNode, from->m_afDistances[kind], probe->m_pCurrentNode,
-                                   probe->m_afDistances[kind], &scratch.m_oChains, CursorMode(mode), limit,
-                                   outDistance, kind);
+  return GetDistanceCursorToCursor(*from, *to, outDistance, context, limit, mode, kind);
 }
 
 bool Tz5TrackManager::GetDistanceTargetToMarker(int32_t target, int32_t marker, float& outDistance,
