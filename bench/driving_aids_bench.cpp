@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/interleaved_runs.h"
+#include "bench/malloc_counter.h"
 #include "bench/min_ratio_reporter.h"
 #include "drivers/input/input_driver_null.h"
 #include "engine/core/clock.h"
@@ -30,17 +31,6 @@
 
 using namespace Arvenne;
 using namespace Arvenne::Racing;
-
-// Every malloc of the process is counted: the engine's allocation path and
-// the global new both end in it.
-extern "C" void* __libc_malloc(size_t size);
-namespace {
-std::atomic<long> g_iMallocs{0};
-}
-extern "C" void* malloc(size_t size) {
-  g_iMallocs.fetch_add(1, std::memory_order_relaxed);
-  return __libc_malloc(size);
-}
 
 namespace {
 
@@ -159,13 +149,13 @@ void BM_HumanCarDrivingAids(benchmark::State& state) {
     state.SkipWithError("the pad's accelerator does not reach the drive");
     return;
   }
-  const long before = g_iMallocs.load();
+  const long before = Arvenne::Bench::MallocCount();
   for (auto _ : state) {
     aids->Update(dt);
     benchmark::DoNotOptimize(car.drive.dyn().m_afControlAnalogVals);
   }
   state.counters["allocs/step"] =
-      benchmark::Counter(double(g_iMallocs.load() - before) / double(std::max<int64_t>(state.iterations(), 1)));
+      benchmark::Counter(double(Arvenne::Bench::MallocCount() - before) / double(std::max<int64_t>(state.iterations(), 1)));
 }
 
 void BM_DriveUpdateReference(benchmark::State& state) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/interleaved_runs.h"
+#include "bench/malloc_counter.h"
 #include "bench/min_ratio_reporter.h"
 #include "engine/core/clock.h"
 #include "engine/game/game_context.h"
@@ -19,17 +20,6 @@
 
 using namespace Arvenne;
 using namespace Arvenne::Game;
-
-// Every malloc of the process is counted: the engine's allocation path and
-// the global new both end in it.
-extern "C" void* __libc_malloc(size_t size);
-namespace {
-std::atomic<long> g_iMallocs{0};
-}
-extern "C" void* malloc(size_t size) {
-  g_iMallocs.fetch_add(1, std::memory_order_relaxed);
-  return __libc_malloc(size);
-}
 
 namespace {
 
@@ -74,10 +64,10 @@ struct Headless {
 
 void BM_EmptyHeadlessFrame(benchmark::State& state) {
   Headless headless;
-  const long before = g_iMallocs.load();
+  const long before = Arvenne::Bench::MallocCount();
   for (auto _ : state) benchmark::DoNotOptimize(headless.context.RenderOneFrame());
   state.counters["allocs/frame"] =
-      benchmark::Counter(double(g_iMallocs.load() - before) / double(std::max<int64_t>(state.iterations(), 1)));
+      benchmark::Counter(double(Arvenne::Bench::MallocCount() - before) / double(std::max<int64_t>(state.iterations(), 1)));
 }
 
 void BM_PlainHookLoop(benchmark::State& state) {

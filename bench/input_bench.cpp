@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/interleaved_runs.h"
+#include "bench/malloc_counter.h"
 #include "bench/min_ratio_reporter.h"
 #include "drivers/input/input_driver_null.h"
 #include "engine/core/clock.h"
@@ -20,17 +21,6 @@
 
 using namespace Arvenne;
 using namespace Arvenne::Input;
-
-// Every malloc of the process is counted: the engine's allocation path and
-// the global new both end in it.
-extern "C" void* __libc_malloc(size_t size);
-namespace {
-std::atomic<long> g_iMallocs{0};
-}
-extern "C" void* malloc(size_t size) {
-  g_iMallocs.fetch_add(1, std::memory_order_relaxed);
-  return __libc_malloc(size);
-}
 
 namespace {
 
@@ -105,10 +95,10 @@ struct Session {
 
 void BM_InputUpdateDriver(benchmark::State& state) {
   Session session;
-  const long before = g_iMallocs.load();
+  const long before = Arvenne::Bench::MallocCount();
   for (auto _ : state) benchmark::DoNotOptimize(session.manager.UpdateDriver());
   state.counters["allocs/frame"] =
-      benchmark::Counter(double(g_iMallocs.load() - before) / double(std::max<int64_t>(state.iterations(), 1)));
+      benchmark::Counter(double(Arvenne::Bench::MallocCount() - before) / double(std::max<int64_t>(state.iterations(), 1)));
 }
 
 // The same evaluations over plain arrays: the whole arithmetic of one bind

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/interleaved_runs.h"
+#include "bench/malloc_counter.h"
 #include "bench/min_ratio_reporter.h"
 #include "engine/game/game_context.h"
 #include "engine/gameservices/actor.h"
@@ -30,17 +31,6 @@
 #include "racing/track/track_manager.h"
 #include "racing/track/track_part.h"
 #include "racing/track/track_spline.h"
-
-// Every malloc of the process is counted: the engine's allocation path and
-// the global new both end in it.
-extern "C" void* __libc_malloc(size_t size);
-namespace {
-std::atomic<long> g_iMallocs{0};
-}
-extern "C" void* malloc(size_t size) {
-  g_iMallocs.fetch_add(1, std::memory_order_relaxed);
-  return __libc_malloc(size);
-}
 
 namespace Arvenne::Racing::Bench {
 namespace {
@@ -253,18 +243,18 @@ void CountAllocations(Race& race, int frames) {
   int crossingFrames = 0;
   std::vector<const Tz5TrackPart*> parts(race.m_aCars.size());
   // The first frames size the working arrays once.
-  const long warmUpStart = g_iMallocs.load();
+  const long warmUpStart = Arvenne::Bench::MallocCount();
   for (int f = 0; f < c_iWarmUpFrames; ++f) {
     race.MoveCars();
     race.m_pManager->Manage(race.m_oContext);
   }
-  const long warmUp = g_iMallocs.load() - warmUpStart;
+  const long warmUp = Arvenne::Bench::MallocCount() - warmUpStart;
   for (int f = 0; f < frames; ++f) {
     for (size_t c = 0; c < parts.size(); ++c) parts[c] = race.m_pManager->GetTargetPart(int32_t(c));
     race.MoveCars();
-    const long before = g_iMallocs.load();
+    const long before = Arvenne::Bench::MallocCount();
     race.m_pManager->Manage(race.m_oContext);
-    const long made = g_iMallocs.load() - before;
+    const long made = Arvenne::Bench::MallocCount() - before;
     bool crossed = false;
     for (size_t c = 0; c < parts.size(); ++c) crossed |= parts[c] != race.m_pManager->GetTargetPart(int32_t(c));
     (crossed ? crossing : quiet) += made;

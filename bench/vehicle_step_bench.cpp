@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/interleaved_runs.h"
+#include "bench/malloc_counter.h"
 #include "bench/min_ratio_reporter.h"
 #include "engine/core/clock.h"
 #include "engine/game/game_context.h"
@@ -38,17 +39,6 @@
 #include "racing/vehicledrive/vehicle_friction.h"
 #include "racing/vehicledrive/vehicle_update.h"
 #include "tests/engine/resource/resource_test_files.h"
-
-// Every malloc of the process is counted: the engine's allocation path, the
-// global new and the physics library's allocator all end in it.
-extern "C" void* __libc_malloc(size_t size);
-namespace {
-std::atomic<long> g_iMallocs{0};
-}
-extern "C" void* malloc(size_t size) {
-  g_iMallocs.fetch_add(1, std::memory_order_relaxed);
-  return __libc_malloc(size);
-}
 
 namespace {
 
@@ -251,9 +241,9 @@ void BM_CarSubStep(benchmark::State& state) {
   long allocations = 0;
   for (auto _ : state) {
     track.Drive();
-    const long before = g_iMallocs.load(std::memory_order_relaxed);
+    const long before = Arvenne::Bench::MallocCount();
     track.SubStep();
-    allocations += g_iMallocs.load(std::memory_order_relaxed) - before;
+    allocations += Arvenne::Bench::MallocCount() - before;
     if (track.NeedsTurnBack()) {
       state.PauseTiming();
       track.TurnBack();
@@ -311,9 +301,9 @@ long StepAllocations() {
   long allocations = 0;
   for (int step = 0; step < 1000; ++step) {
     track.Drive();
-    const long before = g_iMallocs.load();
+    const long before = Arvenne::Bench::MallocCount();
     track.SubStep();
-    allocations += g_iMallocs.load() - before;
+    allocations += Arvenne::Bench::MallocCount() - before;
     if (track.NeedsTurnBack()) track.TurnBack();
   }
   return allocations;
