@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "engine/filesystem/host_path.h"
@@ -19,7 +21,11 @@
 #include "engine/gameservices/actor.h"
 #include "engine/gameservices/object_factory.h"
 #include "engine/gameservices/physics/rigid_body.h"
+#include "drivers/input/input_driver_null.h"
+#include "engine/input/input_driver.h"
+#include "engine/input/input_manager.h"
 #include "engine/physics/physics_actor.h"
+#include "racing/controls/input_filter.h"
 #include "racing/vehicle/vehicle.h"
 #include "racing/vehicle/vehicle_physic_editor.h"
 #include "racing/vehicle/vehicle_sdk.h"
@@ -61,6 +67,7 @@ class RaceStageFixture : public EngineFixture::EngineTest {
   }
 
   void TearDown() override {
+    if (m_pSdk != nullptr) m_pSdk->SetController(nullptr);
     m_oEngine.Destroy();
     EngineTest::TearDown();
   }
@@ -78,7 +85,8 @@ class RaceStageFixture : public EngineFixture::EngineTest {
     ASSERT_EQ(manager->SetNextLevel(String(path)), 0);
     bool loaded = false;
     for (int frame = 0; frame < 3000 && !loaded; ++frame) {
-      ASSERT_EQ(m_pContext->RenderOneFrame(), 0);
+      Frame();
+      if (HasFatalFailure()) return;
       const GameServices::Level* level = manager->GetCurrentLevel();
       loaded = !manager->HasNextLevel() && level != nullptr && !level->IsLoading() &&
                level->GetSubState() == Game::LevelChunk::E_STATE_READY;
@@ -95,6 +103,44 @@ class RaceStageFixture : public EngineFixture::EngineTest {
     ASSERT_NE(m_pSdk->GetDrive(), nullptr) << "the car has no drive";
   }
 
+  // ---- the driver ----
+  // The car's player (2 until players register) reads the race actions from
+  // the pad that the drive script plugs into slot 0; the car's steering goes
+  // through a default input filter and the car's driving aids.
+  void BindRacePad() {
+    m_pInput = Input::InputManager::GetInstance();
+    m_pDriver = dynamic_cast<Input::InputDriverNull*>(Input::InputDriver::GetInstance());
+    ASSERT_NE(m_pInput, nullptr);
+    ASSERT_NE(m_pDriver, nullptr) << "the headless engine reads the null input driver";
+    ASSERT_EQ(m_pVehicle->GetLocalPlayerIndex(), c_uiPlayer);
+    if (m_pInput->GetPlayerLayersCount(c_uiPlayer) == 0) m_pInput->AddNewLayer(c_uiPlayer);
+    m_pInput->BindDevice(c_uiPlayer, c_uiPadSlot);
+    Bind("ACTION_RACE_ACCELERATE", c_uiRightTrigger, false);
+    Bind("ACTION_RACE_BRAKE", c_uiLeftTrigger, false);
+    Bind("ACTION_RACE_LEAN_LEFT", c_uiStickX, true);
+    Bind("ACTION_RACE_LEAN_RIGHT", c_uiStickX, false);
+    m_pSdk->SetController(&m_oFilter);
+  }
+  void Bind(const char* name, uint32_t control, bool invert) {
+    if (m_pInput->FindAction(StringId(name)) < 0) {
+      Input::Action action;
+      action.Name = StringId(name);
+      action.Type = static_cast<int>(Input::E_ACTIONTYPE_REALPOSITIF);
+      m_pInput->AddAction(action);
+    }
+    Input::ActionBind bind;
+    bind.Controller = c_uiPadSlot;
+    bind.ControllerInputId = control;
+    bind.Filtering.Invert = invert ? 1 : 0;
+    bind.Filtering.DeadzoneMin = 0.0f;
+    m_pInput->BindActionTo(StringId(name), bind, static_cast<Input::PlayerIndex>(c_uiPlayer),
+                           m_pInput->GetMasterLayerId(c_uiPlayer));
+  }
+  // The drive from the next frame on.
+  void StartDriveScript() {
+    ASSERT_EQ(m_pDriver->LoadScript(Core::VirtualPath("COMMON:/INPUT/RACESTAGE.TXT")), 0);
+  }
+
   static GameServices::Actor* Find(const char* name) {
     return GameServices::ObjectFactory::GetInstance()->GetActorByName(String(name));
   }
@@ -104,7 +150,14 @@ class RaceStageFixture : public EngineFixture::EngineTest {
     return found != nullptr ? found->GetComponent<T>() : nullptr;
   }
 
-  void Frame() { ASSERT_EQ(m_pContext->RenderOneFrame(), 0); }
+  // One frame; the frames are counted from the engine's creation.
+  void Frame() {
+    ASSERT_EQ(m_pContext->RenderOneFrame(), 0);
+    ++m_iFrame;
+    OnFrame();
+  }
+  // After each frame.
+  virtual void OnFrame() {}
   int FramesFor(float seconds) const {
     return static_cast<int>(std::lround(seconds * 1000.0f / static_cast<float>(m_pContext->GetFixedStepMilliseconds())));
   }
@@ -113,13 +166,23 @@ class RaceStageFixture : public EngineFixture::EngineTest {
   Physics::Actor* Chassis() const { return m_pBody->GetPhysicActor(0); }
   Math::Vector3 Position() const { return Chassis()->GetWorldPositionDirectly(); }
 
+  static constexpr uint8_t c_uiPlayer = 2;
+  static constexpr uint32_t c_uiPadSlot = 0;
+  static constexpr uint32_t c_uiStickX = 0;
+  static constexpr uint32_t c_uiLeftTrigger = 4;
+  static constexpr uint32_t c_uiRightTrigger = 5;
+
   Racing::Test::RacingEngine m_oEngine;
+  Tz5InputFilter m_oFilter;
+  Input::InputManager* m_pInput = nullptr;
+  Input::InputDriverNull* m_pDriver = nullptr;
   Tz5VehiclePhysicEditor m_oEditor;
   Game::GameContext* m_pContext = nullptr;
   GameServices::Actor* m_pCar = nullptr;
   Tz5Vehicle* m_pVehicle = nullptr;
   TZ5VehicleSDK* m_pSdk = nullptr;
   GameServices::RigidBody* m_pBody = nullptr;
+  int m_iFrame = 0;
 };
 
 }  // namespace Arvenne::Racing::Testing
