@@ -16,6 +16,7 @@
 #include "racing/race/race.h"
 #include "racing/race/race_events.h"
 #include "racing/race/race_manager.h"
+#include "racing/race/race_state.h"
 #include "racing/race/race_stats.h"
 #include "racing/race/race_track.h"
 #include "racing/race/start_positions.h"
