@@ -15,9 +15,12 @@
 #include "engine/game/game_engine.h"
 #include "engine/game/game_state_manager.h"
 #include "engine/gameservices/physics/physics_manager.h"
+#include "racing/race/catch_up.h"
 #include "racing/race/run_states.h"
 #include "racing/track/track_manager.h"
+#include "racing/track/track_target.h"
 #include "racing/track/track_trigger.h"
+#include "racing/vehicle/vehicle_physic_editor.h"
 #include "tests/racing/race/race_fixture.h"
 
 namespace Arvenne::Racing::Test {
@@ -587,6 +590,66 @@ TEST_F(RaceStateRunTest, LapsDoneFinishWithoutAGiveUpEvent) {
   EXPECT_TRUE(a->IsFinished());
   EXPECT_FALSE(a->IsGivenUp());
   EXPECT_EQ(Recorder().Count("GiveUpEvent"), 0);
+}
+
+// ---- Respawns and catch-up ---------------------------------------------------------------------------
+
+TEST_F(RaceStateRunTest, LostCarsRespawnOnTheirTrackUnlessThePhysicsEditorHoldsThem) {
+  Tz5VehicleRaceStats* a = MakeCar("A");
+  MakeGrid(1);
+  Run();
+  Tz5Vehicle* car = a->GetVehicle();
+  ASSERT_GE(car->GetTrackFollower(), 0);
+  Tz5TrackTarget* target = m_pManager->GetTarget(car->GetTrackFollower());
+  const Math::Vector3 away(-100.0f, 0.0f, 0.0f);
+  car->SetRespawnPose(away, Math::Quaternion(0.0f, 0.0f, 0.0f, 1.0f));
+
+  m_pRun->ManageVehicleRespawns();  // not lost
+  EXPECT_EQ(car->GetRespawnPosition().x, away.x);
+  target->m_bLost = true;
+  {
+    Tz5VehiclePhysicEditor editor;
+    editor.SetHoldLostVehicleRespawn(true);
+    m_pRun->ManageVehicleRespawns();
+    EXPECT_EQ(car->GetRespawnPosition().x, away.x);
+  }
+  a->FinishRace();
+  m_pRun->ManageVehicleRespawns();
+  EXPECT_EQ(car->GetRespawnPosition().x, away.x);
+
+  a->ResetForRace();
+  m_pRun->ManageVehicleRespawns();
+  // Placed again along its track by the car itself.
+  EXPECT_NE(car->GetRespawnPosition().x, away.x);
+}
+
+TEST_F(RaceStateRunTest, CatchUpHandicapsOnlyTheCarsNoHumanDrives) {
+  Tz5VehicleRaceStats* human = MakeCar("Human");
+  Tz5VehicleRaceStats* ai = MakeCar("AI");
+  auto* catchUp = Add<Tz5CatchUp>(m_pRaceActor);
+  for (int row = 0; row < Tz5CatchUp::c_iRowCount; ++row)
+    catchUp->SetRow(row, 100.0f * float(row + 1), 1.0f, 0.1f * float(row + 1));
+  catchUp->SetActive(true);
+  Run();
+  ASSERT_EQ(m_pRace->GetCatchUp(), catchUp);
+  human->GetVehicle()->SetControl(Tz5Vehicle::E_CONTROL_HUMAN);
+  ai->GetVehicle()->SetControl(Tz5Vehicle::E_CONTROL_AI);
+  ASSERT_TRUE(human->GetVehicle()->IsHumanDriven());
+  ASSERT_FALSE(ai->GetVehicle()->IsHumanDriven());
+  const float untouched = -7.0f;
+  human->GetVehicle()->SetExtraHandicap(untouched);
+  ai->GetVehicle()->SetExtraHandicap(untouched);
+
+  m_pRun->Update(&m_oContext);
+  EXPECT_EQ(human->GetVehicle()->GetExtraHandicap(), untouched);
+  EXPECT_EQ(ai->GetVehicle()->GetExtraHandicap(), catchUp->ComputeHandicap(ai->GetPlayableRemainingDistance()));
+  EXPECT_NE(ai->GetVehicle()->GetExtraHandicap(), untouched);
+
+  // An inactive catch-up writes nothing.
+  catchUp->SetActive(false);
+  ai->GetVehicle()->SetExtraHandicap(untouched);
+  m_pRun->Update(&m_oContext);
+  EXPECT_EQ(ai->GetVehicle()->GetExtraHandicap(), untouched);
 }
 
 // ---- Hooks ------------------------------------------------------------------------------------------
