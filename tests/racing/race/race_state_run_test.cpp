@@ -463,6 +463,28 @@ TEST_F(RaceStateRunTest, ListenersAreAddedAtSetUpAndRemovedAtTearDown) {
   EXPECT_EQ(m_pManager->GetTargetElementListenerKeyCount(), elementsBefore);
 }
 
+TEST_F(RaceStateRunTest, ARunStateGoneWithoutTearDownLeavesNoListenerBehind) {
+  MakeCar("A");
+  Tz5TrackTrigger* first = Trigger("CP_1", m_pLap, {50.0f, 0.0f, 0.0f});
+  m_pRaceTrack->AddCheckpoint(first);
+  const int32_t lapBefore = m_pManager->GetTargetPartListenerCount(m_pLap);
+  const int32_t elementsBefore = m_pManager->GetTargetElementListenerKeyCount();
+  Prepare();
+  // A second set-up does not listen twice.
+  EXPECT_EQ(m_pRun->OnRaceSetUp(), 0);
+  EXPECT_EQ(m_pManager->GetTargetPartListenerCount(m_pLap), lapBefore + 1);
+
+  m_pRun->m_pRecorder->m_iTearDownResult = 0x10001;
+  EXPECT_NE(m_pRace->TearDownRace(), 0);
+  EXPECT_EQ(m_pManager->GetTargetPartListenerCount(m_pLap), lapBefore + 1);
+  m_pRace->SetState(Tz5RaceState::c_iRun, new Tz5RaceStateRun(m_pRace));
+  m_pRun = nullptr;
+  EXPECT_EQ(m_pManager->GetTargetPartListenerCount(m_pLap), lapBefore);
+  EXPECT_EQ(m_pManager->GetTargetElementListenerKeyCount(), elementsBefore);
+  // The track manager no longer calls into the deleted state.
+  m_pManager->NotifyTargetPart(m_pLap, E_PART_ENTERED_AT_START, MakeActor("Nobody"));
+}
+
 // ---- Ranking ---------------------------------------------------------------------------------------
 
 TEST_F(RaceStateRunTest, TheRankingIsCyclicAndKeepsEqualEntrantsInOrder) {
