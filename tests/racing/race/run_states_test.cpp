@@ -314,6 +314,18 @@ TEST_F(RunStatesTest, EmptyFirstPlaceNeedsTwoPreparations) {
   EXPECT_EQ(car->GetRespawnPosition(), Math::Vector3(0.0f, 10.0f, 0.0f));
 }
 
+TEST_F(RunStatesTest, EveryPushOfTheRunStateBeginsAgain) {
+  MakeCar("car", 0, {Place(10.0f)});
+  StartRun();
+  WholeSequence();
+  ASSERT_EQ(m_pRun->TopId(), Tz5RunState::E_RUN_RACING);
+  m_pRun->OnPop();
+  EXPECT_EQ(m_pRun->GetRunStateManager()->GetStateCountOnStack(), 0u);
+  m_pRun->OnPush();
+  EXPECT_EQ(m_pRun->TopId(), Tz5RunState::E_RUN_PREPARATION);
+  EXPECT_EQ(static_cast<Tz5RunStatePreparation*>(m_pRun->GetRunState(1))->GetRemaining(), 7.0f);
+}
+
 TEST_F(RunStatesTest, StepsAlongTheChain) {
   struct Case {
     std::vector<Math::Matrix34> chain;
