@@ -101,7 +101,7 @@ void Tz5RaceStateRun::PlaceVehicleOnStartPath(Tz5Vehicle* vehicle) {
   Math::Quaternion rotation;
   Math::QuaternionRotationMatrix(&rotation, &place);
   vehicle->SetRespawnPose(place.GetO(), rotation);
-  vehicle->RespawnAtResetPlacement();
+  vehicle->Respawn();
 }
 
 void Tz5RaceStateRun::OnVehicleReadyToStart(Tz5Vehicle* vehicle) {

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/audio/audio_driver.h"
+#include "engine/core/intrusive.h"
+#include "engine/game/base_object.h"
 #include "engine/core/clock.h"
 #include "engine/core/events/core_event_manager.h"
 #include "engine/game/game_context.h"
@@ -126,6 +128,7 @@ class RunStatesTest : public TrackPartFixture {
     ASSERT_EQ(m_oFrameContext.Create(&desc), 0);
     Core::SetClock(nullptr);
     ASSERT_EQ(Game::NetworkManager::CreateInstance(), 0);
+    m_pPreviousNetwork = Game::NetworkManager::GetInstance();
     ASSERT_EQ(Game::NetworkManager::ReplaceInstance(&m_oSent), 0);
     m_pRace = Add<Tz5Race>(MakeActor("race"));
     Tz5Race::SetCurrentRace(m_pRace);
@@ -295,7 +298,7 @@ TEST_F(RunStatesTest, EmptyFirstPlaceNeedsTwoPreparations) {
   EXPECT_EQ(entrant->m_iCurrentTransform, 1);
   Frames(29);
   // ...the end of the preparation puts the car there.
-  EXPECT_EQ(car->GetResetPosition(), Math::Vector3(0.0f, 10.0f, 0.0f));
+  EXPECT_EQ(car->GetRespawnPosition(), Math::Vector3(0.0f, 10.0f, 0.0f));
   EXPECT_EQ(m_pRun->TopId(), Tz5RunState::E_RUN_COUNTDOWN);
   Frames(12);
   // Not on its start position: another preparation takes it there.
@@ -308,7 +311,19 @@ TEST_F(RunStatesTest, EmptyFirstPlaceNeedsTwoPreparations) {
   EXPECT_TRUE(Started(car));
   EXPECT_EQ(m_pRun->TopId(), Tz5RunState::E_RUN_RACING);
   // Placing happens only right after empty places.
-  EXPECT_EQ(car->GetResetPosition(), Math::Vector3(0.0f, 10.0f, 0.0f));
+  EXPECT_EQ(car->GetRespawnPosition(), Math::Vector3(0.0f, 10.0f, 0.0f));
+}
+
+TEST_F(RunStatesTest, EveryPushOfTheRunStateBeginsAgain) {
+  MakeCar("car", 0, {Place(10.0f)});
+  StartRun();
+  WholeSequence();
+  ASSERT_EQ(m_pRun->TopId(), Tz5RunState::E_RUN_RACING);
+  m_pRun->OnPop();
+  EXPECT_EQ(m_pRun->GetRunStateManager()->GetStateCountOnStack(), 0u);
+  m_pRun->OnPush();
+  EXPECT_EQ(m_pRun->TopId(), Tz5RunState::E_RUN_PREPARATION);
+  EXPECT_EQ(static_cast<Tz5RunStatePreparation*>(m_pRun->GetRunState(1))->GetRemaining(), 7.0f);
 }
 
 TEST_F(RunStatesTest, StepsAlongTheChain) {
@@ -348,15 +363,17 @@ TEST_F(RunStatesTest, ReleaseSendsTheForcedFirstLapWhenTheRaceAsks) {
     m_oSent.m_aSent.clear();
     m_pRace->SetCountdownFlag(flag);
     Tz5Vehicle* car = MakeCar(flag ? "flagged" : "quiet", flag ? 0 : 1, {Place(10.0f)});
-    NotingHud hud;
+    Core::StrongPtr<NotingHud> hud(new NotingHud());
+    const Game::BaseObject::Desc desc(StringId("HUD"), Game::E_STACK_LEVEL_GAME);
+    ASSERT_EQ(hud->Create(nullptr, &desc), 0);
     StartRun();
     m_pRun->SetStepCount(120);
     WholeSequence();
     ASSERT_TRUE(Started(car));
     EXPECT_FALSE(car->IsWaitingForStart());
     EXPECT_FALSE(car->IsHeld());
-    EXPECT_EQ(hud.m_aReady, std::vector<Tz5Vehicle*>{car});
-    EXPECT_EQ(hud.m_aStarted, std::vector<Tz5Vehicle*>{car});
+    EXPECT_EQ(hud->m_aReady, std::vector<Tz5Vehicle*>{car});
+    EXPECT_EQ(hud->m_aStarted, std::vector<Tz5Vehicle*>{car});
     std::vector<SentEvents::Sent> forced;
     for (const SentEvents::Sent& sent : m_oSent.m_aSent)
       if (sent.uiId == Tz5RaceEvents::ForceStartFirstLap().GetID()) forced.push_back(sent);
@@ -373,6 +390,7 @@ TEST_F(RunStatesTest, ReleaseSendsTheForcedFirstLapWhenTheRaceAsks) {
     delete m_pRun;
     m_pRun = nullptr;
     m_oManager.ClearVehicles();
+    EXPECT_EQ(hud->Destroy(), 0);
   }
 }
 
