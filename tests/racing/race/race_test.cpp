@@ -664,6 +664,7 @@ TEST_F(RaceTest, QueriesOutsideTheRaceTracksAnswerNothing) {
 }
 
 TEST_F(RaceTest, AnEntrantsProgressIsItsTargetsAlongTheLap) {
+  MakeGrid(1);  // a start that is not the identity places the target
   Tz5VehicleRaceStats* stats = MakeCar("A");
   StartRace();
   stats->GetOwner()->SetPlacement({60.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 90.0f}, {1.0f, 1.0f, 1.0f});
