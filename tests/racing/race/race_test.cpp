@@ -18,6 +18,8 @@
 
 #include "engine/game/game_state_manager.h"
 #include "engine/game/network_manager.h"
+#include "engine/game/game_engine.h"
+#include "racing/race/catch_up.h"
 #include "racing/race/hud_base.h"
 #include "racing/race/race_state.h"
 #include "racing/race/race_state_run.h"
@@ -213,6 +215,71 @@ TEST_F(RaceTest, StartSetsUpResetsAndEntersFirstLoad) {
   EXPECT_EQ(m_pRace->GetStateManager()->GetTop(), states[1]);
   Deliver();
   EXPECT_EQ(m_oAnnouncements.Count("RaceResetEvent"), 1);
+}
+
+TEST_F(RaceTest, StartFindsTheCatchUpAndHonoursTheEditorSwitches) {
+  Add<Tz5CatchUp>(m_pRaceActor);
+  InitRace();
+  // Set by the game between initialisation and start: one player only.
+  m_pRace->SetPlayAlone(true);
+  m_xManager->SetLocalPlayerCount(2);
+  ASSERT_EQ(m_pRace->ComponentStart(m_oContext), 0);
+  EXPECT_EQ(m_xManager->GetLocalPlayerCount(), 1);
+  EXPECT_EQ(m_xManager->GetMaxVehicleCount(), 1);
+  EXPECT_EQ(m_pRace->GetCatchUp(), m_pRaceActor->GetComponent<Tz5CatchUp>());
+  EXPECT_EQ(m_pRace->GetRubberBanding(), nullptr);
+  ASSERT_EQ(m_pRace->ComponentStop(m_oContext), 0);
+  EXPECT_EQ(m_pRace->GetCatchUp(), nullptr);
+}
+
+TEST_F(RaceTest, InTheAITrainerACarGivesItsTargetBackBeforeBeingPlacedAgain) {
+  MakeGrid(1);
+  Tz5VehicleRaceStats* stats = MakeCar("A");
+  StartRace();
+  Tz5Vehicle* car = stats->GetVehicle();
+  const int32_t first = car->GetTrackFollower();
+  ASSERT_GE(first, 0);
+  const uint32_t generation = m_pManager->GetTarget(first)->m_uiGeneration;
+  const int32_t targets = m_pManager->GetTargetCount();
+  m_pRace->PlaceVehicleOnTrack(car, 0);
+  EXPECT_EQ(car->GetTrackFollower(), first) << "kept outside the trainer";
+  EXPECT_EQ(m_pManager->GetTarget(first)->m_uiGeneration, generation);
+  Game::GameEngine engine;
+  Game::LaunchMode mode;
+  ASSERT_TRUE(mode.SetValue("AITrainerTest"));
+  engine.SetLaunchMode(mode);
+  m_pRace->PlaceVehicleOnTrack(car, 0);
+  // The old target was released, then a new one made in the freed slot.
+  EXPECT_EQ(car->GetTrackFollower(), first);
+  EXPECT_GT(m_pManager->GetTarget(first)->m_uiGeneration, generation);
+  EXPECT_EQ(m_pManager->GetTargetCount(), targets);
+  EXPECT_EQ(m_pManager->GetTarget(first)->m_pObject, stats->GetOwner());
+  EXPECT_EQ(stats->GetRaceTrackIndex(), 0);
+}
+
+TEST_F(RaceTest, ToolLaunchesSetUpButNeitherResetNorPrepare) {
+  MakeGrid(1);
+  Tz5VehicleRaceStats* stats = MakeCar("A");
+  Game::GameEngine engine;
+  for (const char* launch : {"LoadLevel", "BakeLevel"}) {
+    SCOPED_TRACE(launch);
+    Game::LaunchMode mode;
+    ASSERT_TRUE(mode.SetValue(launch));
+    engine.SetLaunchMode(mode);
+    if (m_pRace->GetStateManager() == nullptr) InitRace();
+    ASSERT_EQ(m_pRace->ComponentStart(m_oContext), 0);
+    EXPECT_EQ(m_pRace->GetStateManager()->GetTop(), nullptr);
+    EXPECT_GE(stats->GetVehicle()->GetTrackFollower(), 0);
+    m_pRace->PrepareRace();
+    EXPECT_EQ(m_pRace->GetEntrantCount(), 0);
+    EXPECT_FALSE(stats->GetVehicle()->IsWaitingForStart());
+    Deliver();
+    EXPECT_EQ(m_oAnnouncements.m_aHeard, std::vector<std::string>{});
+    ASSERT_EQ(m_pRace->ComponentStop(m_oContext), 0);
+    m_oAnnouncements.m_aHeard.clear();
+    Deliver();
+    m_oAnnouncements.m_aHeard.clear();
+  }
 }
 
 TEST_F(RaceTest, AFailingStateStopsTheStart) {
