@@ -408,6 +408,8 @@ class RankingTest : public RaceFixture {
     stats->GetVehicle()->SetMotorLife(e.bDead ? -1.0f : 100.0f);
     return stats;
   }
+  static Entrant Running(int laps, float remaining) { return {false, false, laps, false, 0, remaining}; }
+  static Entrant Finished(int laps, int32_t time) { return {false, false, laps, true, time, 0.0f}; }
   int Compare(const Tz5VehicleRaceStats* a, const Tz5VehicleRaceStats* b) { return Tz5Race::CompareRanking(&a, &b); }
   int m_iCars = 0;
 };
@@ -434,15 +436,15 @@ TEST_F(RankingTest, RulesAsATable) {
       {"a car out of running condition ranks after one in it, whatever its laps", dead, slowLastLap, 1},
       {"... and the other way round", slowLastLap, dead, -1},
       {"given up after not given up", givenUp, slowLastLap, 1},
-      {"more laps first", {false, false, 2, false, 0, 500.0f}, {false, false, 1, false, 0, 10.0f}, -1},
-      {"finished before unfinished", {false, false, 2, true, 9000, 0.0f}, {false, false, 2, false, 0, 1.0f}, -1},
-      {"two finished: the smaller time first", {false, false, 2, true, 9000, 0.0f}, {false, false, 2, true, 8000, 0.0f}, 1},
-      {"two finished at equal times are equal", {false, false, 2, true, 8000, 0.0f}, {false, false, 2, true, 8000, 0.0f}, 0},
-      {"unfinished: the smaller remaining distance first", {false, false, 1, false, 0, 40.0f}, {false, false, 1, false, 0, 80.0f}, -1},
-      {"unfinished at equal distances are equal", {false, false, 1, false, 0, 40.0f}, {false, false, 1, false, 0, 40.0f}, 0},
-      {"a distance that is not a number ranks after a number", {false, false, 1, false, 0, nan}, {false, false, 1, false, 0, 1e9f}, 1},
-      {"... from both sides", {false, false, 1, false, 0, 5.0f}, {false, false, 1, false, 0, nan}, -1},
-      {"two such distances are equal", {false, false, 1, false, 0, nan}, {false, false, 1, false, 0, nan}, 0},
+      {"more laps first", Running(2, 500.0f), Running(1, 10.0f), -1},
+      {"finished before unfinished", Finished(2, 9000), Running(2, 1.0f), -1},
+      {"two finished: the smaller time first", Finished(2, 9000), Finished(2, 8000), 1},
+      {"two finished at equal times are equal", Finished(2, 8000), Finished(2, 8000), 0},
+      {"unfinished: the smaller remaining distance first", Running(1, 40.0f), Running(1, 80.0f), -1},
+      {"unfinished at equal distances are equal", Running(1, 40.0f), Running(1, 40.0f), 0},
+      {"a distance that is not a number ranks after a number", Running(1, nan), Running(1, 1e9f), 1},
+      {"... from both sides", Running(1, 5.0f), Running(1, nan), -1},
+      {"two such distances are equal", Running(1, nan), Running(1, nan), 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -464,7 +466,7 @@ TEST_F(RankingTest, AStableSortWithNotANumberDistancesKeepsAStrictWeakOrder) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float distances[] = {30.0f, nan, 10.0f, nan, 20.0f, 10.0f, nan, 5.0f};
   std::vector<const Tz5VehicleRaceStats*> ranking;
-  for (float d : distances) ranking.push_back(Make({false, false, 1, false, 0, d}));
+  for (float d : distances) ranking.push_back(Make(Running(1, d)));
   // Irreflexive, and transitive in both the order and its equivalence.
   for (const auto* a : ranking) {
     EXPECT_FALSE(Tz5Race::RanksBefore(a, a));
