@@ -445,8 +445,8 @@ void Tz5Race::PlaceVehicleOnTrack(Tz5Vehicle* vehicle, int raceTrackIndex) {
   const Math::Matrix34 placement =
       entrant.m_aStartTransforms.empty() ? Math::Matrix34(0.0f, 0.0f, 0.0f) : entrant.m_aStartTransforms.back();
   if (vehicle->GetTrackFollower() < 0 && stats != nullptr) {
-    const int32_t target =
-        tracks->CreateTarget(vehicle->GetOwner(), raceTrack->GetTrackIndex(), placement, raceTrack->GetStartPart(), -1.0f);
+    const int32_t target = tracks->CreateTarget(vehicle->GetOwner(), raceTrack->GetTrackIndex(), placement,
+                                                raceTrack->GetStartPart(), -1.0f);
     vehicle->SetTrackFollower(target);
     stats->SetRaceTrackIndex(raceTrackIndex);
     tracks->SetTargetSplineKind(target, c_iPathSpline01);

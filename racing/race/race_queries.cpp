@@ -183,8 +183,8 @@ Math::Vector3 Tz5Race::GetPredictedPosition(int vehicleIndex, float distance, co
   const int32_t target = vehicle != nullptr ? vehicle->GetTrackFollower() : -1;
   if (target < 0) return fallback;
   Math::Matrix34 matrix;
-  const bool found = distance <= 0.0f ? tracks->GetTargetSplineMatrix(target, matrix, true)
-                                      : tracks->GetTargetMatrixAhead(target, distance, matrix, nullptr, true);
+  const bool found = distance <= 0.0f ? tracks->GetTargetSplineMatrix(target, matrix, false)
+                                      : tracks->GetTargetMatrixAhead(target, distance, matrix, nullptr, false);
   return found ? matrix.GetTranslation() : fallback;
 }
 

@@ -74,7 +74,8 @@ class RaceLevelTest : public VehicleLevelFixture {
     Core::CoreEventManager::GetInstance()->RegisterListener(&m_oRecorder, c_iRaceChannel);
   }
   void TearDown() override {
-    if (Core::CoreEventManager* events = Core::CoreEventManager::GetInstance()) events->UnregisterListener(&m_oRecorder);
+    if (Core::CoreEventManager* events = Core::CoreEventManager::GetInstance())
+      events->UnregisterListener(&m_oRecorder);
     Tz5Race::SetCurrentRace(nullptr);
     m_xManager = nullptr;
     VehicleLevelFixture::TearDown();

@@ -18,6 +18,8 @@
 
 #include "engine/game/game_state_manager.h"
 #include "engine/game/network_manager.h"
+#include "engine/game/game_engine.h"
+#include "racing/race/catch_up.h"
 #include "racing/race/hud_base.h"
 #include "racing/race/race_state.h"
 #include "racing/race/race_state_run.h"
@@ -215,6 +217,71 @@ TEST_F(RaceTest, StartSetsUpResetsAndEntersFirstLoad) {
   EXPECT_EQ(m_oAnnouncements.Count("RaceResetEvent"), 1);
 }
 
+TEST_F(RaceTest, StartFindsTheCatchUpAndHonoursTheEditorSwitches) {
+  Add<Tz5CatchUp>(m_pRaceActor);
+  InitRace();
+  // Set by the game between initialisation and start: one player only.
+  m_pRace->SetPlayAlone(true);
+  m_xManager->SetLocalPlayerCount(2);
+  ASSERT_EQ(m_pRace->ComponentStart(m_oContext), 0);
+  EXPECT_EQ(m_xManager->GetLocalPlayerCount(), 1);
+  EXPECT_EQ(m_xManager->GetMaxVehicleCount(), 1);
+  EXPECT_EQ(m_pRace->GetCatchUp(), m_pRaceActor->GetComponent<Tz5CatchUp>());
+  EXPECT_EQ(m_pRace->GetRubberBanding(), nullptr);
+  ASSERT_EQ(m_pRace->ComponentStop(m_oContext), 0);
+  EXPECT_EQ(m_pRace->GetCatchUp(), nullptr);
+}
+
+TEST_F(RaceTest, InTheAITrainerACarGivesItsTargetBackBeforeBeingPlacedAgain) {
+  MakeGrid(1);
+  Tz5VehicleRaceStats* stats = MakeCar("A");
+  StartRace();
+  Tz5Vehicle* car = stats->GetVehicle();
+  const int32_t first = car->GetTrackFollower();
+  ASSERT_GE(first, 0);
+  const uint32_t generation = m_pManager->GetTarget(first)->m_uiGeneration;
+  const int32_t targets = m_pManager->GetTargetCount();
+  m_pRace->PlaceVehicleOnTrack(car, 0);
+  EXPECT_EQ(car->GetTrackFollower(), first) << "kept outside the trainer";
+  EXPECT_EQ(m_pManager->GetTarget(first)->m_uiGeneration, generation);
+  Game::GameEngine engine;
+  Game::LaunchMode mode;
+  ASSERT_TRUE(mode.SetValue("AITrainerTest"));
+  engine.SetLaunchMode(mode);
+  m_pRace->PlaceVehicleOnTrack(car, 0);
+  // The old target was released, then a new one made in the freed slot.
+  EXPECT_EQ(car->GetTrackFollower(), first);
+  EXPECT_GT(m_pManager->GetTarget(first)->m_uiGeneration, generation);
+  EXPECT_EQ(m_pManager->GetTargetCount(), targets);
+  EXPECT_EQ(m_pManager->GetTarget(first)->m_pObject, stats->GetOwner());
+  EXPECT_EQ(stats->GetRaceTrackIndex(), 0);
+}
+
+TEST_F(RaceTest, ToolLaunchesSetUpButNeitherResetNorPrepare) {
+  MakeGrid(1);
+  Tz5VehicleRaceStats* stats = MakeCar("A");
+  Game::GameEngine engine;
+  for (const char* launch : {"LoadLevel", "BakeLevel"}) {
+    SCOPED_TRACE(launch);
+    Game::LaunchMode mode;
+    ASSERT_TRUE(mode.SetValue(launch));
+    engine.SetLaunchMode(mode);
+    if (m_pRace->GetStateManager() == nullptr) InitRace();
+    ASSERT_EQ(m_pRace->ComponentStart(m_oContext), 0);
+    EXPECT_EQ(m_pRace->GetStateManager()->GetTop(), nullptr);
+    EXPECT_GE(stats->GetVehicle()->GetTrackFollower(), 0);
+    m_pRace->PrepareRace();
+    EXPECT_EQ(m_pRace->GetEntrantCount(), 0);
+    EXPECT_FALSE(stats->GetVehicle()->IsWaitingForStart());
+    Deliver();
+    EXPECT_EQ(m_oAnnouncements.m_aHeard, std::vector<std::string>{});
+    ASSERT_EQ(m_pRace->ComponentStop(m_oContext), 0);
+    m_oAnnouncements.m_aHeard.clear();
+    Deliver();
+    m_oAnnouncements.m_aHeard.clear();
+  }
+}
+
 TEST_F(RaceTest, AFailingStateStopsTheStart) {
   InitRace();
   std::vector<RecordingState*> states = RecordStates();
@@ -341,6 +408,8 @@ class RankingTest : public RaceFixture {
     stats->GetVehicle()->SetMotorLife(e.bDead ? -1.0f : 100.0f);
     return stats;
   }
+  static Entrant Running(int laps, float remaining) { return {false, false, laps, false, 0, remaining}; }
+  static Entrant Finished(int laps, int32_t time) { return {false, false, laps, true, time, 0.0f}; }
   int Compare(const Tz5VehicleRaceStats* a, const Tz5VehicleRaceStats* b) { return Tz5Race::CompareRanking(&a, &b); }
   int m_iCars = 0;
 };
@@ -367,15 +436,15 @@ TEST_F(RankingTest, RulesAsATable) {
       {"a car out of running condition ranks after one in it, whatever its laps", dead, slowLastLap, 1},
       {"... and the other way round", slowLastLap, dead, -1},
       {"given up after not given up", givenUp, slowLastLap, 1},
-      {"more laps first", {false, false, 2, false, 0, 500.0f}, {false, false, 1, false, 0, 10.0f}, -1},
-      {"finished before unfinished", {false, false, 2, true, 9000, 0.0f}, {false, false, 2, false, 0, 1.0f}, -1},
-      {"two finished: the smaller time first", {false, false, 2, true, 9000, 0.0f}, {false, false, 2, true, 8000, 0.0f}, 1},
-      {"two finished at equal times are equal", {false, false, 2, true, 8000, 0.0f}, {false, false, 2, true, 8000, 0.0f}, 0},
-      {"unfinished: the smaller remaining distance first", {false, false, 1, false, 0, 40.0f}, {false, false, 1, false, 0, 80.0f}, -1},
-      {"unfinished at equal distances are equal", {false, false, 1, false, 0, 40.0f}, {false, false, 1, false, 0, 40.0f}, 0},
-      {"a distance that is not a number ranks after a number", {false, false, 1, false, 0, nan}, {false, false, 1, false, 0, 1e9f}, 1},
-      {"... from both sides", {false, false, 1, false, 0, 5.0f}, {false, false, 1, false, 0, nan}, -1},
-      {"two such distances are equal", {false, false, 1, false, 0, nan}, {false, false, 1, false, 0, nan}, 0},
+      {"more laps first", Running(2, 500.0f), Running(1, 10.0f), -1},
+      {"finished before unfinished", Finished(2, 9000), Running(2, 1.0f), -1},
+      {"two finished: the smaller time first", Finished(2, 9000), Finished(2, 8000), 1},
+      {"two finished at equal times are equal", Finished(2, 8000), Finished(2, 8000), 0},
+      {"unfinished: the smaller remaining distance first", Running(1, 40.0f), Running(1, 80.0f), -1},
+      {"unfinished at equal distances are equal", Running(1, 40.0f), Running(1, 40.0f), 0},
+      {"a distance that is not a number ranks after a number", Running(1, nan), Running(1, 1e9f), 1},
+      {"... from both sides", Running(1, 5.0f), Running(1, nan), -1},
+      {"two such distances are equal", Running(1, nan), Running(1, nan), 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -397,7 +466,7 @@ TEST_F(RankingTest, AStableSortWithNotANumberDistancesKeepsAStrictWeakOrder) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float distances[] = {30.0f, nan, 10.0f, nan, 20.0f, 10.0f, nan, 5.0f};
   std::vector<const Tz5VehicleRaceStats*> ranking;
-  for (float d : distances) ranking.push_back(Make({false, false, 1, false, 0, d}));
+  for (float d : distances) ranking.push_back(Make(Running(1, d)));
   // Irreflexive, and transitive in both the order and its equivalence.
   for (const auto* a : ranking) {
     EXPECT_FALSE(Tz5Race::RanksBefore(a, a));
@@ -664,6 +733,7 @@ TEST_F(RaceTest, QueriesOutsideTheRaceTracksAnswerNothing) {
 }
 
 TEST_F(RaceTest, AnEntrantsProgressIsItsTargetsAlongTheLap) {
+  MakeGrid(1);  // a start that is not the identity places the target
   Tz5VehicleRaceStats* stats = MakeCar("A");
   StartRace();
   stats->GetOwner()->SetPlacement({60.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 90.0f}, {1.0f, 1.0f, 1.0f});
