@@ -22,6 +22,7 @@
 #include "racing/track/track_trigger.h"
 #include "racing/vehicle/vehicle_physic_editor.h"
 #include "tests/racing/race/race_fixture.h"
+#include "tests/support/allocation_counter.h"
 
 namespace Arvenne::Racing::Test {
 namespace {
@@ -279,6 +280,24 @@ TEST_F(RaceStateRunTest, UpdateRefreshesTheDistancesAndRanks) {
   EXPECT_EQ(m_pRace->GetRanking()[1], nullptr);
   EXPECT_EQ(a->GetVehicleAhead(), a->GetVehicle());
   EXPECT_EQ(a->GetVehicleBehind(), a->GetVehicle());
+  EXPECT_EQ(TopId(), Tz5RaceState::c_iRun);
+}
+
+TEST_F(RaceStateRunTest, ARacingFrameAllocatesNothing) {
+  if (!Arvenne::Test::AllocationCounter::IsAvailable()) GTEST_SKIP() << "needs the sanitizer's allocation hooks";
+  for (int i = 0; i < 5; ++i) MakeCar("Car" + std::to_string(i), i);
+  MakeGrid(5);
+  auto* catchUp = Add<Tz5CatchUp>(m_pRaceActor);
+  catchUp->SetActive(true);
+  Run();
+  for (int i = 1; i < 5; ++i) m_xManager->GetVehicle(i)->SetControl(Tz5Vehicle::E_CONTROL_AI);
+  m_pRun->Update(&m_oContext);  // warm
+  Arvenne::Test::AllocationCounter counter;
+  for (int frame = 0; frame < 10; ++frame) {
+    m_pRun->AfterPhysicsStep(&m_oContext);
+    m_pRun->Update(&m_oContext);
+  }
+  EXPECT_EQ(counter.Get(), 0);
   EXPECT_EQ(TopId(), Tz5RaceState::c_iRun);
 }
 
