@@ -150,10 +150,11 @@ class RaceStageFixture : public EngineFixture::EngineTest {
     return found != nullptr ? found->GetComponent<T>() : nullptr;
   }
 
-  // One frame; the frames are counted from the engine's creation.
+  // One frame; the frames are counted from the engine's creation (the
+  // count is the frame's own while it runs).
   void Frame() {
-    ASSERT_EQ(m_pContext->RenderOneFrame(), 0);
     ++m_iFrame;
+    ASSERT_EQ(m_pContext->RenderOneFrame(), 0);
     OnFrame();
   }
   // After each frame.

@@ -15,6 +15,11 @@
 #include "engine/physics/physics_query.h"
 #include "engine/physics/physics_scene.h"
 #include "racing/controls/controller.h"
+#include "racing/race/portal_action.h"
+#include "racing/race/portal_trigger.h"
+#include "racing/race/race.h"
+#include "racing/race/race_events.h"
+#include "racing/race/race_stats.h"
 #include "racing/race/race_track.h"
 #include "racing/race/start_positions.h"
 #include "racing/track/spline_track_part.h"
@@ -101,8 +106,40 @@ TEST_P(RaceStageFormsTest, TheRaceTrackNamesThePartsTheCheckpointsAndOneStartPos
   EXPECT_FALSE(Math::Matrix33(start).IsIdentity());
 }
 
+TEST_P(RaceStageFormsTest, TheRaceRunsOneLapOnItsRaceTrack) {
+  auto* race = FindComponent<Tz5Race>("Race");
+  ASSERT_NE(race, nullptr);
+  EXPECT_EQ(race->GetLapCount(), 1);
+  ASSERT_EQ(race->GetRaceTrackCount(), 1);
+  EXPECT_EQ(race->GetRaceTrack(0), FindComponent<Tz5RaceTrack>("RaceTrack"));
+  EXPECT_TRUE(race->GetCountdownFlag());
+}
+
+TEST_P(RaceStageFormsTest, TheEndLineClosesTheLapFacingTheCarsThatComeAlongY) {
+  auto* line = FindComponent<Tz5PortalTrigger>("EndLine");
+  auto* action = FindComponent<Tz5PortalAction>("EndLine");
+  ASSERT_NE(line, nullptr);
+  ASSERT_NE(action, nullptr);
+  EXPECT_EQ(line->GetAction(), action);
+  EXPECT_EQ(line->GetType(), Tz5PortalTrigger::E_TYPE_VERTICAL);
+  EXPECT_EQ(line->GetSide(), Tz5PortalTrigger::E_SIDE_NORMAL);
+  EXPECT_EQ(action->GetActionType(), E_PORTAL_END_LINE);
+  EXPECT_EQ(action->GetId(), 0);
+  EXPECT_EQ(action->GetRace(), FindComponent<Tz5Race>("Race"));
+  // 30 m wide across the road at the lap's end, from below the ground to
+  // 6 m up; its front faces the cars coming from the start (-Y), so that a
+  // car driving along the stage crosses it from front to back.
+  line->UpdatePortal();
+  EXPECT_NEAR(line->GetNormal().y, -1.0f, 1e-5f);
+  EXPECT_TRUE(line->CrossesPortal(Vector3(0.0f, c_fLapEndY - 0.5f, 0.0f), Vector3(0.0f, c_fLapEndY + 0.5f, 0.0f)));
+  EXPECT_TRUE(line->CrossesPortal(Vector3(14.0f, c_fLapEndY - 0.5f, 1.0f), Vector3(14.0f, c_fLapEndY + 0.5f, 1.0f)));
+  EXPECT_FALSE(line->CrossesPortal(Vector3(0.0f, c_fLapEndY + 0.5f, 0.0f), Vector3(0.0f, c_fLapEndY - 0.5f, 0.0f)));
+  EXPECT_FALSE(line->CrossesPortal(Vector3(16.0f, c_fLapEndY - 0.5f, 0.0f), Vector3(16.0f, c_fLapEndY + 0.5f, 0.0f)));
+}
+
 TEST_P(RaceStageFormsTest, TheRaceCarSetsTriggersOffOnTheGround) {
   EXPECT_NE(m_pCar->GetComponent<GameServices::TriggeringType>(), nullptr);
+  EXPECT_NE(m_pCar->GetComponent<Tz5VehicleRaceStats>(), nullptr);
   EXPECT_NE(m_pCar->GetComponent<Tz5HumanController>(), nullptr);
   EXPECT_NE(m_pCar->GetComponent<Tz5VirtualController>(), nullptr);
   EXPECT_FLOAT_EQ(Chassis()->GetMass(), 1300.0f);  // its DYN was read

@@ -1,0 +1,369 @@
+// One frame of a running race on the race stage of the sample data (the race's
+// Manage: clock, distances of every entrant, ranking, respawn, deadline and
+// end checks; then every car's race statistics' Manage: wrong way, speed, top
+// speed), with 1 and with 16 cars spread along the lap, beside an empty
+// headless frame of the same engine (no level) in the same run. Goals: the
+// race frame of 16 cars within 10 µs (processor time), and no allocation in
+// frames without race events (counted apart after the timings).
+//
+// The engine runs headless over the data folder as the tests run it. The
+// race manager enters the level's car and 15 copies of it, each with a start
+// position of its own on the grid (two lines on the start part); the race is
+// prepared, taken to its Run state and through the start sequence by its own
+// Manage until the cars are released; the cars are then put at their places
+// along the lap, their track targets with them. Nothing is rendered once the
+// race runs: the measured frames call only what a frame of the race calls.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/malloc_counter.h"
+#include "bench/min_ratio_reporter.h"
+#include "engine/core/events/event.h"
+#include "engine/filesystem/host_path.h"
+#include "engine/game/game_context.h"
+#include "engine/game/game_engine.h"
+#include "engine/game/game_state_manager.h"
+#include "engine/game/level_chunk.h"
+#include "engine/game/level_manager.h"
+#include "engine/game/network_manager.h"
+#include "engine/gameservices/actor.h"
+#include "engine/gameservices/actor_desc.h"
+#include "engine/gameservices/object_factory.h"
+#include "racing/race/race.h"
+#include "racing/race/race_manager.h"
+#include "racing/race/race_state_run.h"
+#include "racing/race/race_stats.h"
+#include "racing/race/run_states.h"
+#include "racing/race/start_positions.h"
+#include "racing/registration/racing_components.h"
+#include "racing/track/track_manager.h"
+#include "racing/vehicle/vehicle.h"
+#include "racing/vehicle/vehicle_physic_editor.h"
+
+namespace Arvenne::Racing::Bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* c_pLevel = "DATA:/LEVELS/RACESTAGE/RACESTAGE.QLM";
+constexpr const char* c_pCarArchetype = "ARCHETYPES:/VEHICLES/SAMPLERACECAR.QLA";
+constexpr int c_iMaxCars = 16;
+// Where the cars are put once released: along the lap from 40 m on, 90 m
+// apart, in two lines 3 m either side of the centre.
+constexpr float c_fStartY = -880.0f;
+constexpr float c_fFirstCarY = -800.0f;
+constexpr float c_fCarSpacing = 90.0f;
+constexpr float c_fLineOffset = 3.0f;
+
+// The copies' start positions: two lines 3 m either side of the centre, 7 m
+// between rows, from the start of the start part.
+Math::Vector3 GridPlace(int car) {
+  return {car % 2 == 0 ? -c_fLineOffset : c_fLineOffset, -897.0f + 7.0f * float((car - 1) / 2), 0.1f};
+}
+
+Math::Vector3 CarPlace(int car) {
+  return {car % 2 == 0 ? -c_fLineOffset : c_fLineOffset, c_fFirstCarY + c_fCarSpacing * float(car), 0.1f};
+}
+
+class RacingEngine : public Game::GameEngine {
+ public:
+  void RegisterComponents(GameServices::ObjectFactory* factory) override {
+    GameEngine::RegisterComponents(factory);
+    RegisterRacingComponents(factory);
+  }
+};
+
+// Enters the level's car and copies of it made from its archetype before
+// the level's actors start.
+class BenchRaceManager : public Tz5RaceManager {
+ public:
+  int OnLoaded(Game::GameContext* context, Game::LevelChunk* chunk) override {
+    if (chunk != nullptr) {
+      ClearVehicles();
+      m_aCars.clear();
+      GameServices::Actor* car = nullptr;
+      for (GameServices::Actor* actor : chunk->GetActors()) {
+        if (actor == nullptr) continue;
+        if (car == nullptr && actor->GetComponent<Tz5Vehicle>() != nullptr) car = actor;
+        if (Tz5Race* race = actor->GetComponent<Tz5Race>(); race != nullptr && Tz5Race::GetCurrentRace() == nullptr)
+          Tz5Race::SetCurrentRace(race);
+      }
+      const GameServices::ActorDesc* archetype = GameServices::ActorDesc::GetActorArchetype(StringId(c_pCarArchetype));
+      GameServices::ObjectFactory* factory = GameServices::ObjectFactory::GetInstance();
+      GameServices::Actor* gridActor = factory->GetActorByName(String("Grid"));
+      auto* grid = gridActor != nullptr ? gridActor->GetComponent<Tz5RaceStartingGrid>() : nullptr;
+      if (car != nullptr) AddCar(car->GetComponent<Tz5Vehicle>());
+      for (int i = 1; i < c_iMaxCars && car != nullptr && archetype != nullptr && grid != nullptr; ++i) {
+        const std::string name = "RaceCar" + std::to_string(i);
+        GameServices::Actor* copy = factory->CreateActorFromPrefab(String(name.c_str()), archetype, car->GetParent());
+        if (copy == nullptr) break;
+        const Math::Vector3 turned(0.0f, 0.0f, 180.0f);
+        copy->SetPlacement(GridPlace(i), turned, Math::Vector3(1.0f, 1.0f, 1.0f));
+        chunk->AddActor(copy);
+        const std::string place = "BenchPosition_" + std::to_string(i);
+        GameServices::Actor* position = factory->CreateActor(String(place.c_str()), gridActor, false,
+                                                             GameServices::Actor::E_TYPE_CLASSIC);
+        position->SetPlacement(GridPlace(i), turned, Math::Vector3(1.0f, 1.0f, 1.0f));
+        factory->CreateComponent(StringId("Tz5RaceStartPosition"), position, true);
+        chunk->AddActor(position);
+        AddCar(copy->GetComponent<Tz5Vehicle>());
+      }
+      if (grid != nullptr) grid->RefreshStartPositions();
+    }
+    return Tz5RaceManager::OnLoaded(context, chunk);
+  }
+  Tz5Vehicle* GetVehicleById(int id) override {
+    for (Tz5Vehicle* vehicle : m_aCars)
+      if (vehicle->GetIdentifier() == id) return vehicle;
+    return nullptr;
+  }
+  Tz5Vehicle* GetVehicleByPlayerIndex(int playerIndex) override {
+    for (Tz5Vehicle* vehicle : m_aCars)
+      if (vehicle->GetLocalPlayerIndex() == playerIndex) return vehicle;
+    return nullptr;
+  }
+  // The race's entrants: the first `count` cars.
+  void Enter(int count) {
+    ClearVehicles();
+    for (int i = 0; i < count && i < int(m_aCars.size()); ++i) AddVehicle(m_aCars[size_t(i)]);
+  }
+  const std::vector<Tz5Vehicle*>& Cars() const { return m_aCars; }
+
+ private:
+  // Its place in the list is its entrant index, identifier and start order.
+  void AddCar(Tz5Vehicle* vehicle) {
+    if (vehicle == nullptr) return;
+    if (Tz5VehicleRaceStats* stats = vehicle->GetOwner()->GetComponent<Tz5VehicleRaceStats>())
+      stats->SetStartOrder(int(m_aCars.size()));
+    vehicle->SetIdentifier(int(m_aCars.size()));
+    vehicle->SetEntrantIndex(int(m_aCars.size()));
+    m_aCars.push_back(vehicle);
+    AddVehicle(vehicle);
+  }
+  std::vector<Tz5Vehicle*> m_aCars;
+};
+
+// Counts the events sent "over the network" (every race event), then
+// delivers them as the base does.
+class CountingNetwork : public Game::NetworkManager {
+ public:
+  void SendEvent(GameServices::Actor* source, GameServices::Actor* target, const Core::Event& event,
+                 const Game::NetworkEventSendingcondition& condition, bool timed) override {
+    ++m_iEvents;
+    Game::NetworkManager::SendEvent(source, target, event, condition, timed);
+  }
+  long m_iEvents = 0;
+};
+
+// The headless engine over the data folder, its log and user folders in a
+// temporary folder of its own.
+class Stage {
+ public:
+  Stage() {
+    m_oBase = fs::temp_directory_path() / ("arvenne_race_frame_" + std::to_string(getpid()));
+    fs::create_directories(m_oBase / "work");
+    fs::create_directories(m_oBase / "documents");
+    fs::current_path(m_oBase / "work");
+    setenv("XDG_DATA_HOME", (m_oBase / "documents").c_str(), 1);
+    Game::GameEngine::SetName("HYL9");
+    Game::GameEngine::SetVersionName("HYL9 v1.0");
+    // The physics editor reads the cars' DYN files, as the game's does.
+    m_oEditor.AddVehicleKind(StringId("Arvenne::GameServices::RigidBody"), String("Body"));
+    m_oEditor.AddVehicleKind(StringId("TZ5VehicleSDK"), String("Body"));
+    m_oEditor.AddWheelKind(StringId("Tz5PhysicWheel"));
+    m_oEditor.AddWheelKind(StringId("Tz5TyreGrip"));
+    const String root = Core::HostPath::FromPosix(ARVENNE_DATA_DIR).AsString();
+    Game::GameEngine::CoreInitDesc core;
+    core.pDefaultDevice = &root;
+    m_bReady = m_oEngine.Create(core, Game::GameEngine::EngineInitDesc()) == 0;
+    m_pContext = m_oEngine.GetGameContext();
+    m_bReady = m_bReady && m_pContext != nullptr;
+    if (!m_bReady) return;
+    m_xManager = Core::StrongPtr<BenchRaceManager>(new BenchRaceManager());
+    const Game::BaseObject::Desc desc(StringId("Tz5RaceManager"), Game::E_STACK_LEVEL_GAME);
+    m_bReady = m_xManager->Create(&m_oEngine, &desc) == 0;
+    if (Game::NetworkManager::CreateInstance() == 0) {
+      m_pBaseNetwork = Game::NetworkManager::GetInstance();
+      Game::NetworkManager::ReplaceInstance(&m_oNetwork);
+    }
+  }
+  ~Stage() {
+    if (m_pBaseNetwork != nullptr) {
+      Game::NetworkManager::ReplaceInstance(m_pBaseNetwork);
+      Game::NetworkManager::DestroyInstance();
+    }
+    m_xManager = Core::StrongPtr<BenchRaceManager>();
+    m_oEngine.Destroy();
+    fs::current_path(fs::temp_directory_path());
+    fs::remove_all(m_oBase);
+  }
+
+  bool IsReady() const { return m_bReady; }
+  void EmptyFrame() { m_pContext->RenderOneFrame(); }
+
+  // Loads the stage (once) and prepares a race of `cars` cars, released
+  // and spread along the lap; false when something is missing.
+  bool PrepareRace(int cars) {
+    if (!m_bReady) return false;
+    if (m_iCars == cars) return true;
+    if (m_pRace == nullptr && !LoadLevel()) return m_bReady = false;
+    m_xManager->Enter(cars);
+    m_pRace->RestartRace();
+    m_pRace->EnterRunState();
+    auto* run = dynamic_cast<Tz5RaceStateRun*>(m_pRace->GetState(Tz5Race::E_STATE_RUN));
+    if (run == nullptr) return m_bReady = false;
+    // The start sequence at the frame time: 7 s of preparation, 3 s of
+    // countdown, the release.
+    for (int i = 0; i < 4000 && RunStateId(run) != 0; ++i) m_pRace->Manage(*m_pContext);
+    if (RunStateId(run) != 0) return m_bReady = false;
+    // Each released car at its place, its track target moved on as far.
+    Tz5TrackManager* track = Tz5TrackManager::GetInstance();
+    m_aEntrants.clear();
+    for (int i = 0; i < cars; ++i) {
+      Tz5Vehicle* vehicle = m_xManager->Cars()[size_t(i)];
+      const Math::Vector3 place = CarPlace(i);
+      vehicle->Teleport(place, Math::Quaternion(0.0f, 0.0f, 1.0f, 0.0f), 0.0f);
+      track->MoveTarget(vehicle->GetTrackFollower(), place.y - c_fStartY);
+      m_aEntrants.push_back({vehicle->GetRaceStats()});
+    }
+    for (int i = 0; i < 4; ++i) track->UpdateTargets(m_pContext->GetLastDeltaTime());
+    // A few frames of the race so that its arrays have their sizes.
+    for (int i = 0; i < 100; ++i) RaceFrame();
+    m_iCars = cars;
+    return true;
+  }
+
+  // What a frame of the running race runs.
+  void RaceFrame() {
+    m_pRace->Manage(*m_pContext);
+    for (Tz5VehicleRaceStats* stats : m_aEntrants) stats->Manage(*m_pContext);
+  }
+
+  // What the frames worked on: entrants started and lost, and the remaining
+  // distances of the first and last in the ranking.
+  void PrintEntrants() const {
+    int started = 0;
+    int lost = 0;
+    for (Tz5VehicleRaceStats* stats : m_aEntrants) {
+      started += stats->IsStarted() ? 1 : 0;
+      bool isLost = false;
+      Tz5TrackManager::GetInstance()->IsTargetLost(stats->GetVehicle()->GetTrackFollower(), isLost);
+      lost += isLost ? 1 : 0;
+    }
+    const int count = int(m_aEntrants.size());
+    std::printf("  %-56s %9d\n", "entrants started", started);
+    std::printf("  %-56s %9d\n", "entrants lost by the track (expected 0)", lost);
+    if (count > 0)
+      std::printf("  %-56s %9.1f %9.1f\n", "remaining distance of the first and last (m)",
+                  m_pRace->GetRanking()[0]->GetPlayableRemainingDistance(),
+                  m_pRace->GetRanking()[count - 1]->GetPlayableRemainingDistance());
+  }
+
+  long Events() const { return m_oNetwork.m_iEvents; }
+  int Cars() const { return m_iCars; }
+  Tz5Race* Race() const { return m_pRace; }
+
+ private:
+  static int RunStateId(const Tz5RaceStateRun* run) {
+    const Tz5RunState* top = run->GetTopRunState();
+    return top != nullptr ? top->GetStateID() : -1;
+  }
+
+  bool LoadLevel() {
+    auto* levels = GameServices::LevelManager::GetEngineInstance();
+    if (levels == nullptr || levels->SetNextLevel(String(c_pLevel)) != 0) return false;
+    bool loaded = false;
+    for (int frame = 0; frame < 3000 && !loaded; ++frame) {
+      if (m_pContext->RenderOneFrame() != 0) return false;
+      const GameServices::Level* level = levels->GetCurrentLevel();
+      loaded = !levels->HasNextLevel() && level != nullptr && !level->IsLoading() &&
+               level->GetSubState() == Game::LevelChunk::E_STATE_READY;
+    }
+    m_pRace = Tz5Race::GetCurrentRace();
+    if (!loaded || m_pRace == nullptr || int(m_xManager->Cars().size()) != c_iMaxCars) return false;
+    // The first load launches the race; nothing more is rendered after.
+    for (int i = 0; i < 100 && TopStateId() != Tz5Race::E_STATE_INTRO; ++i) m_pContext->RenderOneFrame();
+    return TopStateId() == Tz5Race::E_STATE_INTRO;
+  }
+  int TopStateId() const {
+    const Game::GameState* top = m_pRace->GetStateManager()->GetTop();
+    return top != nullptr ? top->GetStateID() : -1;
+  }
+
+  fs::path m_oBase;
+  RacingEngine m_oEngine;
+  Tz5VehiclePhysicEditor m_oEditor;
+  Game::GameContext* m_pContext = nullptr;
+  Core::StrongPtr<BenchRaceManager> m_xManager;
+  CountingNetwork m_oNetwork;
+  Game::NetworkManager* m_pBaseNetwork = nullptr;
+  Tz5Race* m_pRace = nullptr;
+  std::vector<Tz5VehicleRaceStats*> m_aEntrants;
+  int m_iCars = 0;
+  bool m_bReady = false;
+};
+
+Stage* g_pStage = nullptr;
+
+// The reference: a frame of the same engine before any level is loaded.
+void EmptyHeadlessFrame(benchmark::State& state) {
+  for (auto _ : state) g_pStage->EmptyFrame();
+}
+
+void RaceFrame(benchmark::State& state) {
+  if (!g_pStage->PrepareRace(int(state.range(0)))) {
+    state.SkipWithError("the race stage could not be raced");
+    return;
+  }
+  for (auto _ : state) g_pStage->RaceFrame();
+}
+
+// Registered in this order, and run in it: the empty frames come before
+// the level is loaded.
+BENCHMARK(EmptyHeadlessFrame)->Apply(Arvenne::Bench::RepeatedWithLeast)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RaceFrame)->Arg(1)->Arg(16)->Apply(Arvenne::Bench::RepeatedWithLeast)->Unit(benchmark::kMicrosecond);
+
+// Race frames of 16 cars: their allocations, and the events sent meanwhile.
+void CountAllocations(int frames) {
+  if (!g_pStage->PrepareRace(c_iMaxCars)) return;
+  const long events = g_pStage->Events();
+  const long before = Arvenne::Bench::MallocCount();
+  for (int f = 0; f < frames; ++f) g_pStage->RaceFrame();
+  const long made = Arvenne::Bench::MallocCount() - before;
+  std::printf("\nallocations, %d race frames of %d cars (goal: none without race events)\n", frames, c_iMaxCars);
+  std::printf("  %-56s %9ld\n", "race events sent", g_pStage->Events() - events);
+  std::printf("  %-56s %9ld\n", "allocations", made);
+  g_pStage->PrintEntrants();
+}
+
+}  // namespace
+}  // namespace Arvenne::Racing::Bench
+
+int main(int argc, char** argv) {
+  using namespace Arvenne::Racing::Bench;
+  benchmark::Initialize(&argc, argv);
+  {
+    Stage stage;
+    if (!stage.IsReady()) {
+      std::fprintf(stderr, "the headless engine did not start\n");
+      return 1;
+    }
+    g_pStage = &stage;
+    Arvenne::Bench::MinRatioReporter reporter(Arvenne::Bench::MinRatioReporter::Time::E_PROCESSOR, nullptr);
+    reporter.AddRatio("RaceFrame/1", "EmptyHeadlessFrame", "race frame, 1 car / empty headless frame");
+    reporter.AddRatio("RaceFrame/16", "EmptyHeadlessFrame", "race frame, 16 cars / empty headless frame");
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios(nullptr);
+    std::printf("  (goal: a race frame of 16 cars <= 10 us: see RaceFrame/16_min)\n");
+    CountAllocations(10000);
+    g_pStage = nullptr;
+  }
+  benchmark::Shutdown();
+  return 0;
+}
