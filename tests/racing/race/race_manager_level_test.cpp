@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/game/game_context.h"
 #include "engine/game/game_engine.h"
@@ -123,6 +124,13 @@ class LevelRaceManager : public Tz5RaceManager {
   bool m_bConfigAI = false;
 };
 
+// The game's engine, which answers the game states the framework asks for.
+class GameStateEngine : public RacingEngine {
+ public:
+  void EnterGameState(int state) override { m_aStates.push_back(state); }
+  std::vector<int> m_aStates;
+};
+
 class RaceManagerLevelTest : public EngineFixture::EngineTest {
  protected:
   void SetUp() override {
@@ -164,7 +172,7 @@ class RaceManagerLevelTest : public EngineFixture::EngineTest {
   static Actor* Find(const char* name) { return ObjectFactory::GetInstance()->GetActorByName(String(name)); }
   static Tz5Vehicle* Vehicle(const char* name) { return Find(name)->GetComponent<Tz5Vehicle>(); }
 
-  RacingEngine m_oEngine;
+  GameStateEngine m_oEngine;
   Core::StrongPtr<LevelRaceManager> m_xManager;
   bool m_bStarted = false;
 };
@@ -220,8 +228,9 @@ TEST_F(RaceManagerLevelTest, InARaceTestEveryCarBecomesAI) {
   }
 }
 
-// A restart stops the crate at once; the third frame's post-manage pass puts
-// it back where the level placed it and starts it again.
+// A restart restarts the race, asks the game's engine for its state 4 and
+// stops the crate at once; the third frame's post-manage pass puts it back
+// where the level placed it and starts it again.
 TEST_F(RaceManagerLevelTest, ARestartPutsTheFallenCrateBackOnTheThirdFrame) {
   StartAndLoad("None");
   if (HasFatalFailure()) return;
@@ -232,6 +241,7 @@ TEST_F(RaceManagerLevelTest, ARestartPutsTheFallenCrateBackOnTheThirdFrame) {
   const int restarts = m_xManager->GetRace()->GetRestartCount();
   EXPECT_EQ(m_xManager->RestartRace(), 0);
   EXPECT_EQ(m_xManager->GetRace()->GetRestartCount(), restarts + 1);
+  EXPECT_EQ(m_oEngine.m_aStates, std::vector<int>{4});
   EXPECT_TRUE(m_xManager->IsRestartPending());
   EXPECT_FALSE(crate->IsStarted());
   ASSERT_EQ(Frame(), 0);
