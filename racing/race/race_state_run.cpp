@@ -50,12 +50,10 @@ Tz5Vehicle* VehicleOf(GameServices::Actor* actor) {
   return actor != nullptr ? actor->GetComponent<Tz5Vehicle>() : nullptr;
 }
 
-bool IsLocal(const Tz5Vehicle& vehicle) { return vehicle.GetOpponentFlag() == 0; }
-
 // A car of a player: one on this machine, or one whose player slot (its
 // identifier) a peer occupies.
 bool IsOfPlayer(const Tz5Vehicle& vehicle) {
-  if (IsLocal(vehicle)) return true;
+  if (Tz5RunState::IsLocal(&vehicle)) return true;
   const Game::NetworkManager* network = Game::NetworkManager::GetInstance();
   return network != nullptr && network->SlotIsOccupied(vehicle.GetIdentifier());
 }
@@ -73,8 +71,8 @@ Tz5RaceStateRun::Tz5RaceStateRun(Tz5Race* race) : Tz5RaceState(c_iRun, race) { S
 
 Tz5RaceStateRun::~Tz5RaceStateRun() {
   StopTrackListening();
-  // The manager may still hold sub-states on its stacks; it goes first so no
-  // pointer to a deleted state outlives them.
+  // Each sub-state leaves the manager's stacks before it is deleted, so the
+  // manager never holds a pointer to a deleted state.
   for (Tz5RunState*& state : m_apRunStates) {
     if (state == nullptr) continue;
     if (m_pRunStateManager != nullptr) m_pRunStateManager->RemoveFromStacks(state, false);
