@@ -49,6 +49,12 @@ class NetworkManager {
   // listener during the delivery are skipped.
   static void DeliverLocalEvent(GameServices::Actor* source, const Core::Event& event);
 
+  // An actor whose components send and receive events through the session
+  // (a race line, a car) joins it and leaves it before it is destroyed.
+  // Nothing to do without a transport.
+  virtual void RegisterNetworkActor(GameServices::Actor* actor) {}
+  virtual void UnregisterNetworkActor(GameServices::Actor* actor) {}
+
  private:
   static NetworkManager* s_pSingletonInstance;
 };
