@@ -65,6 +65,12 @@ class IAudioDriver {
   // when nothing plays.
   virtual uint32_t PlaySound(const char* name, bool streamed, Math::Vector3* position, const SoundPlayDesc* desc,
                              bool paused) = 0;
+  // Starts a sound of a loaded sound bank by its resource id; a driver
+  // without banks plays nothing (0).
+  virtual uint32_t PlaySoundResource(uint32_t resource, Math::Vector3* position, const SoundPlayDesc* desc,
+                                     bool paused) {
+    return 0;
+  }
   virtual bool IsSoundInstanceValid(uint32_t handle) = 0;
   virtual bool IsSoundInstancePlaying(uint32_t handle) = 0;
   // Nothing for handle 0.

@@ -304,6 +304,16 @@ class GameEngine : public BaseObject {
   float GetLevelStartTime() const { return m_fLevelStartTime; }
   // The end-of-run hook of the frame loop, after the level is quit.
   virtual void OnEndRun() {}
+  // The game's own states, which the game's engine answers (the racing
+  // framework asks for state 4 when a race restarts); the engine has none.
+  virtual void EnterGameState(int state) {}
+  // The clock of the day a test launch starts at (hours, minutes).
+  int GetStartHours() const { return m_iStartHours; }
+  int GetStartMinutes() const { return m_iStartMinutes; }
+  void SetStartTime(int hours, int minutes) {
+    m_iStartHours = hours;
+    m_iStartMinutes = minutes;
+  }
 
   // A screen rectangle in units of the screen (0 to 1) and a quad in clip
   // units (-1 to 1).
@@ -589,6 +599,8 @@ class GameEngine : public BaseObject {
   ProfileBase* m_pProfile = nullptr;
   Core::CoreModule* m_pCoreModule = nullptr;
   float m_fLevelStartTime = 0.0f;
+  int m_iStartHours = 0;
+  int m_iStartMinutes = 0;
   Math::Vector3 m_vShiftBoundary{0.0f, 0.0f, 0.0f};
   Math::Vector3 m_vShiftReferencePoint{0.0f, 0.0f, 0.0f};
   Input::InputManager* m_pInputManager = nullptr;

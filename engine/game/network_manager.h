@@ -35,6 +35,9 @@ class NetworkManager {
   virtual bool IsNetworkAlive() const { return false; }
   // Without a session this machine is the host of a single-player game.
   virtual bool IsHost() const { return true; }
+  // Whether a player holds the session's seat `slot`; no seat is held
+  // without a session.
+  virtual bool SlotIsOccupied(int slot) const { return false; }
 
   // Sends an event from `source` for `target` (null: anyone) to this machine
   // and the peers the condition names ("All" 0: this machine and the peers,

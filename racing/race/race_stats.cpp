@@ -12,6 +12,7 @@
 #include "racing/registration/racing_components.h"
 #include "racing/track/track_manager.h"
 #include "racing/vehicle/vehicle.h"
+#include "racing/vehicle/vehicle_physic_editor.h"
 
 QV_DEFINE_MEMBER_REGISTRY(Arvenne::Racing::Tz5VehicleRaceStats, "Tz5VehicleRaceStats",
                           Arvenne::GameServices::Component)
@@ -62,7 +63,9 @@ int Tz5VehicleRaceStats::PostObjectInit(GameServices::CreationDesc& desc) {
 
 int Tz5VehicleRaceStats::Start(Game::GameContext& context) {
   if (const int result = Component::Start(context); result != 0) return result;
-  if (!context.IsEditor()) ResetForRace();
+  if (context.IsEditor()) return 0;
+  const Tz5VehiclePhysicEditor* editor = Tz5VehiclePhysicEditor::GetInstance();
+  if (editor == nullptr || !editor->IsHoldingStatsReset()) ResetForRace();
   return 0;
 }
 

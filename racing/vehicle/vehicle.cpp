@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/string_functions.h"
 #include "engine/game/game_context.h"
+#include "engine/game/network_manager.h"
 #include "engine/gameservices/actor.h"
 #include "engine/gameservices/object_factory.h"
 #include "engine/gameservices/physics/physics_manager.h"
@@ -24,7 +25,9 @@
 #include "engine/reflection/member_makers.h"
 #include "racing/controls/controller.h"
 #include "racing/controls/input_filter.h"
+#include "racing/race/race_stats.h"
 #include "racing/registration/racing_components.h"
+#include "racing/track/track_manager.h"
 #include "racing/vehicle/physic_wheel.h"
 #include "racing/vehicle/tyre_force_model.h"
 #include "racing/vehicle/vehicle_carac.h"
@@ -114,6 +117,7 @@ int Tz5Vehicle::PostObjectInit(GameServices::CreationDesc& desc) {
   RegisterCallback(E_CALLBACK_BEFORE_PHYSICS_STEP);
   RegisterCallback(E_CALLBACK_AFTER_PHYSICS_STEP);
   GameServices::Actor* owner = GetOwner();
+  m_pRaceStats = owner->GetComponent<Tz5VehicleRaceStats>();
   m_pCarac = owner->GetComponent<Tz5VehicleCarac>();
   m_pSDK = owner->GetComponent<TZ5VehicleSDK>();
   m_pRigidBody = owner->GetComponent<GameServices::RigidBody>();
@@ -373,6 +377,12 @@ void Tz5Vehicle::Reset() {
   NotifyVehicleListeners(E_GROUP_RESET, Tz5VehicleEventRecord{E_GROUP_RESET});
 }
 
+void Tz5Vehicle::ResetRaceState() {
+  Reset();
+  m_vRespawnPosition = GetOwner()->GetWorldPos();
+  m_qRespawnOrientation = GetOwner()->GetWorldQuaternion();
+}
+
 int Tz5Vehicle::OnRaceFinishedManage() {
   m_fRaceClock = 0.0f;
   return 0;
@@ -388,8 +398,28 @@ int Tz5Vehicle::OnRaceRunningManage(float frameTime) {
 
 // ---- control -----------------------------------------------------------------------------------
 
-void Tz5Vehicle::SetControlProperty(const Core::GenericStringEnum& value) {
+void Tz5Vehicle::SetControlProperty(const Core::GenericStringEnum& value) { SetControlType(value); }
+
+void Tz5Vehicle::SetControlType(const Core::GenericStringEnum& value) {
   SetControl(static_cast<Control>(value.GetIntValue()));
+  const bool ai = GetControl() == E_CONTROL_AI;
+  // The virtual controller tells the car itself when it has one.
+  if (m_pVirtualController != nullptr)
+    m_pVirtualController->SetEnabled(ai);
+  else
+    SetControlsEnabled(ai);
+}
+
+bool Tz5Vehicle::IsHumanDriven() const {
+  if (const Game::NetworkManager* network = Game::NetworkManager::GetInstance();
+      network != nullptr && network->IsNetworkAlive())
+    return network->SlotIsOccupied(m_iVehicleIndex);
+  return GetControl() == E_CONTROL_HUMAN;
+}
+
+void Tz5Vehicle::SetHoldSwitch(bool held) {
+  m_bHeld = held;
+  if (m_pSDK != nullptr) m_pSDK->SetDriverInputs(!held);
 }
 
 void Tz5Vehicle::SetControl(Control control) {
@@ -545,6 +575,25 @@ void Tz5Vehicle::Respawn() {
     m_iOwnCollisionGroup = m_pRigidBody->GetCollisionGroup();
     SetCollisionGroup(s_iGhostCollisionGroup);
   }
+}
+
+bool Tz5Vehicle::RespawnOnTrack(float distance) {
+  Tz5TrackManager* tracks = Tz5TrackManager::GetInstance();
+  if (tracks == nullptr || m_iTrackFollower < 0) return false;
+  Math::Matrix34 frame;
+  if (!tracks->GetTargetMatrixAhead(m_iTrackFollower, distance, frame, nullptr, false)) return false;
+  if (frame.IsIdentity()) {
+    frame = GetOwner()->GetWorldMatrix();
+  } else {
+    // The car faces -Y: half a turn about the frame's up axis makes it look
+    // along the track.
+    frame.SetI(-frame.GetI());
+    frame.SetJ(-frame.GetJ());
+  }
+  m_vRespawnPosition = frame.GetO();
+  Math::QuaternionRotationMatrix(&m_qRespawnOrientation, &frame);
+  Respawn();
+  return true;
 }
 
 void Tz5Vehicle::Teleport(const Vector3& position, const Quaternion& rotation, float settleTime) {

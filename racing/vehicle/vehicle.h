@@ -47,6 +47,7 @@ class Tz5HumanController;
 class Tz5InputFilter;
 class Tz5Vehicle;
 class Tz5VehicleCarac;
+class Tz5VehicleRaceStats;
 class Tz5VirtualController;
 
 // What a listener receives: the group first, then the group's own fields
@@ -184,8 +185,10 @@ class Tz5Vehicle : public GameServices::Component, public Tz5VehicleStepLink {
   virtual void Respawn();
   virtual void EnterOnTrack() { SetState(E_STATE_ON_TRACK, true); }
   virtual void OnGroundPoseFound(const Math::Vector3& point) {}
-  // Needs the track manager: nothing without one.
-  virtual void RespawnOnTrack(float distance) {}
+  // Respawns `distance` ahead of the car's track target, facing along the
+  // track (the car's own pose when the track answers the identity). False,
+  // doing nothing, without a track manager, a track target or a frame there.
+  virtual bool RespawnOnTrack(float distance);
   virtual void RespawnOnTrackStart() { RespawnOnTrack(0.0f); }
   virtual void Teleport(const Math::Vector3& position, const Math::Quaternion& rotation, float settleTime);
   virtual float GetAbsForwardSpeedVirtual() const { return GetAbsForwardSpeed(); }
@@ -202,6 +205,13 @@ class Tz5Vehicle : public GameServices::Component, public Tz5VehicleStepLink {
   virtual Math::Vector3 GetUpAxis() const;
   virtual void SetControl(Control control);
   virtual bool IsDriverPresent() const;
+  // Whether a person drives the car: always under the current race's editor
+  // AI configuration; in a network game, whether the car's seat is taken;
+  // otherwise whether its control is Human.
+  virtual bool IsHumanDriven() const;
+  // The race's start and finish of this car; the game's car acts on them.
+  virtual void OnRaceStart() {}
+  virtual void OnRaceFinish() {}
   virtual void SetSteeringTarget(float target) { m_fSmoothedTarget = target; }
   virtual void SetMotorLife(float life) { m_fMotorLife = life; }
   virtual void UpdateGhostCollision();
@@ -242,9 +252,48 @@ class Tz5Vehicle : public GameServices::Component, public Tz5VehicleStepLink {
   Graphics::GraphNode* GetPhysicBoxNode() const { return m_xPhysicBoxNode.Get(); }
   int GetVehicleIndex() const { return m_iVehicleIndex; }
   void SetVehicleIndex(int index) { m_iVehicleIndex = index; }
+  // The identifier race events carry (and the car's network seat): its
+  // vehicle index.
+  int GetIdentifier() const { return m_iVehicleIndex; }
+  void SetIdentifier(int identifier) { m_iVehicleIndex = identifier; }
+  // The local player driving the car (c_uiNoLocalPlayer: none).
+  uint8_t GetPlayerIndex() const { return m_uiLocalPlayer; }
+  void SetPlayerIndex(uint8_t player) { m_uiLocalPlayer = player; }
   // The car's track target in the track manager (-1: none).
   int GetTrackFollower() const { return m_iTrackFollower; }
   void SetTrackFollower(int target) { m_iTrackFollower = target; }
+
+  // ---- race ----
+  // The car's slot among the race's entrants (its place in the race
+  // manager's list); -1 until the race prepares.
+  int32_t GetEntrantIndex() const { return m_iEntrantIndex; }
+  void SetEntrantIndex(int32_t index) { m_iEntrantIndex = index; }
+  // 0 for the car of a player on this machine; set by the game.
+  int32_t GetOpponentFlag() const { return m_iOpponentFlag; }
+  void SetOpponentFlag(int32_t flag) { m_iOpponentFlag = flag; }
+  // 0 for an ordinary car.
+  int32_t GetKindValue() const { return m_iKindValue; }
+  void SetKindValue(int32_t kind) { m_iKindValue = kind; }
+  // From the race's preparation until the countdown releases the car.
+  bool IsWaitingForStart() const { return m_bWaitingForStart; }
+  void SetWaitingForStart(bool waiting) { m_bWaitingForStart = waiting; }
+  // Set when the race hands the car to the AI.
+  bool IsInRace() const { return m_bInRace; }
+  void SetInRace(bool inRace) { m_bInRace = inRace; }
+  // Held, the car gets no driver input (no pedals, no steering, handbrake
+  // on); released, its driver's inputs reach it again.
+  void SetHoldSwitch(bool held);
+  bool IsHeld() const { return m_bHeld; }
+  // The control property's setter: the control, then the virtual controller
+  // (enabled for the AI only) and with it the drive-enabled flag (state 1).
+  void SetControlType(const Core::GenericStringEnum& value);
+  // Back to the start of a race: multipliers and states reset, physics on,
+  // the current pose kept as the reset placement.
+  void ResetRaceState();
+  // The reset placement, where respawns put the car.
+  const Math::Quaternion& GetRespawnOrientation() const { return m_qRespawnOrientation; }
+  // The world position of the car's body; zero without one.
+  Math::Vector3 GetBodyPosition() const { return GetChassisWorldPosition(); }
 
   // ---- steering ----
   void SetSteeringInput(float input) { m_fSteeringInput = input; }
@@ -278,6 +327,8 @@ class Tz5Vehicle : public GameServices::Component, public Tz5VehicleStepLink {
   float GetWheelbase() const;
 
   // ---- links ----
+  Tz5VehicleRaceStats* GetRaceStats() const { return m_pRaceStats; }
+  void SetRaceStats(Tz5VehicleRaceStats* stats) { m_pRaceStats = stats; }
   GameServices::RigidBody* GetRigidBody() const { return m_pRigidBody; }
   TZ5VehicleSDK* GetVehicleSDK() const { return m_pSDK; }
   Tz5VehicleCarac* GetCarac() const { return m_pCarac; }
@@ -352,8 +403,15 @@ class Tz5Vehicle : public GameServices::Component, public Tz5VehicleStepLink {
   uint16_t m_uiEffectorChannel = 0;
   uint8_t m_uiHumanControlLock = 0;
   uint8_t m_uiKeepCollisionGroup = 0;
+  int32_t m_iEntrantIndex = -1;
+  int32_t m_iOpponentFlag = 0;
+  int32_t m_iKindValue = 0;
+  bool m_bWaitingForStart = false;
+  bool m_bInRace = false;
+  bool m_bHeld = false;
 
   // Links.
+  Tz5VehicleRaceStats* m_pRaceStats = nullptr;
   GameServices::RigidBody* m_pRigidBody = nullptr;
   TZ5VehicleSDK* m_pSDK = nullptr;
   Tz5VehicleCarac* m_pCarac = nullptr;

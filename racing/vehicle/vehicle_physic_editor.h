@@ -93,6 +93,13 @@ class Tz5VehiclePhysicEditor {
   // Editing, the component ready, and the selected car's actor is the
   // component's actor or its parent (a wheel of the car).
   bool IsEditingVehicle(const GameServices::Component& component) const;
+  // While a car is tuned on the track: the race leaves a lost car where it
+  // is instead of respawning it, and a car's race statistics keep their
+  // values when the car starts again.
+  bool IsHoldingLostVehicleRespawn() const { return m_bHoldLostVehicleRespawn; }
+  void SetHoldLostVehicleRespawn(bool hold) { m_bHoldLostVehicleRespawn = hold; }
+  bool IsHoldingStatsReset() const { return m_bHoldStatsReset; }
+  void SetHoldStatsReset(bool hold) { m_bHoldStatsReset = hold; }
 
   // ---- cars ----
   // `car`: the car's actor (the one holding its vehicle dynamics component).
@@ -167,6 +174,8 @@ class Tz5VehiclePhysicEditor {
   Array<Tz5PhysicAncestor*> m_aAncestors;
   bool m_bEditing = false;
   bool m_bLinkAllWheels = false;
+  bool m_bHoldLostVehicleRespawn = false;
+  bool m_bHoldStatsReset = false;
   String m_sOverridePath;
   bool m_bOverride = false;
   bool m_bLoading = false;

@@ -226,6 +226,15 @@ void PhysicsManager::Use120HzUpdate(bool use) {
   m_fFixedStep = use ? c_f120HzStep : c_f100HzStep;
 }
 
+void PhysicsManager::SetFixedStep(float seconds) {
+  if (!(std::isfinite(seconds) && seconds > 0.0f)) {
+    QV_LOG_WARNING(Core::LOG_PHYSIC, "Arvenne::GameServices::PhysicsManager::SetFixedStep",
+                   "Refused physics fixed step %g", double(seconds));
+    return;
+  }
+  m_fFixedStep = seconds;
+}
+
 void PhysicsManager::SetTimeFactor(float factor) {
   if (!IsFiniteNonNegative(factor)) {
     QV_LOG_WARNING(Core::LOG_PHYSIC, "Arvenne::GameServices::PhysicsManager::SetTimeFactor",

@@ -191,6 +191,9 @@ class PhysicsManager {
   void SetMaxStepPerFrame(uint32_t count) { m_uiMaxStepsPerFrame = count; }
   uint32_t GetMaxStepPerFrame() const { return m_uiMaxStepsPerFrame; }
   void Use120HzUpdate(bool use);
+  // Any other fixed sub-step length (seconds); a length that is not finite
+  // and positive is refused (warned).
+  void SetFixedStep(float seconds);
   // Scales every step's length (the game and debug time factors). A factor
   // not finite or below 0 is refused (warned).
   void SetTimeFactor(float factor);

@@ -90,6 +90,14 @@ TEST_F(PhysicsManagerTest, The100HzStepAppliesFromTheNextFrame) {
   EXPECT_EQ(Manager().GetFixedStep(), PhysicsManager::c_f120HzStep);
 }
 
+TEST_F(PhysicsManagerTest, AnyFixedStepAppliesFromTheNextFrameAndNonsenseIsRefused) {
+  Manager().SetFixedStep(1.0f / 60.0f);
+  for (const float bad : {0.0f, -0.01f, NAN, INFINITY}) Manager().SetFixedStep(bad);
+  EXPECT_EQ(Manager().GetFixedStep(), 1.0f / 60.0f);
+  EXPECT_EQ(Manager().ComputeStepCount(0.05f), 3u);
+  EXPECT_EQ(Manager().GetStepLength(), 1.0f / 60.0f);
+}
+
 TEST_F(PhysicsManagerTest, RefusedFactorsAndRatiosKeepTheirValue) {
   Manager().SetTimeFactor(0.5f);
   Manager().SetSimulationTimeRatio(2.0f);
