@@ -13,6 +13,7 @@
 #include "racing/race/portal_trigger.h"
 #include "racing/race/race.h"
 #include "racing/race/race_events.h"
+#include "racing/race/race_state_run.h"
 #include "racing/race/race_stats.h"
 #include "racing/vehicle/vehicle.h"
 #include "tests/racing/track/track_part_fixture.h"
@@ -27,7 +28,7 @@ class LineListener : public GameServices::Component {
   LineListener(GameServices::Actor& owner, GameServices::CreationDesc& desc) : Component(owner, desc) {}
   void OnEvent(Core::EventChannelID channel, const Core::Event& event) override {
     if (!Tz5RaceEvents::Is(event, Tz5RaceEvents::CheckPointCrossed())) return;
-    std::vector<int> arguments{static_cast<int>(channel)};
+    std::vector<int> arguments{channel.GetValue()};
     for (int i = 0; i < 5; ++i) arguments.push_back(event.GetParam(i).GetInt());
     m_aHeard.push_back(arguments);
   }
@@ -109,7 +110,9 @@ class PortalActionTest : public Test::TrackPartFixture {
     Tz5Vehicle* vehicle = Add<Tz5Vehicle>(actor);
     vehicle->SetVehicleIndex(vehicleIndex);
     vehicle->SetEntrantIndex(entrantIndex);
-    if (stats) EXPECT_EQ(Add<Tz5VehicleRaceStats>(actor)->ComponentPostObjectInit(Factory().GetCreationDesc()), 0);
+    if (stats) {
+      EXPECT_EQ(Add<Tz5VehicleRaceStats>(actor)->ComponentPostObjectInit(Factory().GetCreationDesc()), 0);
+    }
     Move(vehicle, y);
     return vehicle;
   }
@@ -175,11 +178,21 @@ TEST_F(PortalActionTest, PropertiesAndDefaults) {
 TEST_F(PortalActionTest, ACrossingIsAnnouncedToTheLinesActor) {
   MakeLine(E_PORTAL_END_LINE, 5);
   Tz5Vehicle* car = MakeCar("Car", 90, 12, 0);
+  // Without a running race the race time is 0.
   Drive({car}, 110);
   EXPECT_EQ(m_pListener->m_aHeard, (Heard{{c_iRaceNetworkChannel, E_PORTAL_END_LINE, 1, 5, 12, 0}}));
+  // About two seconds into the race.
+  m_pRace->SetState(Tz5Race::E_STATE_RUN, new Tz5RaceStateRun(m_pRace));
+  m_pRace->SetRaceTime(240);
+  const int raceTime = m_pRace->GetRaceTime();
+  ASSERT_GT(raceTime, 1900);
   Drive({car}, 95);
   EXPECT_EQ(m_pListener->m_aHeard.size(), 2u);
-  EXPECT_EQ(m_pListener->m_aHeard.back(), (std::vector<int>{c_iRaceNetworkChannel, E_PORTAL_END_LINE, 4, 5, 12, 0}));
+  EXPECT_EQ(m_pListener->m_aHeard.back(),
+            (std::vector<int>{c_iRaceNetworkChannel, E_PORTAL_END_LINE, 4, 5, 12, raceTime}));
+  // Nothing reaches the car's actor or the channel's other listeners.
+  m_oEvents.OnManage(0.0f);
+  EXPECT_EQ(m_pListener->m_aHeard.size(), 2u);
 }
 
 TEST_F(PortalActionTest, APropAnnouncesNothingAndIsStillHandled) {
