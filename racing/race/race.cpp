@@ -12,6 +12,7 @@
 #include "engine/gameservices/object_factory.h"
 #include "engine/graphics/graph_node.h"
 #include "engine/math/quaternion.h"
+#include "engine/memory/memory.h"
 #include "engine/reflection/member_makers.h"
 #include "racing/controls/controller.h"
 #include "racing/race/catch_up.h"
@@ -112,9 +113,11 @@ void Tz5Race::SetState(int slot, Tz5RaceState* state) {
 }
 
 int Tz5Race::CreateStates() {
-  Tz5RaceState* states[] = {new Tz5RaceState(E_STATE_BASE, this), new Tz5RaceStateFirstLoad(this),
-                            new Tz5RaceStateIntro(this),         new Tz5RaceStateRun(this),
-                            new Tz5RaceStateEnd(this),           new Tz5RaceState(E_STATE_PODIUM, this)};
+  constexpr uint32_t tag = Memory::OT_RacingLib;
+  Tz5RaceState* states[] = {
+      QV_NEW(tag) Tz5RaceState(E_STATE_BASE, this), QV_NEW(tag) Tz5RaceStateFirstLoad(this),
+      QV_NEW(tag) Tz5RaceStateIntro(this),          QV_NEW(tag) Tz5RaceStateRun(this),
+      QV_NEW(tag) Tz5RaceStateEnd(this),            QV_NEW(tag) Tz5RaceState(E_STATE_PODIUM, this)};
   for (int slot = 0; slot < static_cast<int>(sizeof(states) / sizeof(states[0])); ++slot) {
     SetState(slot, states[slot]);
     states[slot]->Create();
@@ -193,7 +196,7 @@ int Tz5Race::PostObjectInit(GameServices::CreationDesc& desc) {
   m_pCatchUp = nullptr;
   // The network manager keeps no actor list and no terrain asks for
   // predicted positions yet: nothing to register with either.
-  if (m_pStateManager == nullptr) m_pStateManager = new Game::GameStateManager();
+  if (m_pStateManager == nullptr) m_pStateManager = QV_NEW(Memory::OT_RacingLib) Game::GameStateManager();
   m_pStateManager->SetName(String(c_pStateManagerName));
   return CreateStates();
 }

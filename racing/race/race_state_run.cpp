@@ -50,12 +50,10 @@ Tz5Vehicle* VehicleOf(GameServices::Actor* actor) {
   return actor != nullptr ? actor->GetComponent<Tz5Vehicle>() : nullptr;
 }
 
-bool IsLocal(const Tz5Vehicle& vehicle) { return vehicle.GetOpponentFlag() == 0; }
-
 // A car of a player: one on this machine, or one whose player slot (its
 // identifier) a peer occupies.
 bool IsOfPlayer(const Tz5Vehicle& vehicle) {
-  if (IsLocal(vehicle)) return true;
+  if (Tz5RunState::IsLocal(&vehicle)) return true;
   const Game::NetworkManager* network = Game::NetworkManager::GetInstance();
   return network != nullptr && network->SlotIsOccupied(vehicle.GetIdentifier());
 }
@@ -72,8 +70,9 @@ int32_t SaturatedSum(int32_t a, int32_t b) {
 Tz5RaceStateRun::Tz5RaceStateRun(Tz5Race* race) : Tz5RaceState(c_iRun, race) { SetName("Tz5 Race State - Run"); }
 
 Tz5RaceStateRun::~Tz5RaceStateRun() {
-  // The manager may still hold sub-states on its stacks; it goes first so no
-  // pointer to a deleted state outlives them.
+  StopTrackListening();
+  // Each sub-state leaves the manager's stacks before it is deleted, so the
+  // manager never holds a pointer to a deleted state.
   for (Tz5RunState*& state : m_apRunStates) {
     if (state == nullptr) continue;
     if (m_pRunStateManager != nullptr) m_pRunStateManager->RemoveFromStacks(state, false);
@@ -250,6 +249,9 @@ void Tz5RaceStateRun::Update(Game::GameContext* context) {
 // ---- track notifications -------------------------------------------------------------------------
 
 void Tz5RaceStateRun::RegisterTrackNotifications(bool registering) {
+  // A second registration does not listen twice.
+  StopTrackListening();
+  if (!registering) return;
   Tz5Race* race = GetRace();
   Tz5TrackManager* tracks = Tz5TrackManager::GetInstance();
   if (race == nullptr || tracks == nullptr) return;
@@ -257,31 +259,46 @@ void Tz5RaceStateRun::RegisterTrackNotifications(bool registering) {
     const Tz5RaceTrack* raceTrack = race->GetRaceTrack(t);
     if (raceTrack == nullptr) continue;
     if (const Tz5TrackPart* lap = raceTrack->GetLapPart()) {
-      if (registering) {
-        tracks->AddTargetPartListener(this, lap, &Tz5RaceStateRun::OnLapTrackPartNotification);
-      } else {
-        tracks->RemoveTargetPartListener(this, lap, &Tz5RaceStateRun::OnLapTrackPartNotification);
-      }
+      tracks->AddTargetPartListener(this, lap, &Tz5RaceStateRun::OnLapTrackPartNotification);
+      m_aTrackListening.push_back({lap, E_LISTEN_LAP});
       for (int c = 0; c < raceTrack->GetCheckpointCount(); ++c) {
         const Tz5TrackTrigger* trigger = raceTrack->GetCheckpoint(c);
         if (trigger == nullptr) continue;
-        if (registering) {
-          tracks->AddTargetElementListener(this, trigger, &Tz5RaceStateRun::OnTrackTriggerNotification);
-        } else {
-          tracks->RemoveTargetElementListener(this, trigger, &Tz5RaceStateRun::OnTrackTriggerNotification);
-        }
+        tracks->AddTargetElementListener(this, trigger, &Tz5RaceStateRun::OnTrackTriggerNotification);
+        m_aTrackListening.push_back({trigger, E_LISTEN_CHECKPOINT});
       }
     }
     for (int a = 0; a < raceTrack->GetAdditionalPartCount(); ++a) {
       const Tz5TrackPart* part = raceTrack->GetAdditionalPart(a);
       if (part == nullptr) continue;
-      if (registering) {
-        tracks->AddTargetPartListener(this, part, &Tz5RaceStateRun::OnAdditionalTrackPartNotification);
-      } else {
-        tracks->RemoveTargetPartListener(this, part, &Tz5RaceStateRun::OnAdditionalTrackPartNotification);
+      tracks->AddTargetPartListener(this, part, &Tz5RaceStateRun::OnAdditionalTrackPartNotification);
+      m_aTrackListening.push_back({part, E_LISTEN_ADDITIONAL});
+    }
+  }
+}
+
+void Tz5RaceStateRun::StopTrackListening() {
+  Tz5TrackManager* tracks = Tz5TrackManager::GetInstance();
+  if (tracks != nullptr) {
+    // The keys are only compared: a part or trigger gone since is no harm.
+    for (const TrackListening& listening : m_aTrackListening) {
+      switch (listening.m_eKind) {
+        case E_LISTEN_LAP:
+          tracks->RemoveTargetPartListener(this, static_cast<const Tz5TrackPart*>(listening.m_pKey),
+                                           &Tz5RaceStateRun::OnLapTrackPartNotification);
+          break;
+        case E_LISTEN_CHECKPOINT:
+          tracks->RemoveTargetElementListener(this, static_cast<const Tz5TrackTrigger*>(listening.m_pKey),
+                                              &Tz5RaceStateRun::OnTrackTriggerNotification);
+          break;
+        case E_LISTEN_ADDITIONAL:
+          tracks->RemoveTargetPartListener(this, static_cast<const Tz5TrackPart*>(listening.m_pKey),
+                                           &Tz5RaceStateRun::OnAdditionalTrackPartNotification);
+          break;
       }
     }
   }
+  m_aTrackListening.clear();
 }
 
 namespace {

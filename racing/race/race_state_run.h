@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+#include "engine/core/array.h"
 #include "racing/race/race_state.h"
 
 namespace Arvenne::Racing {
@@ -132,6 +133,18 @@ class Tz5RaceStateRun : public Tz5RaceState {
   // result is answered at once.
   template <class Hook>
   int ForEachRunState(Hook hook);
+  // Takes back every listener the last registration added.
+  void StopTrackListening();
+
+  // What the track notifications' registration added, so that exactly that
+  // is taken back: at tear-down, and when the state goes without one (a
+  // refused tear-down) so that the track manager keeps no pointer to it.
+  enum TrackListenerKind : int { E_LISTEN_LAP, E_LISTEN_CHECKPOINT, E_LISTEN_ADDITIONAL };
+  struct TrackListening {
+    const void* m_pKey;
+    TrackListenerKind m_eKind;
+  };
+  Array<TrackListening> m_aTrackListening;
 
   int32_t m_iStepCount = 0;
   int32_t m_iRaceTime = 0;

@@ -150,6 +150,8 @@ TEST_F(RaceLevelTest, PrepareRacePlacesTheCarsAndHoldsThemForTheStart) {
   EXPECT_TRUE(m_pRace->GetEntrant(1)->m_aStartTransforms.empty());
 
   raceCar->GetHumanController()->SetEnabled(false);
+  ASSERT_NE(raceCar->GetVirtualController(), nullptr);
+  raceCar->GetVirtualController()->SetEnabled(raceCar->GetControl() != Tz5Vehicle::E_CONTROL_AI);
   raceCar->SetControlsEnabled(true);
   Frame();
   m_oRecorder.m_iPrepared = 0;
@@ -171,7 +173,9 @@ TEST_F(RaceLevelTest, PrepareRacePlacesTheCarsAndHoldsThemForTheStart) {
     EXPECT_TRUE(car->IsWaitingForStart());
     EXPECT_FALSE(car->AreControlsEnabled());
   }
-  EXPECT_TRUE(raceCar->GetHumanController()->IsEnabled()) << "reset and enabled";
+  EXPECT_TRUE(raceCar->GetHumanController()->IsEnabled()) << "enabled";
+  // Reset: the virtual controller drives only an AI car.
+  EXPECT_EQ(raceCar->GetVirtualController()->IsEnabled(), raceCar->GetControl() == Tz5Vehicle::E_CONTROL_AI);
   EXPECT_EQ(m_pTracks->GetTarget(raceCar->GetTrackFollower())->m_fStartDelay, FLT_MAX);
 
   Run(0.5f);

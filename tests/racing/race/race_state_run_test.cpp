@@ -22,6 +22,7 @@
 #include "racing/track/track_trigger.h"
 #include "racing/vehicle/vehicle_physic_editor.h"
 #include "tests/racing/race/race_fixture.h"
+#include "tests/support/allocation_counter.h"
 
 namespace Arvenne::Racing::Test {
 namespace {
@@ -282,6 +283,24 @@ TEST_F(RaceStateRunTest, UpdateRefreshesTheDistancesAndRanks) {
   EXPECT_EQ(TopId(), Tz5RaceState::c_iRun);
 }
 
+TEST_F(RaceStateRunTest, ARacingFrameAllocatesNothing) {
+  if (!Arvenne::Test::AllocationCounter::IsAvailable()) GTEST_SKIP() << "needs the sanitizer's allocation hooks";
+  for (int i = 0; i < 5; ++i) MakeCar("Car" + std::to_string(i), i);
+  MakeGrid(5);
+  auto* catchUp = Add<Tz5CatchUp>(m_pRaceActor);
+  catchUp->SetActive(true);
+  Run();
+  for (int i = 1; i < 5; ++i) m_xManager->GetVehicle(i)->SetControl(Tz5Vehicle::E_CONTROL_AI);
+  m_pRun->Update(&m_oContext);  // warm
+  Arvenne::Test::AllocationCounter counter;
+  for (int frame = 0; frame < 10; ++frame) {
+    m_pRun->AfterPhysicsStep(&m_oContext);
+    m_pRun->Update(&m_oContext);
+  }
+  EXPECT_EQ(counter.Get(), 0);
+  EXPECT_EQ(TopId(), Tz5RaceState::c_iRun);
+}
+
 // ---- Race events ----------------------------------------------------------------------------------
 
 TEST_F(RaceStateRunTest, LapCodesAsATable) {
@@ -461,6 +480,28 @@ TEST_F(RaceStateRunTest, ListenersAreAddedAtSetUpAndRemovedAtTearDown) {
   EXPECT_EQ(m_pManager->GetTargetPartListenerCount(m_pLap), lapBefore);
   EXPECT_EQ(m_pManager->GetTargetPartListenerCount(shortcut), 0);
   EXPECT_EQ(m_pManager->GetTargetElementListenerKeyCount(), elementsBefore);
+}
+
+TEST_F(RaceStateRunTest, ARunStateGoneWithoutTearDownLeavesNoListenerBehind) {
+  MakeCar("A");
+  Tz5TrackTrigger* first = Trigger("CP_1", m_pLap, {50.0f, 0.0f, 0.0f});
+  m_pRaceTrack->AddCheckpoint(first);
+  const int32_t lapBefore = m_pManager->GetTargetPartListenerCount(m_pLap);
+  const int32_t elementsBefore = m_pManager->GetTargetElementListenerKeyCount();
+  Prepare();
+  // A second set-up does not listen twice.
+  EXPECT_EQ(m_pRun->OnRaceSetUp(), 0);
+  EXPECT_EQ(m_pManager->GetTargetPartListenerCount(m_pLap), lapBefore + 1);
+
+  m_pRun->m_pRecorder->m_iTearDownResult = 0x10001;
+  EXPECT_NE(m_pRace->TearDownRace(), 0);
+  EXPECT_EQ(m_pManager->GetTargetPartListenerCount(m_pLap), lapBefore + 1);
+  m_pRace->SetState(Tz5RaceState::c_iRun, new Tz5RaceStateRun(m_pRace));
+  m_pRun = nullptr;
+  EXPECT_EQ(m_pManager->GetTargetPartListenerCount(m_pLap), lapBefore);
+  EXPECT_EQ(m_pManager->GetTargetElementListenerKeyCount(), elementsBefore);
+  // The track manager no longer calls into the deleted state.
+  m_pManager->NotifyTargetPart(m_pLap, E_PART_ENTERED_AT_START, MakeActor("Nobody"));
 }
 
 // ---- Ranking ---------------------------------------------------------------------------------------
