@@ -12,6 +12,7 @@
 #include "engine/gameservices/physics/rigid_body.h"
 #include "engine/physics/physics_shape.h"
 #include "racing/controls/controller.h"
+#include "racing/race/race.h"
 #include "racing/vehicle/vehicle.h"
 
 namespace Arvenne::Racing {
@@ -109,14 +110,17 @@ int Tz5RaceManager::OnBeginActorLoad(Game::GameContext* context, Game::LevelChun
 int Tz5RaceManager::OnLoaded(Game::GameContext* context, Game::LevelChunk* chunk) {
   if (const int result = BaseObject::OnLoaded(context, chunk); result != c_iResultOk) return result;
   if (!IsMainChunk(chunk)) return c_iResultOk;
+  m_pRace = Tz5Race::GetCurrentRace();
   return RecordDynamicActors();
 }
 
 int Tz5RaceManager::OnBeginUnload(Game::GameContext* context, Game::LevelChunk* chunk) {
   if (const int result = BaseObject::OnBeginUnload(context, chunk); result != c_iResultOk) return result;
   if (!IsMainChunk(chunk)) return c_iResultOk;
+  if (m_pRace != nullptr) m_pRace->EnterBaseState();
   m_aVehicles.clear();
   m_pRace = nullptr;
+  Tz5Race::SetCurrentRace(nullptr);
   m_aRecordedActors.clear();
   return c_iResultOk;
 }
@@ -137,6 +141,12 @@ int Tz5RaceManager::OnReady(Game::GameContext* context, Game::LevelChunk* chunk)
 
 void Tz5RaceManager::ApplyTestLaunchControl() {
   if (m_pRace == nullptr) return;
+  if (m_pRace->IsConfigAI() && !m_aVehicles.empty()) {
+    // The editor's AI configuration: the AI takes the player's car only.
+    Tz5Vehicle* first = m_aVehicles[0];
+    if (first != nullptr && first->GetControl() == Tz5Vehicle::E_CONTROL_HUMAN) SwitchVehicleToAI(first);
+    return;
+  }
   const int mode = GetLaunchMode();
   if (IsNetworkGameRunning() || (mode != c_iLaunchRaceTest && mode != c_iLaunchAITrainerTest)) return;
   for (Tz5Vehicle* vehicle : m_aVehicles) SwitchVehicleToAI(vehicle);
@@ -162,6 +172,7 @@ int Tz5RaceManager::RestartRace() {
   if (m_pRace == nullptr) return c_iResultOk;
   // The GUI layer sits above the racing framework; the game's manager closes
   // its menu around this restart.
+  m_pRace->RestartRace();
   if (Game::GameEngine* engine = Game::GameEngine::GetInstance()) engine->EnterGameState(c_iRestartGameState);
   return StopDynamicActors();
 }

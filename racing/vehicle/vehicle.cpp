@@ -25,6 +25,7 @@
 #include "engine/reflection/member_makers.h"
 #include "racing/controls/controller.h"
 #include "racing/controls/input_filter.h"
+#include "racing/race/race.h"
 #include "racing/race/race_stats.h"
 #include "racing/registration/racing_components.h"
 #include "racing/track/track_manager.h"
@@ -411,6 +412,7 @@ void Tz5Vehicle::SetControlType(const Core::GenericStringEnum& value) {
 }
 
 bool Tz5Vehicle::IsHumanDriven() const {
+  if (const Tz5Race* race = Tz5Race::GetCurrentRace(); race != nullptr && race->IsConfigAI()) return true;
   if (const Game::NetworkManager* network = Game::NetworkManager::GetInstance();
       network != nullptr && network->IsNetworkAlive())
     return network->SlotIsOccupied(m_iVehicleIndex);

@@ -12,6 +12,7 @@
 #include "engine/core/intrusive.h"
 #include "engine/game/level_chunk.h"
 #include "engine/physics/physics_shape.h"
+#include "racing/controls/controller.h"
 #include "racing/registration/racing_components.h"
 #include "racing/vehicle/vehicle.h"
 #include "tests/engine/gameservices/physics/physics_components_fixture.h"
@@ -259,6 +260,27 @@ TEST_F(RaceManagerTest, TheTriggersPlayerTests) {
   vehicle->SetControl(Tz5Vehicle::E_CONTROL_AI);
   EXPECT_FALSE(Tz5RaceManager::IsHumanVehicleActor(car));
   EXPECT_EQ(Tz5RaceManager::GetEnvironmentPlayer(car, player), 2);
+}
+
+// The AI switch of a car: in the race, AI control, driving enabled and its
+// virtual controller on; a car without a virtual controller gets the rest.
+TEST_F(RaceManagerTest, SwitchingACarToTheAI) {
+  for (const bool withController : {true, false}) {
+    Actor* car = MakeBody(withController ? "Car" : "Bare", nullptr);
+    auto* vehicle = Add<Tz5Vehicle>(car);
+    if (withController) Add<Tz5VirtualController>(car);
+    Initialise(car);
+    ASSERT_EQ(vehicle->GetVirtualController() != nullptr, withController);
+    ASSERT_EQ(vehicle->GetControl(), Tz5Vehicle::E_CONTROL_HUMAN);
+    Tz5RaceManager::SwitchVehicleToAI(vehicle);
+    EXPECT_TRUE(vehicle->IsInRace());
+    EXPECT_EQ(vehicle->GetControl(), Tz5Vehicle::E_CONTROL_AI);
+    EXPECT_TRUE(vehicle->AreControlsEnabled());
+    if (withController) {
+      EXPECT_TRUE(vehicle->GetVirtualController()->IsEnabled());
+    }
+  }
+  Tz5RaceManager::SwitchVehicleToAI(nullptr);
 }
 
 }  // namespace
