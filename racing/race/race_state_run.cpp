@@ -86,10 +86,10 @@ Tz5RaceStateRun::~Tz5RaceStateRun() {
 
 int Tz5RaceStateRun::Create() {
   if (const int result = GameState::Create(); result != 0) return result;
-  if (m_pRunStateManager == nullptr) {
-    m_pRunStateManager = QV_NEW(Memory::OT_RacingLib) Game::GameStateManager();
-    m_pRunStateManager->SetName("Tz5 Race - Run State Manager");
-  }
+  // Made once: a second Create would orphan the sub-states already made.
+  if (m_pRunStateManager != nullptr) return 0;
+  m_pRunStateManager = QV_NEW(Memory::OT_RacingLib) Game::GameStateManager();
+  m_pRunStateManager->SetName("Tz5 Race - Run State Manager");
   return CreateRunStates();
 }
 

@@ -242,6 +242,12 @@ TEST_F(RaceStateRunTest, TheRunStateAndItsManagerAreNamed) {
   EXPECT_EQ(run.GetRunStateManager()->GetName(), String("Tz5 Race - Run State Manager"));
   for (int id = 0; id < 3; ++id) ASSERT_NE(run.GetRunState(id), nullptr) << id;
   for (int id = 3; id < 6; ++id) EXPECT_EQ(run.GetRunState(id), nullptr) << id;
+  // A second Create keeps what the first made.
+  Tz5RunState* racing = run.GetRunState(0);
+  Game::GameStateManager* manager = run.GetRunStateManager();
+  EXPECT_EQ(run.Create(), 0);
+  EXPECT_EQ(run.GetRunState(0), racing);
+  EXPECT_EQ(run.GetRunStateManager(), manager);
 }
 
 // ---- Update -------------------------------------------------------------------------------------
