@@ -38,6 +38,8 @@ class NetworkManager {
   // Whether a player holds the session's seat `slot`; no seat is held
   // without a session.
   virtual bool SlotIsOccupied(int slot) const { return false; }
+  // The number of the session's seats; none without a session.
+  virtual int GetMaxPlayerSlots() const { return 0; }
 
   // Sends an event from `source` for `target` (null: anyone) to this machine
   // and the peers the condition names ("All" 0: this machine and the peers,
