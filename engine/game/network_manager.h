@@ -38,6 +38,8 @@ class NetworkManager {
   // Whether a player holds the session's seat `slot`; no seat is held
   // without a session.
   virtual bool SlotIsOccupied(int slot) const { return false; }
+  // The number of the session's seats; none without a session.
+  virtual int GetMaxPlayerSlots() const { return 0; }
 
   // Sends an event from `source` for `target` (null: anyone) to this machine
   // and the peers the condition names ("All" 0: this machine and the peers,
@@ -51,6 +53,12 @@ class NetworkManager {
   // event manager delivers it on that channel. Components removed by a
   // listener during the delivery are skipped.
   static void DeliverLocalEvent(GameServices::Actor* source, const Core::Event& event);
+
+  // An actor whose components send and receive events through the session
+  // (a race line, a car) joins it and leaves it before it is destroyed.
+  // Nothing to do without a transport.
+  virtual void RegisterNetworkActor(GameServices::Actor* actor) {}
+  virtual void UnregisterNetworkActor(GameServices::Actor* actor) {}
 
  private:
   static NetworkManager* s_pSingletonInstance;

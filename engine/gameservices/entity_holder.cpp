@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/value_text.h"
 #include "engine/gameservices/actor.h"
+#include "engine/gameservices/component.h"
 #include "engine/gameservices/object_factory.h"
 
 QV_DEFINE_TYPE_INFO(Arvenne::GameServices::EntityProperty, "Arvenne::GameServices::EntityProperty", void)
@@ -87,6 +88,64 @@ bool ActorWeakPtrHolder::operator==(const Core::WeakPtr<Actor>& other) {
 Core::WeakPtr<Actor>& ActorWeakPtrHolder::GetWeakPtr() {
   Refresh();
   return m_xActor;
+}
+
+// ---- ComponentWeakPtrHolder -------------------------------------------------------
+
+ComponentWeakPtrHolder::ComponentWeakPtrHolder(const ComponentWeakPtrHolder& other)
+    : EntityHolder(other), m_pComponentType(other.m_pComponentType), m_xComponent(other.m_xComponent) {}
+
+ComponentWeakPtrHolder::~ComponentWeakPtrHolder() { m_xComponent.Reset(); }
+
+EntityHolder* ComponentWeakPtrHolder::New(Actor* owner, const TYPE_INFO* componentType) {
+  return QV_NEW(Memory::OT_Actor) ComponentWeakPtrHolder(owner, componentType);
+}
+
+void ComponentWeakPtrHolder::Refresh() {
+  const Actor* actor = m_xComponent.IsNull() ? nullptr : m_xComponent->GetOwner();
+  if (actor == nullptr || actor->GetUID() != m_uiUID) ForceRefresh();
+}
+
+void ComponentWeakPtrHolder::ForceRefresh() {
+  ObjectFactory* factory = ObjectFactory::GetInstance();
+  const Actor* actor = factory != nullptr && m_uiUID != 0 ? factory->GetActorByUID(m_uiUID) : nullptr;
+  m_xComponent = actor != nullptr && m_pComponentType != nullptr ? actor->GetComponentIntern(m_pComponentType)
+                                                                  : nullptr;
+}
+
+EntitiesList ComponentWeakPtrHolder::GetEntitiesList(bool onlyLayer, const EntityFilterCallbacks* filters) const {
+  struct Carrier {
+    const TYPE_INFO* pType;
+    const EntityFilterCallbacks* pFilters;
+  } carrier{m_pComponentType, filters};
+  EntityFilterCallbacks carries;
+  carries.pfnActorFilter = [](const Actor* actor, void* data) {
+    const auto* carrier = static_cast<const Carrier*>(data);
+    if (actor == nullptr || carrier->pType == nullptr || actor->GetComponentIntern(carrier->pType) == nullptr)
+      return false;
+    const EntityFilterCallbacks* filters = carrier->pFilters;
+    return filters == nullptr || filters->pfnActorFilter == nullptr ||
+           filters->pfnActorFilter(actor, filters->pActorUserData);
+  };
+  carries.pActorUserData = &carrier;
+  if (filters != nullptr) {
+    carries.pfnLevelChunkFilter = filters->pfnLevelChunkFilter;
+    carries.pLevelChunkUserData = filters->pLevelChunkUserData;
+  }
+  ActorWeakPtrHolder actors(m_pOwner);
+  actors.SetEntitiesListFilter(m_pFilterActor, m_bFilterFlag);
+  return actors.GetEntitiesList(onlyLayer, &carries);
+}
+
+void ComponentWeakPtrHolder::Set(const Component* component) {
+  const Actor* actor = component != nullptr ? component->GetOwner() : nullptr;
+  m_uiUID = actor != nullptr ? actor->GetUID() : 0;
+  m_xComponent = const_cast<Component*>(component);
+}
+
+Component* ComponentWeakPtrHolder::GetPtr() {
+  Refresh();
+  return m_xComponent.Get();
 }
 
 // ---- EntityProperty ---------------------------------------------------------------

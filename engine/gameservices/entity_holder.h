@@ -4,7 +4,8 @@
 // the object factory whenever it is null or no longer matches the UID.
 //
 // - EntityHolder: the abstract target of an actor reference; ActorWeakPtrHolder
-//   is the implementation for actors.
+//   is the implementation for actors, ComponentWeakPtrHolder the one for a
+//   component of a given class on the referenced actor.
 // - EntityProperty: the reflected property wrapping a holder; copies share
 //   the holder. Its text form is the UID in decimal. EntityPropertyVector is
 //   a list of them, written as brace groups joined by commas ("{3},{7}").
@@ -33,6 +34,7 @@ class LevelChunk;
 namespace GameServices {
 
 class Actor;
+class Component;
 
 // Candidates for a reference, by actor name (several actors may share one).
 using EntitiesList = Arvenne::multimap<String, uint32_t>;
@@ -128,6 +130,46 @@ class ActorWeakPtrHolder final : public EntityHolder {
 
  private:
   Core::WeakPtr<Actor> m_xActor;
+};
+
+// The reference to the component of one class (or a class derived from it)
+// on an actor: the actor's UID is what is saved, a weak pointer to the
+// component what code uses, resolved again whenever it is null or its
+// actor's UID no longer matches. An actor without such a component resolves
+// to null; the candidates offered are the actors that carry one.
+class ComponentWeakPtrHolder final : public EntityHolder {
+ public:
+  ComponentWeakPtrHolder(Actor* owner, const TYPE_INFO* componentType)
+      : EntityHolder(owner), m_pComponentType(componentType) {}
+  ComponentWeakPtrHolder(const ComponentWeakPtrHolder& other);
+  ~ComponentWeakPtrHolder() override;
+
+  // A holder for `owner` from the engine's allocator.
+  static EntityHolder* New(Actor* owner, const TYPE_INFO* componentType);
+  template <class T>
+  static EntityHolder* New(Actor* owner) {
+    return New(owner, Core::TypeInfoTraits<T>::GetTypeInfo());
+  }
+
+  // The component class.
+  const TYPE_INFO* GetHolderTypeInfo() const override { return m_pComponentType; }
+  void Refresh() override;
+  void ForceRefresh() override;
+  // The actors an actor reference offers (ActorWeakPtrHolder) that carry
+  // the class, each also passing the caller's filters.
+  EntitiesList GetEntitiesList(bool onlyLayer, const EntityFilterCallbacks* filters) const override;
+
+  // Points at the actor of `component` and takes its UID (0 for none).
+  void Set(const Component* component);
+  Component* GetPtr();
+  template <class T>
+  T* Get() {
+    return static_cast<T*>(GetPtr());
+  }
+
+ private:
+  const TYPE_INFO* m_pComponentType;
+  Core::WeakPtr<Component> m_xComponent;
 };
 
 class EntityProperty : public Core::Intrusive {

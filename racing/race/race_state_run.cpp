@@ -86,10 +86,10 @@ Tz5RaceStateRun::~Tz5RaceStateRun() {
 
 int Tz5RaceStateRun::Create() {
   if (const int result = GameState::Create(); result != 0) return result;
-  if (m_pRunStateManager == nullptr) {
-    m_pRunStateManager = QV_NEW(Memory::OT_RacingLib) Game::GameStateManager();
-    m_pRunStateManager->SetName("Tz5 Race - Run State Manager");
-  }
+  // Made once: a second Create would orphan the sub-states already made.
+  if (m_pRunStateManager != nullptr) return 0;
+  m_pRunStateManager = QV_NEW(Memory::OT_RacingLib) Game::GameStateManager();
+  m_pRunStateManager->SetName("Tz5 Race - Run State Manager");
   return CreateRunStates();
 }
 
@@ -524,9 +524,18 @@ void Tz5RaceStateRun::ManageFinishDeadline() {
 void Tz5RaceStateRun::ManageVehicleEndRace() {
   Tz5Race* race = GetRace();
   if (race == nullptr) return;
-  // The entrants of peers who left a network game give up; the session
-  // layer's player slots are not there yet, so there is nobody to check.
   Tz5VehicleRaceStats* const* statsByEntrant = race->GetStatsByEntrant();
+  // In a network game the entrant of a seat nobody holds (a peer who left)
+  // gives up. Seat i is entrant i; there are no more entrants than 50, so a
+  // session of more seats ends the scan there.
+  if (const Game::NetworkManager* network = Game::NetworkManager::GetInstance();
+      network != nullptr && network->IsNetworkAlive()) {
+    const int seats = network->GetMaxPlayerSlots();
+    for (int seat = 0; seat < seats && seat < c_iMaxEntrants; ++seat) {
+      Tz5VehicleRaceStats* stats = statsByEntrant[seat];
+      if (stats != nullptr && !stats->IsGivenUp() && !network->SlotIsOccupied(seat)) stats->SetGivenUp(true);
+    }
+  }
   const int32_t lapCount = race->GetLapCount();
   for (int i = 0; i < c_iMaxEntrants; ++i) {
     Tz5VehicleRaceStats* stats = statsByEntrant[i];

@@ -44,7 +44,7 @@ class Tz5RaceStateRun : public Tz5RaceState {
   ~Tz5RaceStateRun() override;
 
   // ---- GameState
-  // The run state manager, then CreateRunStates.
+  // The run state manager, then CreateRunStates; both once.
   int Create() override;
   // Counters reset, the HUD told, the start sequence begun.
   void OnPush() override;

@@ -79,6 +79,51 @@ TEST_F(EntityHolderTest, TheCandidatesAreTheOwnerLayersDirectChildren) {
   EXPECT_TRUE(holder.GetEntitiesList(false, nullptr).empty());
 }
 
+// A component reference yields the component of its class (derived classes
+// included) on the actor of its UID, null for an actor without one, and
+// offers only the actors that carry one.
+TEST_F(EntityHolderTest, AComponentHolderYieldsTheComponentOfItsClass) {
+  Actor* layer = MakeActor("Layer", nullptr, Actor::E_TYPE_LAYER);
+  Actor* owner = MakeActor("Owner", layer);
+  Actor* carrier = MakeActor("Carrier", layer);
+  Actor* derived = MakeActor("Derived", layer);
+  Actor* bare = MakeActor("Bare", layer);
+  TestComponent* component = AddComponent(carrier, 0, "c");
+  auto* derivedComponent = static_cast<TestComponent*>(
+      Factory().CreateComponent(DerivedTestComponent::TypeName(), derived, false));
+  ASSERT_NE(derivedComponent, nullptr);
+  EntityProperty property(ComponentWeakPtrHolder::New<TestComponent>(owner));
+  auto* holder = static_cast<ComponentWeakPtrHolder*>(property.GetHolder());
+  EXPECT_EQ(holder->GetHolderTypeInfo(), Core::TypeInfoTraits<TestComponent>::GetTypeInfo());
+  EXPECT_EQ(holder->GetPtr(), nullptr);
+
+  ASSERT_TRUE(EntityProperty::Deserialize(property, String(std::to_string(carrier->GetUID()).c_str())));
+  EXPECT_EQ(holder->Get<TestComponent>(), component);
+  ASSERT_TRUE(EntityProperty::Deserialize(property, String(std::to_string(derived->GetUID()).c_str())));
+  EXPECT_EQ(holder->Get<TestComponent>(), derivedComponent);
+  ASSERT_TRUE(EntityProperty::Deserialize(property, String(std::to_string(bare->GetUID()).c_str())));
+  EXPECT_EQ(holder->GetPtr(), nullptr);
+  EXPECT_EQ(property.GetUID(), bare->GetUID());
+
+  holder->Set(component);
+  EXPECT_EQ(property.GetUID(), carrier->GetUID());
+  // A copy shares the target; the actor's destruction empties both.
+  ComponentWeakPtrHolder copy(*holder);
+  EXPECT_EQ(copy.GetPtr(), component);
+  const EntitiesList candidates = holder->GetEntitiesList(true, nullptr);
+  ASSERT_EQ(candidates.size(), 2u);
+  EXPECT_EQ(candidates.find(String("Carrier"))->second, carrier->GetUID());
+  EXPECT_EQ(candidates.find(String("Derived"))->second, derived->GetUID());
+  EntityFilterCallbacks onlyDerived;
+  onlyDerived.pfnActorFilter = [](const Actor* actor, void*) { return actor->GetName() == String("Derived"); };
+  EXPECT_EQ(holder->GetEntitiesList(true, &onlyDerived).size(), 1u);
+  Factory().DestroyActor(carrier, true);
+  EXPECT_EQ(holder->GetPtr(), nullptr);
+  EXPECT_EQ(copy.GetPtr(), nullptr);
+  holder->Set(nullptr);
+  EXPECT_EQ(property.GetUID(), 0u);
+}
+
 TEST_F(EntityHolderTest, APropertyReadFromTextReferencesThatUIDAndRefreshesOnce) {
   auto* holder = new CountingHolder();
   EntityProperty property(holder);

@@ -12,7 +12,10 @@
 #include "engine/core/intrusive.h"
 #include "engine/game/level_chunk.h"
 #include "engine/physics/physics_shape.h"
+#include "engine/game/game_enums.h"
+#include "engine/game/network_manager.h"
 #include "racing/controls/controller.h"
+#include "racing/race/race.h"
 #include "racing/registration/racing_components.h"
 #include "racing/vehicle/vehicle.h"
 #include "tests/engine/gameservices/physics/physics_components_fixture.h"
@@ -281,6 +284,70 @@ TEST_F(RaceManagerTest, SwitchingACarToTheAI) {
     }
   }
   Tz5RaceManager::SwitchVehicleToAI(nullptr);
+}
+
+// A network session that is running.
+class RunningSession : public Game::NetworkManager {
+ public:
+  bool IsNetworkAlive() const override { return true; }
+};
+
+// Who the AI gets when the level is ready: with the editor's AI
+// configuration only a human first car; in a race or AI-trainer test launch
+// every car, unless a network game runs; nothing without a race or inside
+// the editor.
+TEST_F(RaceManagerTest, TheReadyHooksAISwitch) {
+  Actor* raceActor = MakeActor("Race", {0.0f, 0.0f, 0.0f});
+  Tz5Race* race = Add<Tz5Race>(raceActor);
+  struct Case {
+    const char* pLaunch;
+    bool bConfigAI;
+    bool bEditor;
+    bool bNetwork;
+    bool bWithRace;
+    const char* pExpected;  // control of each car after OnReady: H, A or N
+  };
+  const Case cases[] = {
+      {"None", false, false, false, true, "HHAN"},      {"None", true, false, false, true, "AHAN"},
+      {"RaceTest", false, false, false, true, "AAAA"},  {"AITrainerTest", false, false, false, true, "AAAA"},
+      {"RaceTest", true, false, false, true, "AHAN"},   {"RaceTest", false, false, true, true, "HHAN"},
+      {"RaceTest", false, true, false, true, "HHAN"},   {"RaceTest", false, false, false, false, "HHAN"},
+      {"PathTest", false, false, false, true, "HHAN"},
+  };
+  ASSERT_EQ(Game::NetworkManager::CreateInstance(), 0);
+  Game::NetworkManager* base = Game::NetworkManager::GetInstance();
+  RunningSession session;
+  int caseIndex = 0;
+  for (const Case& c : cases) {
+    m_xManager->ClearVehicles();
+    const Tz5Vehicle::Control controls[] = {Tz5Vehicle::E_CONTROL_HUMAN, Tz5Vehicle::E_CONTROL_HUMAN,
+                                            Tz5Vehicle::E_CONTROL_AI, Tz5Vehicle::E_CONTROL_NETWORK};
+    for (int k = 0; k < 4; ++k) {
+      Actor* car = MakeBody(("Car" + std::to_string(caseIndex) + "_" + std::to_string(k)).c_str(), nullptr);
+      auto* vehicle = Add<Tz5Vehicle>(car);
+      vehicle->SetControl(controls[k]);
+      m_xManager->AddVehicle(vehicle);
+    }
+    Game::LaunchMode mode;
+    ASSERT_TRUE(mode.SetValue(c.pLaunch));
+    m_pEngine->SetLaunchMode(mode);
+    race->SetConfigAI(c.bConfigAI);
+    m_pContext->SetEditor(c.bEditor);
+    ASSERT_EQ(Game::NetworkManager::ReplaceInstance(c.bNetwork ? &session : base), 0);
+    m_xManager->SetRace(c.bWithRace ? race : nullptr);
+
+    EXPECT_EQ(m_xManager->OnReady(m_pContext, nullptr), 0);
+    std::string got;
+    for (Tz5Vehicle* vehicle : m_xManager->GetVehicles())
+      got += "HAN"[static_cast<int>(vehicle->GetControl())];
+    EXPECT_EQ(got, c.pExpected) << c.pLaunch << " configAI " << c.bConfigAI << " editor " << c.bEditor
+                                << " network " << c.bNetwork << " race " << c.bWithRace;
+    ++caseIndex;
+  }
+  m_pContext->SetEditor(false);
+  ASSERT_EQ(Game::NetworkManager::ReplaceInstance(base), 0);
+  EXPECT_EQ(Game::NetworkManager::DestroyInstance(), 0);
+  m_xManager->SetRace(nullptr);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "engine/game/game_context.h"
 #include "engine/game/game_engine.h"
 #include "engine/game/game_state_manager.h"
+#include "engine/game/network_manager.h"
 #include "engine/gameservices/physics/physics_manager.h"
 #include "racing/race/catch_up.h"
 #include "racing/race/run_states.h"
@@ -242,6 +243,12 @@ TEST_F(RaceStateRunTest, TheRunStateAndItsManagerAreNamed) {
   EXPECT_EQ(run.GetRunStateManager()->GetName(), String("Tz5 Race - Run State Manager"));
   for (int id = 0; id < 3; ++id) ASSERT_NE(run.GetRunState(id), nullptr) << id;
   for (int id = 3; id < 6; ++id) EXPECT_EQ(run.GetRunState(id), nullptr) << id;
+  // A second Create keeps what the first made.
+  Tz5RunState* racing = run.GetRunState(0);
+  Game::GameStateManager* manager = run.GetRunStateManager();
+  EXPECT_EQ(run.Create(), 0);
+  EXPECT_EQ(run.GetRunState(0), racing);
+  EXPECT_EQ(run.GetRunStateManager(), manager);
 }
 
 // ---- Update -------------------------------------------------------------------------------------
@@ -581,6 +588,49 @@ TEST_F(RaceStateRunTest, TheFirstFinishArmsTheDeadlineThatGivesUpTheRest) {
   ASSERT_EQ(m_pRun->m_aFinished.size(), 2u);
   EXPECT_EQ(m_pRun->m_aFinished[0], a->GetVehicle());
   EXPECT_EQ(m_pRun->m_aFinished[1], b->GetVehicle());
+}
+
+// A network session whose seats the test fills.
+class Session : public Game::NetworkManager {
+ public:
+  bool IsNetworkAlive() const override { return m_bAlive; }
+  bool SlotIsOccupied(int slot) const override { return slot >= 0 && slot < 64 && m_abOccupied[slot]; }
+  int GetMaxPlayerSlots() const override { return m_iSeats; }
+  bool m_bAlive = true;
+  int m_iSeats = 4;
+  bool m_abOccupied[64] = {};
+};
+
+TEST_F(RaceStateRunTest, TheEntrantOfALeftSeatGivesUpInANetworkGame) {
+  Tz5VehicleRaceStats* host = MakeCar("Host");
+  Tz5VehicleRaceStats* left = MakeCar("Left");
+  Tz5VehicleRaceStats* peer = MakeCar("Peer");
+  Run();
+  ASSERT_EQ(Game::NetworkManager::CreateInstance(), 0);
+  Game::NetworkManager* base = Game::NetworkManager::GetInstance();
+  Session session;
+  session.m_abOccupied[0] = session.m_abOccupied[2] = true;
+  ASSERT_EQ(Game::NetworkManager::ReplaceInstance(&session), 0);
+
+  session.m_bAlive = false;  // no game running: nobody is checked
+  m_pRun->Update(&m_oContext);
+  EXPECT_FALSE(left->IsGivenUp());
+
+  session.m_bAlive = true;
+  m_pRun->Update(&m_oContext);
+  EXPECT_TRUE(left->IsGivenUp());
+  EXPECT_TRUE(left->IsFinished());
+  EXPECT_EQ(Recorder().Count("GiveUpEvent"), 1);
+  EXPECT_FALSE(host->IsGivenUp() || peer->IsGivenUp());
+
+  // A session of more seats than entrants (and than a byte counts) ends.
+  session.m_iSeats = 300;
+  m_pRun->Update(&m_oContext);
+  EXPECT_FALSE(host->IsGivenUp());
+  EXPECT_FALSE(peer->IsGivenUp());
+
+  ASSERT_EQ(Game::NetworkManager::ReplaceInstance(base), 0);
+  EXPECT_EQ(Game::NetworkManager::DestroyInstance(), 0);
 }
 
 TEST_F(RaceStateRunTest, AnOpponentsFinishArmsNoDeadline) {
