@@ -6,17 +6,16 @@
 // is known: a crossing from the front (the side the normal points to) to the
 // back is reported as an entry (1), one the other way as an exit (4), each in
 // the frame it happens; the portal never reports "inside". Only actors with a
-// Tz5Vehicle are tested.
+// Tz5Vehicle are tested, and a portal whose "Side" is None never fires.
 //
 // The portal is the actor's unit square in its X-Z plane under its world
 // matrix: corners at P + q(-sx, 0, sz) and P + q(sx, 0, -sz) for the actor's
 // world position P, rotation q and scale s; its normal is the actor's +Y for
-// a Vertical portal that is not turned.
-// A Vertical portal stands: its edges are the diagonal's height and its
-// horizontal run; a Horizontal one lies: its edges are the diagonal's Y and
-// its X-Z run. The portal is computed at start (and again for the debug
-// display); moving the actor during a game does not move it, a world-origin
-// shift does.
+// a Vertical portal that is not turned. A Vertical portal stands: its edges
+// are the diagonal's height and its horizontal run; a Horizontal one lies:
+// its edges are the diagonal's Y and its X-Z run. The portal is computed at
+// start (and again by the gizmo pass); moving the actor during a game does
+// not move it, a world-origin shift does.
 #pragma once
 
 #include <cstdint>
