@@ -64,7 +64,7 @@ class RaceCarLevelTest : public VehicleLevelFixture {
     LoadLevel();
     if (HasFatalFailure()) return;
     Frame();  // the fixture's pad is plugged
-    m_pRaceCar = GameServices::ObjectFactory::GetInstance()->GetActorByName(String("RaceCar"));
+    m_pRaceCar = Find("RaceCar");
     ASSERT_NE(m_pRaceCar, nullptr);
     m_pRaceVehicle = m_pRaceCar->GetComponent<Tz5Vehicle>();
     m_pRaceSdk = m_pRaceCar->GetComponent<TZ5VehicleSDK>();
@@ -97,28 +97,11 @@ class RaceCarLevelTest : public VehicleLevelFixture {
     BindRace("ACTION_RACE_HAND_BRAKE", c_uiHandbrakeButton, false);
   }
   void BindRace(const char* name, uint32_t control, bool invert) {
-    if (m_pInput->FindAction(StringId(name)) < 0) {
-      Input::Action action;
-      action.Name = StringId(name);
-      action.Type = static_cast<int>(Input::E_ACTIONTYPE_REALPOSITIF);
-      m_pInput->AddAction(action);
-    }
-    Input::ActionBind bind;
-    bind.Controller = c_uiRacePad;
-    bind.ControllerInputId = control;
-    bind.Filtering.Invert = invert ? 1 : 0;
-    bind.Filtering.DeadzoneMin = 0.0f;
-    m_pInput->BindActionTo(StringId(name), bind, static_cast<Input::PlayerIndex>(c_uiPlayer),
-                           m_pInput->GetMasterLayerId(c_uiPlayer));
+    BindAction(name, c_uiRacePad, control, invert, c_uiPlayer);
   }
   // The race pad's values from the next frame on.
   void SetRacePad(float accelerate, float brake, float steer) {
-    char text[256];
-    const int length = std::snprintf(text, sizeof(text), "0 set %u %u %.9g\n0 set %u %u %.9g\n0 set %u %u %.9g\n",
-                                     c_uiRacePad, c_uiRightTrigger, static_cast<double>(accelerate), c_uiRacePad,
-                                     c_uiLeftTrigger, static_cast<double>(brake), c_uiRacePad, c_uiStickX,
-                                     static_cast<double>(steer));
-    ASSERT_EQ(m_pDriver->SetScript(text, static_cast<size_t>(length), "race pad"), 0);
+    SetPadOf(c_uiRacePad, "race pad", accelerate, brake, steer);
   }
 
   // Frames until the aids have run `steps` more physics steps.

@@ -21,7 +21,7 @@
 #include "racing/race/race_manager.h"
 #include "racing/vehicle/vehicle.h"
 #include "tests/engine/game/engine_fixture.h"
-#include "tests/racing/track/racing_engine.h"
+#include "tests/racing/racing_engine.h"
 
 namespace Arvenne::Racing::Test {
 namespace {
