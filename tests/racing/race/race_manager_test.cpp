@@ -16,10 +16,9 @@
 #include "engine/game/network_manager.h"
 #include "racing/controls/controller.h"
 #include "racing/race/race.h"
-#include "racing/registration/racing_components.h"
 #include "racing/vehicle/vehicle.h"
-#include "tests/engine/gameservices/physics/physics_components_fixture.h"
 #include "tests/racing/race/list_race_manager.h"
+#include "tests/racing/vehicle/racing_physics_fixture.h"
 
 namespace Arvenne::Racing {
 namespace {
@@ -30,11 +29,10 @@ using Math::Vector3;
 
 using Test::ListRaceManager;
 
-class RaceManagerTest : public GameServices::PhysicsTest::PhysicsComponentsFixture {
+class RaceManagerTest : public Testing::RacingPhysicsFixture {
  protected:
   void SetUp() override {
-    Build(false);
-    RegisterRacingComponents(&Factory());
+    RacingPhysicsFixture::SetUp();
     m_xManager = QV_NEW(Memory::OT_UnitTest) ListRaceManager();
   }
   void TearDown() override {
