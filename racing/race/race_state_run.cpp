@@ -166,7 +166,7 @@ int32_t Tz5RaceStateRun::ComputeRaceTime(int32_t steps, float stepSeconds) {
 }
 
 void Tz5RaceStateRun::UpdateRaceTime() {
-  // A manager as made steps at the default rate; so does the clock without one.
+  // Without a physics manager the clock counts steps of the default rate.
   const GameServices::PhysicsManager* physics = GameServices::PhysicsManager::GetInstance();
   const float step = physics != nullptr ? physics->GetFixedStep() : GameServices::PhysicsManager::c_f120HzStep;
   m_iRaceTime = ComputeRaceTime(m_iStepCount, step);
