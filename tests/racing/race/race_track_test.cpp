@@ -213,8 +213,8 @@ TEST_F(RaceTrackTest, TheLevelsReferencesNameComponentsOfTheirKind) {
   Actor* plain = MakeActor("Plain");
   auto set = [&](const char* name, const Actor* actor) {
     Core::MemberTraitsInterface* member = track->FindMember(StringId(name));
-    return member != nullptr &&
-           member->FromString(Factory().GetSerializationContext(), track, String(std::to_string(actor->GetUID()).c_str()));
+    const String uid(std::to_string(actor->GetUID()).c_str());
+    return member != nullptr && member->FromString(Factory().GetSerializationContext(), track, uid);
   };
   // By the actor's identifier: an actor without the part resolves to nothing.
   ASSERT_TRUE(set("Lap", plain));
