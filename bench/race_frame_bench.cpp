@@ -25,7 +25,6 @@
 #include "bench/malloc_counter.h"
 #include "bench/min_ratio_reporter.h"
 #include "engine/core/events/event.h"
-#include "engine/filesystem/host_path.h"
 #include "engine/game/game_context.h"
 #include "engine/game/game_engine.h"
 #include "engine/game/game_state_manager.h"
@@ -41,10 +40,10 @@
 #include "racing/race/race_stats.h"
 #include "racing/race/run_states.h"
 #include "racing/race/start_positions.h"
-#include "racing/registration/racing_components.h"
 #include "racing/track/track_manager.h"
 #include "racing/vehicle/vehicle.h"
 #include "racing/vehicle/vehicle_physic_editor.h"
+#include "tests/racing/racing_engine.h"
 
 namespace Arvenne::Racing::Bench {
 namespace {
@@ -70,14 +69,6 @@ Math::Vector3 GridPlace(int car) {
 Math::Vector3 CarPlace(int car) {
   return {car % 2 == 0 ? -c_fLineOffset : c_fLineOffset, c_fFirstCarY + c_fCarSpacing * float(car), 0.1f};
 }
-
-class RacingEngine : public Game::GameEngine {
- public:
-  void RegisterComponents(GameServices::ObjectFactory* factory) override {
-    GameEngine::RegisterComponents(factory);
-    RegisterRacingComponents(factory);
-  }
-};
 
 // Enters the level's car and copies of it made from its archetype before
 // the level's actors start.
@@ -173,15 +164,7 @@ class Stage {
     setenv("XDG_DATA_HOME", (m_oBase / "documents").c_str(), 1);
     Game::GameEngine::SetName("HYL9");
     Game::GameEngine::SetVersionName("HYL9 v1.0");
-    // The physics editor reads the cars' DYN files, as the game's does.
-    m_oEditor.AddVehicleKind(StringId("Arvenne::GameServices::RigidBody"), String("Body"));
-    m_oEditor.AddVehicleKind(StringId("TZ5VehicleSDK"), String("Body"));
-    m_oEditor.AddWheelKind(StringId("Tz5PhysicWheel"));
-    m_oEditor.AddWheelKind(StringId("Tz5TyreGrip"));
-    const String root = Core::HostPath::FromPosix(ARVENNE_DATA_DIR).AsString();
-    Game::GameEngine::CoreInitDesc core;
-    core.pDefaultDevice = &root;
-    m_bReady = m_oEngine.Create(core, Game::GameEngine::EngineInitDesc()) == 0;
+    m_bReady = Test::StartOverData(m_oEngine, m_oEditor, ARVENNE_DATA_DIR) == 0;
     m_pContext = m_oEngine.GetGameContext();
     m_bReady = m_bReady && m_pContext != nullptr;
     if (!m_bReady) return;
@@ -281,9 +264,7 @@ class Stage {
     bool loaded = false;
     for (int frame = 0; frame < 3000 && !loaded; ++frame) {
       if (m_pContext->RenderOneFrame() != 0) return false;
-      const GameServices::Level* level = levels->GetCurrentLevel();
-      loaded = !levels->HasNextLevel() && level != nullptr && !level->IsLoading() &&
-               level->GetSubState() == Game::LevelChunk::E_STATE_READY;
+      loaded = Test::IsLevelReady(*levels);
     }
     m_pRace = Tz5Race::GetCurrentRace();
     if (!loaded || m_pRace == nullptr || int(m_xManager->Cars().size()) != c_iMaxCars) return false;
@@ -297,7 +278,7 @@ class Stage {
   }
 
   fs::path m_oBase;
-  RacingEngine m_oEngine;
+  Test::RacingEngine m_oEngine;
   Tz5VehiclePhysicEditor m_oEditor;
   Game::GameContext* m_pContext = nullptr;
   Core::StrongPtr<BenchRaceManager> m_xManager;

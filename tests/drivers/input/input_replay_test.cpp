@@ -2,7 +2,6 @@
 // same action states, bit for bit and update for update, in another process
 // too.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -14,11 +13,11 @@
 
 #include "drivers/input/input_driver_null.h"
 #include "engine/core/clock.h"
-#include "engine/core/process.h"
 #include "engine/input/input_manager.h"
 #include "engine/input/input_script.h"
 #include "tests/engine/filesystem/temp_folder.h"
 #include "tests/engine/input/input_test_driver.h"
+#include "tests/support/second_process.h"
 
 using namespace Arvenne;
 using namespace Arvenne::Input;
@@ -189,19 +188,13 @@ TEST(InputReplay, ARecordedStreamReplaysToTheSameActionStates) {
   Core::Testing::TempFolder folder;
   folder.Put("replay.txt", script);
   setenv(c_szScriptVariable, folder.Host("replay.txt").c_str(), 1);
-  char self[4096] = {};
-  ASSERT_GT(readlink("/proc/self/exe", self, sizeof(self) - 1), 0);
-  String output;
-  const Core::CommandLineProcessReturn result = Core::CommandLineProcess(
-      String(self), "--gtest_filter=InputReplay.DISABLED_PrintReplayedStates --gtest_also_run_disabled_tests",
-      String(), false, true, &output);
-  ASSERT_EQ(result, Core::COMMAND_LINE_PROCESS_SUCCESS);
-  const std::string text(output.c_str());
-  const size_t at = text.find(c_szMarker);
-  ASSERT_NE(at, std::string::npos);
-  const size_t begin = at + std::strlen(c_szMarker);
-  std::string there = text.substr(begin, text.find('\n', begin) - begin);
+  Arvenne::Test::SecondProcess second;
+  ASSERT_TRUE(second.Start("InputReplay.DISABLED_PrintReplayedStates")) << second.GetCommand();
+  bool succeeded = false;
+  const std::string output = second.Finish(succeeded);
+  ASSERT_TRUE(succeeded) << output;
+  ASSERT_NE(output.find(c_szMarker), std::string::npos) << output;
   std::string here;
   for (char c : recorded) here += c == '\n' ? ';' : c;
-  EXPECT_EQ(there, here);
+  EXPECT_EQ(Arvenne::Test::SecondProcess::After(output, c_szMarker), here);
 }

@@ -1,9 +1,6 @@
 #include "engine/physics/bullet/bt_scene_wrapper.h"
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cmath>
@@ -16,8 +13,7 @@
 #include "engine/core/tasks/task_scheduler.h"
 #include "tests/engine/physics/physics_test_world.h"
 #include "tests/support/log_capture.h"
-
-extern char** environ;
+#include "tests/support/second_process.h"
 
 using namespace PhysicsTest;
 
@@ -356,36 +352,14 @@ uint64_t RunScenario() {
   return hash;
 }
 
-// The hash printed by a fresh process of this test program.
+// The hash printed by a fresh process of this test program; empty when it
+// did not run to the end.
 std::string HashFromChildProcess() {
-  int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) return "";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
-  environment.emplace_back(std::string(c_pChildVariable) + "=1");
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  std::string program = "/proc/self/exe";
-  std::string filter = "--gtest_filter=BtSceneWrapper.DeterministicChild";
-  char* argv[] = {program.data(), filter.data(), nullptr};
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipeEnds[1]);
-  std::string output;
-  char buffer[4096];
-  for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof(buffer))) > 0;) output.append(buffer, static_cast<size_t>(got));
-  close(pipeEnds[0]);
-  if (spawned != 0) return "";
-  int status = 0;
-  waitpid(child, &status, 0);
-  const size_t at = output.find("HASH=");
-  return at == std::string::npos ? "" : output.substr(at + 5, 16);
+  Arvenne::Test::SecondProcess child;
+  if (!child.Start("BtSceneWrapper.DeterministicChild")) return "";
+  bool succeeded = false;
+  const std::string output = child.Finish(succeeded);
+  return succeeded ? Arvenne::Test::SecondProcess::After(output, "HASH=") : "";
 }
 
 }  // namespace
@@ -397,8 +371,11 @@ TEST(BtSceneWrapper, DeterministicChild) {
 }
 
 TEST(BtSceneWrapper, TwoProcessesGiveTheSamePoses) {
+  // The children run the scenario; this process does not.
+  ASSERT_EQ(setenv(c_pChildVariable, "1", 1), 0);
   const std::string first = HashFromChildProcess();
   const std::string second = HashFromChildProcess();
+  unsetenv(c_pChildVariable);
   ASSERT_EQ(first.size(), 16u);
   EXPECT_EQ(first, second);
 }

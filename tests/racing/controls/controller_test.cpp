@@ -11,12 +11,11 @@
 
 #include "engine/physics/physics_actor.h"
 #include "racing/controls/input_filter.h"
-#include "racing/registration/racing_components.h"
 #include "racing/vehicle/vehicle.h"
 #include "racing/vehicle/vehicle_enums.h"
 #include "racing/vehicle/vehicle_sdk.h"
-#include "tests/engine/gameservices/physics/physics_components_fixture.h"
 #include "tests/racing/controls/controls_input.h"
+#include "tests/racing/vehicle/racing_physics_fixture.h"
 
 namespace Arvenne::Racing {
 namespace {
@@ -32,21 +31,18 @@ constexpr uint32_t c_uiRight = 1;
 constexpr uint32_t c_uiAccelerate = 5;
 constexpr uint32_t c_uiBrake = 4;
 
-class ControllerTest : public GameServices::PhysicsTest::PhysicsComponentsFixture {
+class ControllerTest : public Testing::RacingPhysicsFixture {
  protected:
   void SetUp() override {
-    Build(false);
-    RegisterRacingComponents(&Factory());
-    Game::GameContext::Desc desc;
-    desc.pGameEngine = m_pEngine;
-    ASSERT_EQ(m_pContext->Create(&desc), 0);
+    RacingPhysicsFixture::SetUp();
+    CreateContext();
+    if (HasFatalFailure()) return;
     m_oInput.Create();
     m_oInput.Bind("ACTION_RACE_LEAN_LEFT", c_uiPad, c_uiLeft, c_uiPlayer);
     m_oInput.Bind("ACTION_RACE_LEAN_RIGHT", c_uiPad, c_uiRight, c_uiPlayer);
     m_oInput.Bind("ACTION_RACE_ACCELERATE", c_uiPad, c_uiAccelerate, c_uiPlayer);
     m_oInput.Bind("ACTION_RACE_BRAKE", c_uiPad, c_uiBrake, c_uiPlayer);
   }
-  void TearDown() override { Teardown(); }
 
   struct Car {
     Actor* pActor = nullptr;

@@ -5,8 +5,6 @@
 // filter on the car's vehicle component, the driving aids and the drive.
 // The script starts once the level is ready.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cinttypes>
 #include <cmath>
@@ -18,6 +16,7 @@
 #include "racing/controls/driving_aids.h"
 #include "racing/controls/input_filter.h"
 #include "tests/racing/vehicle/vehicle_level_fixture.h"
+#include "tests/support/second_process.h"
 
 namespace Arvenne::Racing::Testing {
 namespace {
@@ -64,7 +63,7 @@ class RaceCarLevelTest : public VehicleLevelFixture {
     LoadLevel();
     if (HasFatalFailure()) return;
     Frame();  // the fixture's pad is plugged
-    m_pRaceCar = GameServices::ObjectFactory::GetInstance()->GetActorByName(String("RaceCar"));
+    m_pRaceCar = Find("RaceCar");
     ASSERT_NE(m_pRaceCar, nullptr);
     m_pRaceVehicle = m_pRaceCar->GetComponent<Tz5Vehicle>();
     m_pRaceSdk = m_pRaceCar->GetComponent<TZ5VehicleSDK>();
@@ -97,28 +96,11 @@ class RaceCarLevelTest : public VehicleLevelFixture {
     BindRace("ACTION_RACE_HAND_BRAKE", c_uiHandbrakeButton, false);
   }
   void BindRace(const char* name, uint32_t control, bool invert) {
-    if (m_pInput->FindAction(StringId(name)) < 0) {
-      Input::Action action;
-      action.Name = StringId(name);
-      action.Type = static_cast<int>(Input::E_ACTIONTYPE_REALPOSITIF);
-      m_pInput->AddAction(action);
-    }
-    Input::ActionBind bind;
-    bind.Controller = c_uiRacePad;
-    bind.ControllerInputId = control;
-    bind.Filtering.Invert = invert ? 1 : 0;
-    bind.Filtering.DeadzoneMin = 0.0f;
-    m_pInput->BindActionTo(StringId(name), bind, static_cast<Input::PlayerIndex>(c_uiPlayer),
-                           m_pInput->GetMasterLayerId(c_uiPlayer));
+    BindAction(name, c_uiRacePad, control, invert, c_uiPlayer);
   }
   // The race pad's values from the next frame on.
   void SetRacePad(float accelerate, float brake, float steer) {
-    char text[256];
-    const int length = std::snprintf(text, sizeof(text), "0 set %u %u %.9g\n0 set %u %u %.9g\n0 set %u %u %.9g\n",
-                                     c_uiRacePad, c_uiRightTrigger, static_cast<double>(accelerate), c_uiRacePad,
-                                     c_uiLeftTrigger, static_cast<double>(brake), c_uiRacePad, c_uiStickX,
-                                     static_cast<double>(steer));
-    ASSERT_EQ(m_pDriver->SetScript(text, static_cast<size_t>(length), "race pad"), 0);
+    SetPadOf(c_uiRacePad, "race pad", accelerate, brake, steer);
   }
 
   // Frames until the aids have run `steps` more physics steps.
@@ -260,25 +242,16 @@ class RaceCarDeterminism : public RaceCarLevelTest {
 TEST_F(RaceCarDeterminism, DISABLED_PrintHash) { std::printf("%s%016" PRIx64 "\n", c_pMarker, Drive()); }
 
 TEST_F(RaceCarDeterminism, TwoProcessesGiveTheSameInputsAndPoses) {
-  char self[4096] = {};
-  ASSERT_GT(readlink("/proc/self/exe", self, sizeof(self) - 1), 0);
-  const std::string command = std::string("'") + self +
-                              "' --gtest_filter=RaceCarDeterminism.DISABLED_PrintHash"
-                              " --gtest_also_run_disabled_tests 2>&1";
-  FILE* child = popen(command.c_str(), "r");
-  ASSERT_NE(child, nullptr) << command;
+  Arvenne::Test::SecondProcess second;
+  ASSERT_TRUE(second.Start("RaceCarDeterminism.DISABLED_PrintHash")) << second.GetCommand();
   const uint64_t here = Drive();
   char text[32];
   std::snprintf(text, sizeof(text), "%016" PRIx64, here);
-  std::string log;
-  char buffer[4096];
-  for (size_t read; (read = std::fread(buffer, 1, sizeof(buffer), child)) > 0;) log.append(buffer, read);
-  const int status = pclose(child);
+  bool succeeded = false;
+  const std::string log = second.Finish(succeeded);
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
-  const size_t marker = log.find(c_pMarker);
-  ASSERT_NE(marker, std::string::npos) << log;
-  EXPECT_EQ(log.substr(marker + std::char_traits<char>::length(c_pMarker), 16), std::string(text));
+  ASSERT_TRUE(succeeded) << log;
+  EXPECT_EQ(Arvenne::Test::SecondProcess::After(log, c_pMarker), std::string(text)) << log;
   // The drive went somewhere: the race car left its place.
   const Math::Vector3 position =
       m_pRaceCar->GetComponent<GameServices::RigidBody>()->GetPhysicActor(0)->GetWorldPositionDirectly();

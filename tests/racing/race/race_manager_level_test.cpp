@@ -21,7 +21,8 @@
 #include "racing/race/race_manager.h"
 #include "racing/vehicle/vehicle.h"
 #include "tests/engine/game/engine_fixture.h"
-#include "tests/racing/track/racing_engine.h"
+#include "tests/racing/race/list_race_manager.h"
+#include "tests/racing/racing_engine.h"
 
 namespace Arvenne::Racing::Test {
 namespace {
@@ -92,7 +93,7 @@ std::string LevelText() {
 }
 
 // The game's part, as the test plays it.
-class LevelRaceManager : public Tz5RaceManager {
+class LevelRaceManager : public ListRaceManager {
  public:
   int OnLoaded(Game::GameContext* context, Game::LevelChunk* chunk) override {
     if (IsMainChunk(chunk) && chunk != nullptr) {
@@ -110,17 +111,6 @@ class LevelRaceManager : public Tz5RaceManager {
     }
     return Tz5RaceManager::OnLoaded(context, chunk);
   }
-  Tz5Vehicle* GetVehicleById(int id) override {
-    for (Tz5Vehicle* vehicle : GetVehicles())
-      if (vehicle->GetIdentifier() == id) return vehicle;
-    return nullptr;
-  }
-  Tz5Vehicle* GetVehicleByPlayerIndex(int playerIndex) override {
-    for (Tz5Vehicle* vehicle : GetVehicles())
-      if (vehicle->GetPlayerIndex() == playerIndex) return vehicle;
-    return nullptr;
-  }
-
   bool m_bConfigAI = false;
 };
 

@@ -16,9 +16,9 @@
 #include "engine/game/network_manager.h"
 #include "racing/controls/controller.h"
 #include "racing/race/race.h"
-#include "racing/registration/racing_components.h"
 #include "racing/vehicle/vehicle.h"
-#include "tests/engine/gameservices/physics/physics_components_fixture.h"
+#include "tests/racing/race/list_race_manager.h"
+#include "tests/racing/vehicle/racing_physics_fixture.h"
 
 namespace Arvenne::Racing {
 namespace {
@@ -27,28 +27,13 @@ using GameServices::Actor;
 using GameServices::RigidBody;
 using Math::Vector3;
 
-// The game's side of the manager as the tests need it: it answers the two
-// look-ups from its list.
-class TestRaceManager : public Tz5RaceManager {
- public:
-  Tz5Vehicle* GetVehicleById(int id) override {
-    for (Tz5Vehicle* vehicle : GetVehicles())
-      if (vehicle != nullptr && vehicle->GetIdentifier() == id) return vehicle;
-    return nullptr;
-  }
-  Tz5Vehicle* GetVehicleByPlayerIndex(int playerIndex) override {
-    for (Tz5Vehicle* vehicle : GetVehicles())
-      if (vehicle != nullptr && vehicle->GetPlayerIndex() == playerIndex) return vehicle;
-    return nullptr;
-  }
-};
+using Test::ListRaceManager;
 
-class RaceManagerTest : public GameServices::PhysicsTest::PhysicsComponentsFixture {
+class RaceManagerTest : public Testing::RacingPhysicsFixture {
  protected:
   void SetUp() override {
-    Build(false);
-    RegisterRacingComponents(&Factory());
-    m_xManager = QV_NEW(Memory::OT_UnitTest) TestRaceManager();
+    RacingPhysicsFixture::SetUp();
+    m_xManager = QV_NEW(Memory::OT_UnitTest) ListRaceManager();
   }
   void TearDown() override {
     m_xManager = nullptr;
@@ -86,7 +71,7 @@ class RaceManagerTest : public GameServices::PhysicsTest::PhysicsComponentsFixtu
     actor->FindMember(StringId("Static"))->SetValue(actor, &value, true);
   }
 
-  Core::StrongPtr<TestRaceManager> m_xManager;
+  Core::StrongPtr<ListRaceManager> m_xManager;
 };
 
 TEST_F(RaceManagerTest, OneInstanceWithItsStartingValues) {

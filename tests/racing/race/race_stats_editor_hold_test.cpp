@@ -3,22 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "racing/race/race_stats.h"
-#include "racing/registration/racing_components.h"
 #include "racing/vehicle/vehicle.h"
 #include "racing/vehicle/vehicle_physic_editor.h"
-#include "tests/engine/gameservices/physics/physics_components_fixture.h"
+#include "tests/racing/vehicle/racing_physics_fixture.h"
 
 namespace Arvenne::Racing {
 namespace {
 
-class RaceStatsEditorHoldTest : public GameServices::PhysicsTest::PhysicsComponentsFixture {
+class RaceStatsEditorHoldTest : public Testing::RacingPhysicsFixture {
  protected:
-  void SetUp() override {
-    Build(false);
-    RegisterRacingComponents(&Factory());
-  }
-  void TearDown() override { Teardown(); }
-
   // A car whose statistics hold one lap begun and a start order of 3.
   Tz5VehicleRaceStats* MakeRacedCar() {
     GameServices::Actor* actor = MakeActor("car", Math::Vector3(0.0f, 0.0f, 1.0f));

@@ -24,27 +24,13 @@
 #include "racing/race/race_state_run.h"
 #include "racing/race/race_stats.h"
 #include "racing/vehicle/vehicle.h"
+#include "tests/racing/race/list_race_manager.h"
 #include "tests/racing/track/track_part_fixture.h"
 
 namespace Arvenne::Racing::Test {
 namespace {
 
 using Control = Tz5Vehicle::Control;
-
-// A race manager holding the cars the test gives it.
-class ListRaceManager : public Tz5RaceManager {
- public:
-  Tz5Vehicle* GetVehicleById(int id) override {
-    for (Tz5Vehicle* vehicle : GetVehicles())
-      if (vehicle->GetIdentifier() == id) return vehicle;
-    return nullptr;
-  }
-  Tz5Vehicle* GetVehicleByPlayerIndex(int index) override {
-    for (Tz5Vehicle* vehicle : GetVehicles())
-      if (vehicle->GetPlayerIndex() == index) return vehicle;
-    return nullptr;
-  }
-};
 
 // The countdown with its sounds recorded (index, seconds left) instead of
 // played.

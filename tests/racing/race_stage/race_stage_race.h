@@ -26,6 +26,7 @@
 #include "racing/race/race_state_run.h"
 #include "racing/race/race_stats.h"
 #include "racing/race/run_states.h"
+#include "tests/racing/race/list_race_manager.h"
 #include "tests/racing/race_stage/race_stage_fixture.h"
 
 namespace Arvenne::Racing::Testing {
@@ -33,7 +34,7 @@ namespace Arvenne::Racing::Testing {
 // Enters the level's cars that are not frozen, in the level's order (entrant
 // index and identifier = place in the list), and makes the level's race the
 // current race, as the game's manager does.
-class StageRaceManager : public Tz5RaceManager {
+class StageRaceManager : public Test::ListRaceManager {
  public:
   int OnLoaded(Game::GameContext* context, Game::LevelChunk* chunk) override {
     if (chunk != nullptr) {
@@ -49,17 +50,7 @@ class StageRaceManager : public Tz5RaceManager {
           Tz5Race::SetCurrentRace(race);
       }
     }
-    return Tz5RaceManager::OnLoaded(context, chunk);
-  }
-  Tz5Vehicle* GetVehicleById(int id) override {
-    for (Tz5Vehicle* vehicle : GetVehicles())
-      if (vehicle != nullptr && vehicle->GetIdentifier() == id) return vehicle;
-    return nullptr;
-  }
-  Tz5Vehicle* GetVehicleByPlayerIndex(int playerIndex) override {
-    for (Tz5Vehicle* vehicle : GetVehicles())
-      if (vehicle != nullptr && vehicle->GetLocalPlayerIndex() == playerIndex) return vehicle;
-    return nullptr;
+    return ListRaceManager::OnLoaded(context, chunk);
   }
 };
 

@@ -23,7 +23,7 @@
 #include "racing/track/track_part.h"
 #include "racing/track/track_trigger.h"
 #include "tests/engine/game/engine_fixture.h"
-#include "tests/racing/track/racing_engine.h"
+#include "tests/racing/racing_engine.h"
 
 namespace Arvenne::Racing::Test {
 namespace {

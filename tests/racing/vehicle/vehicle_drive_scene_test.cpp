@@ -4,14 +4,13 @@
 // give the same poses in two processes.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <string>
 
-#include "engine/core/process.h"
 #include "tests/racing/vehicle/scene_car_fixture.h"
+#include "tests/support/second_process.h"
 
 namespace Arvenne::Racing::Testing {
 namespace {
@@ -283,19 +282,13 @@ TEST(VehicleDriveScene, DISABLED_PrintRampPoses) { std::printf("%s%s\n", c_pMark
 TEST(VehicleDriveScene, TwoProcessesGiveTheSamePosesOverARamp) {
   const std::string here = RunRampScript();
   std::printf("poses hash %s\n", here.c_str());
-  char self[4096] = {};
-  ASSERT_GT(readlink("/proc/self/exe", self, sizeof(self) - 1), 0);
-  Arvenne::String output;
-  const Core::CommandLineProcessReturn result = Core::CommandLineProcess(
-      Arvenne::String(self),
-      "--gtest_filter=VehicleDriveScene.DISABLED_PrintRampPoses --gtest_also_run_disabled_tests", Arvenne::String(),
-      false, true, &output);
-  ASSERT_EQ(result, Core::COMMAND_LINE_PROCESS_SUCCESS);
-  const std::string text(output.c_str());
-  const size_t at = text.find(c_pMarker);
-  ASSERT_NE(at, std::string::npos);
-  const size_t begin = at + std::char_traits<char>::length(c_pMarker);
-  EXPECT_EQ(text.substr(begin, text.find('\n', begin) - begin), here);
+  Arvenne::Test::SecondProcess second;
+  ASSERT_TRUE(second.Start("VehicleDriveScene.DISABLED_PrintRampPoses")) << second.GetCommand();
+  bool succeeded = false;
+  const std::string output = second.Finish(succeeded);
+  ASSERT_TRUE(succeeded) << output;
+  ASSERT_NE(output.find(c_pMarker), std::string::npos) << output;
+  EXPECT_EQ(Arvenne::Test::SecondProcess::After(output, c_pMarker), here);
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
 // COMMON:/INPUT/VEHICLETEST.TXT: full throttle, a locked stop from 100 km/h,
 // a turn at about 5 m/s, the ramp jump and a recovery on the ramp.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cinttypes>
 #include <cstddef>
@@ -14,6 +12,7 @@
 #include <string>
 
 #include "tests/racing/vehicle/vehicle_level_fixture.h"
+#include "tests/support/second_process.h"
 
 namespace Arvenne::Racing::Testing {
 namespace {
@@ -94,30 +93,20 @@ TEST_F(VehicleLevelDeterminism, DISABLED_PrintHash) {
 
 // The second process drives at the same time as this one.
 TEST_F(VehicleLevelDeterminism, TwoProcessesDriveTheSameFrames) {
-  char self[4096] = {};
-  ASSERT_GT(readlink("/proc/self/exe", self, sizeof(self) - 1), 0);
-  const std::string command = std::string("'") + self +
-                              "' --gtest_filter=VehicleLevelDeterminism.DISABLED_PrintHash"
-                              " --gtest_also_run_disabled_tests 2>&1";
-  FILE* child = popen(command.c_str(), "r");
-  ASSERT_NE(child, nullptr) << command;
+  Arvenne::Test::SecondProcess second;
+  ASSERT_TRUE(second.Start("VehicleLevelDeterminism.DISABLED_PrintHash")) << second.GetCommand();
 
   const uint64_t here = Drive();
   char text[32];
   std::snprintf(text, sizeof(text), "%016" PRIx64, here);
   std::printf("%s%s\n", c_pMarker, text);
 
-  std::string log;
-  char buffer[4096];
-  for (size_t read; (read = std::fread(buffer, 1, sizeof(buffer), child)) > 0;) log.append(buffer, read);
-  const int status = pclose(child);
+  bool succeeded = false;
+  const std::string log = second.Finish(succeeded);
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_TRUE(IsStateFinite());
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
-  const size_t marker = log.find(c_pMarker);
-  ASSERT_NE(marker, std::string::npos) << log;
-  const size_t begin = marker + std::char_traits<char>::length(c_pMarker);
-  EXPECT_EQ(log.substr(begin, 16), std::string(text));
+  ASSERT_TRUE(succeeded) << log;
+  EXPECT_EQ(Arvenne::Test::SecondProcess::After(log, c_pMarker), std::string(text)) << log;
 }
 
 }  // namespace

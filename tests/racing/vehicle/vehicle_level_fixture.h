@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "drivers/input/input_driver_null.h"
-#include "engine/filesystem/host_path.h"
 #include "engine/game/game_context.h"
 #include "engine/game/game_engine.h"
 #include "engine/game/level_chunk.h"
@@ -35,13 +34,12 @@
 #include "engine/input/input_driver.h"
 #include "engine/input/input_manager.h"
 #include "engine/physics/physics_actor.h"
-#include "racing/registration/racing_components.h"
 #include "racing/vehicle/physic_wheel.h"
 #include "racing/vehicle/vehicle.h"
 #include "racing/vehicle/vehicle_physic_editor.h"
 #include "racing/vehicle/vehicle_sdk.h"
 #include "racing/vehicledrive/vehicle_drive4w.h"
-#include "tests/engine/game/engine_fixture.h"
+#include "tests/racing/racing_level_fixture.h"
 
 namespace Arvenne::Racing::Testing {
 
@@ -119,80 +117,28 @@ inline Circle FitCircle(const std::vector<Math::Vector3>& path) {
   return circle;
 }
 
-// An engine that knows the racing components, as the racing framework's
-// engine does.
-class VehicleLevelEngine : public Game::GameEngine {
- public:
-  void RegisterComponents(GameServices::ObjectFactory* factory) override {
-    GameEngine::RegisterComponents(factory);
-    RegisterRacingComponents(factory);
-  }
-};
-
-class VehicleLevelFixture : public EngineFixture::EngineTest {
+class VehicleLevelFixture : public RacingLevelFixture {
  protected:
   static constexpr const char* c_pLevel = "DATA:/LEVELS/VEHICLETEST/VEHICLETEST.QLM";
   static constexpr const char* c_pCarName = "Car";
-  // The pad's slot and its controls: triggers for the pedals, the left
-  // stick's X axis for both steering actions (one of them inverted).
-  static constexpr uint32_t c_uiPadSlot = 0;
-  static constexpr uint32_t c_uiStickX = 0;
-  static constexpr uint32_t c_uiLeftTrigger = 4;
-  static constexpr uint32_t c_uiRightTrigger = 5;
-
-  void SetUp() override {
-    EngineTest::SetUp();
-    m_oEditor.AddVehicleKind(StringId("Arvenne::GameServices::RigidBody"), String("Body"));
-    m_oEditor.AddVehicleKind(StringId("TZ5VehicleSDK"), String("Body"));
-    m_oEditor.AddWheelKind(StringId("Tz5PhysicWheel"));
-    m_oEditor.AddWheelKind(StringId("Tz5TyreGrip"));
-    const String root = Core::HostPath::FromPosix(ARVENNE_DATA_DIR).AsString();
-    Game::GameEngine::CoreInitDesc core;
-    core.pDefaultDevice = &root;
-    ASSERT_EQ(m_oEngine.Create(core, Game::GameEngine::EngineInitDesc()), 0);
-    m_pContext = m_oEngine.GetGameContext();
-    ASSERT_NE(m_pContext, nullptr);
-    ASSERT_TRUE(m_pContext->IsFixedStep());
-  }
 
   void TearDown() override {
     if (m_pContext != nullptr) m_pContext->SetFrameStepObserver(nullptr, nullptr);
-    m_oEngine.Destroy();
-    EngineTest::TearDown();
+    RacingLevelFixture::TearDown();
   }
 
   // Loads the level, finds the car and binds the pad.
   void LoadLevel(const char* path = c_pLevel) {
-    auto* manager = GameServices::LevelManager::GetEngineInstance();
-    ASSERT_NE(manager, nullptr);
-    ASSERT_EQ(manager->SetNextLevel(String(path)), 0);
-    bool loaded = false;
-    for (int frame = 0; frame < 3000 && !loaded; ++frame) {
-      ASSERT_EQ(m_pContext->RenderOneFrame(), 0);
-      const GameServices::Level* level = manager->GetCurrentLevel();
-      loaded = !manager->HasNextLevel() && level != nullptr && !level->IsLoading() &&
-               level->GetSubState() == Game::LevelChunk::E_STATE_READY;
-    }
-    ASSERT_TRUE(loaded) << path << " did not load";
-    m_pCar = GameServices::ObjectFactory::GetInstance()->GetActorByName(String(c_pCarName));
-    ASSERT_NE(m_pCar, nullptr);
-    m_pVehicle = m_pCar->GetComponent<Tz5Vehicle>();
-    m_pSdk = m_pCar->GetComponent<TZ5VehicleSDK>();
-    m_pBody = m_pCar->GetComponent<GameServices::RigidBody>();
-    ASSERT_NE(m_pVehicle, nullptr);
-    ASSERT_NE(m_pSdk, nullptr);
-    ASSERT_NE(m_pBody, nullptr);
-    ASSERT_NE(m_pSdk->GetDrive(), nullptr) << "the car has no drive";
+    WaitForLevel(path, c_pCarName);
+    if (HasFatalFailure()) return;
     ASSERT_NE(Chassis(), nullptr);
     BindPad();
   }
 
   // ---- driving ----
   void BindPad() {
-    m_pInput = Input::InputManager::GetInstance();
-    m_pDriver = dynamic_cast<Input::InputDriverNull*>(Input::InputDriver::GetInstance());
-    ASSERT_NE(m_pInput, nullptr);
-    ASSERT_NE(m_pDriver, nullptr) << "the headless engine reads the null input driver";
+    FindInput();
+    if (HasFatalFailure()) return;
     const std::string plug = "0 plug " + std::to_string(c_uiPadSlot) + " 4 0x028E045E 0 0 Test pad\n";
     ASSERT_EQ(m_pDriver->SetScript(plug.c_str(), plug.size(), "vehicle level pad"), 0);
     if (m_pInput->GetPlayerLayersCount(0) == 0) m_pInput->AddNewLayer(0);
@@ -203,31 +149,23 @@ class VehicleLevelFixture : public EngineFixture::EngineTest {
     Bind("ACTION_RACE_LEAN_RIGHT", c_uiStickX, false);
     m_pContext->SetFrameStepObserver(&VehicleLevelFixture::OnFrameStep, this);
   }
-
+  // An action of the first player on the pad.
   void Bind(const char* name, uint32_t control, bool invert) {
-    if (m_pInput->FindAction(StringId(name)) < 0) {
-      Input::Action action;
-      action.Name = StringId(name);
-      action.Type = static_cast<int>(Input::E_ACTIONTYPE_REALPOSITIF);
-      m_pInput->AddAction(action);
-    }
-    Input::ActionBind bind;
-    bind.Controller = c_uiPadSlot;
-    bind.ControllerInputId = control;
-    bind.Filtering.Invert = invert ? 1 : 0;
-    bind.Filtering.DeadzoneMin = 0.0f;
-    m_pInput->BindActionTo(StringId(name), bind, Input::E_PLAYER_INDEX_1, m_pInput->GetMasterLayerId(0));
+    BindAction(name, c_uiPadSlot, control, invert, 0);
   }
 
   // The pad's values from the next frame on: pedals 0..1, steer -1 (left)
   // to 1 (right).
   void SetPad(float accelerate, float brake, float steer) {
+    SetPadOf(c_uiPadSlot, "vehicle level pad", accelerate, brake, steer);
+  }
+  // The same for the pad in slot `pad`, through a script named `label`.
+  void SetPadOf(uint32_t pad, const char* label, float accelerate, float brake, float steer) {
     char text[256];
     const int length = std::snprintf(text, sizeof(text), "0 set %u %u %.9g\n0 set %u %u %.9g\n0 set %u %u %.9g\n",
-                                     c_uiPadSlot, c_uiRightTrigger, static_cast<double>(accelerate), c_uiPadSlot,
-                                     c_uiLeftTrigger, static_cast<double>(brake), c_uiPadSlot, c_uiStickX,
-                                     static_cast<double>(steer));
-    ASSERT_EQ(m_pDriver->SetScript(text, static_cast<size_t>(length), "vehicle level pad"), 0);
+                                     pad, c_uiRightTrigger, static_cast<double>(accelerate), pad, c_uiLeftTrigger,
+                                     static_cast<double>(brake), pad, c_uiStickX, static_cast<double>(steer));
+    ASSERT_EQ(m_pDriver->SetScript(text, static_cast<size_t>(length), label), 0);
   }
 
   static void OnFrameStep(int step, void* data) {
@@ -252,20 +190,13 @@ class VehicleLevelFixture : public EngineFixture::EngineTest {
     dyn.setAnalogInput(Dyn::eANALOG_INPUT_CLUTCH, 0.0f);
   }
 
-  void Frame() { ASSERT_EQ(m_pContext->RenderOneFrame(), 0); }
   // Frames for that much game time (whole fixed steps).
   void Run(float seconds) {
     const int frames = FramesFor(seconds);
     for (int i = 0; i < frames && !testing::Test::HasFatalFailure(); ++i) Frame();
   }
-  int FramesFor(float seconds) const {
-    return static_cast<int>(std::lround(seconds * 1000.0f / static_cast<float>(m_pContext->GetFixedStepMilliseconds())));
-  }
-  float FrameTime() const { return static_cast<float>(m_pContext->GetFixedStepMilliseconds()) / 1000.0f; }
 
   // ---- the car ----
-  Physics::Actor* Chassis() const { return m_pBody->GetPhysicActor(0); }
-  Math::Vector3 Position() const { return Chassis()->GetWorldPositionDirectly(); }
   Math::Vector3 Velocity() const { return Chassis()->GetLinearVelocity(); }
   float ForwardSpeed() const { return m_pSdk->GetDrive()->m_driveDynData.m_fForwardSpeed; }
   int Gear() const { return m_pSdk->GetCurrentGear(); }
@@ -297,15 +228,6 @@ class VehicleLevelFixture : public EngineFixture::EngineTest {
     m_pSdk->SetVehicleSpeed(0.0f);
   }
 
-  VehicleLevelEngine m_oEngine;
-  Tz5VehiclePhysicEditor m_oEditor;
-  Game::GameContext* m_pContext = nullptr;
-  Input::InputManager* m_pInput = nullptr;
-  Input::InputDriverNull* m_pDriver = nullptr;
-  GameServices::Actor* m_pCar = nullptr;
-  Tz5Vehicle* m_pVehicle = nullptr;
-  TZ5VehicleSDK* m_pSdk = nullptr;
-  GameServices::RigidBody* m_pBody = nullptr;
 };
 
 }  // namespace Arvenne::Racing::Testing

@@ -9,12 +9,11 @@
 #include "engine/math/transform.h"
 #include "racing/controls/controller.h"
 #include "racing/race/race_stats.h"
-#include "racing/registration/racing_components.h"
 #include "racing/vehicle/vehicle.h"
 #include "racing/vehicle/vehicle_enums.h"
 #include "racing/vehicle/vehicle_sdk.h"
-#include "tests/engine/gameservices/physics/physics_components_fixture.h"
 #include "tests/racing/track/track_manager_fixture.h"
+#include "tests/racing/vehicle/racing_physics_fixture.h"
 
 namespace Arvenne::Racing {
 namespace {
@@ -32,16 +31,12 @@ class Session : public Game::NetworkManager {
   int m_iOccupied = -1;
 };
 
-class VehicleRaceTest : public GameServices::PhysicsTest::PhysicsComponentsFixture {
+class VehicleRaceTest : public Testing::RacingPhysicsFixture {
  protected:
   void SetUp() override {
-    Build(false);
-    RegisterRacingComponents(&Factory());
-    Game::GameContext::Desc desc;
-    desc.pGameEngine = m_pEngine;
-    ASSERT_EQ(m_pContext->Create(&desc), 0);
+    RacingPhysicsFixture::SetUp();
+    CreateContext();
   }
-  void TearDown() override { Teardown(); }
 
   // A started dynamic box with the racing vehicle and, as asked, its race
   // statistics, dynamics component and virtual controller.

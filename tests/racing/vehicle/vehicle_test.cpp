@@ -15,13 +15,12 @@
 #include "engine/math/transform.h"
 #include "engine/physics/physics_actor.h"
 #include "engine/physics/physics_shape.h"
-#include "racing/registration/racing_components.h"
 #include "racing/vehicle/tyre_force_model.h"
 #include "racing/vehicle/vehicle_carac.h"
 #include "racing/vehicle/vehicle_enums.h"
 #include "racing/vehicle/vehicle_sdk.h"
 #include "racing/vehicledrive/vehicle_drive4w.h"
-#include "tests/engine/gameservices/physics/physics_components_fixture.h"
+#include "tests/racing/vehicle/racing_physics_fixture.h"
 #include "tests/support/log_capture.h"
 
 namespace Arvenne::Racing {
@@ -79,20 +78,16 @@ class StateEventListener : public Core::EventListener {
   std::vector<Seen> m_aSeen;
 };
 
-class VehicleTest : public GameServices::PhysicsTest::PhysicsComponentsFixture {
+class VehicleTest : public Testing::RacingPhysicsFixture {
  protected:
   void SetUp() override {
-    Build(false);
-    RegisterRacingComponents(&Factory());
-    // The context reads the frame time from the scripted clock.
-    Game::GameContext::Desc desc;
-    desc.pGameEngine = m_pEngine;
-    ASSERT_EQ(m_pContext->Create(&desc), 0);
+    RacingPhysicsFixture::SetUp();
+    CreateContext();
     Tz5Vehicle::SetGhostCollisionGroup(0);
   }
   void TearDown() override {
     Tz5Vehicle::SetGhostCollisionGroup(0);
-    Teardown();
+    RacingPhysicsFixture::TearDown();
   }
 
   struct Car {

@@ -2,15 +2,14 @@
 // drive state and chassis.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <string>
 
-#include "engine/core/process.h"
 #include "tests/racing/vehicledrive/drive_fixtures.h"
+#include "tests/support/second_process.h"
 
 namespace Arvenne::Racing::Testing {
 namespace {
@@ -90,19 +89,13 @@ TEST(VehicleDeterminism, TwoProcessesGiveTheSameBytes) {
   const std::string here = RunScript(&travelled);
   EXPECT_GT(travelled, 50.0f);
 
-  char self[4096] = {};
-  ASSERT_GT(readlink("/proc/self/exe", self, sizeof(self) - 1), 0);
-  Arvenne::String output;
-  const Core::CommandLineProcessReturn result = Core::CommandLineProcess(
-      Arvenne::String(self), "--gtest_filter=VehicleDeterminism.DISABLED_PrintState --gtest_also_run_disabled_tests",
-      Arvenne::String(), false, true, &output);
-  ASSERT_EQ(result, Core::COMMAND_LINE_PROCESS_SUCCESS);
-  const std::string text(output.c_str());
-  const size_t at = text.find(c_pMarker);
-  ASSERT_NE(at, std::string::npos);
-  const size_t begin = at + std::char_traits<char>::length(c_pMarker);
-  const std::string there = text.substr(begin, text.find('\n', begin) - begin);
-  EXPECT_EQ(there, here);
+  Arvenne::Test::SecondProcess second;
+  ASSERT_TRUE(second.Start("VehicleDeterminism.DISABLED_PrintState")) << second.GetCommand();
+  bool succeeded = false;
+  const std::string output = second.Finish(succeeded);
+  ASSERT_TRUE(succeeded) << output;
+  ASSERT_NE(output.find(c_pMarker), std::string::npos) << output;
+  EXPECT_EQ(Arvenne::Test::SecondProcess::After(output, c_pMarker), here);
 }
 
 }  // namespace
