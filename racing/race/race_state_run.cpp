@@ -206,18 +206,7 @@ void Tz5RaceStateRun::Update(Game::GameContext* context) {
   Tz5CatchUp* catchUp = race->GetCatchUp();
   if (catchUp != nullptr && !catchUp->IsActive()) catchUp = nullptr;
   if (catchUp != nullptr) {
-    Tz5CatchUpEntry entries[c_iMaxEntrants];
-    int count = 0;
-    while (count < c_iMaxEntrants && statsByEntrant[count] != nullptr) {
-      const Tz5VehicleRaceStats& stats = *statsByEntrant[count];
-      const Tz5Vehicle* vehicle = stats.GetVehicle();
-      entries[count].m_iPosition = stats.GetPosition();
-      entries[count].m_fRemainingDistance = stats.GetPlayableRemainingDistance();
-      entries[count].m_bHuman = vehicle != nullptr && vehicle->IsHumanDriven();
-      ++count;
-    }
-    const Tz5RaceManager* manager = Tz5RaceManager::GetInstance();
-    catchUp->ComputeSpread(entries, count, manager != nullptr ? manager->GetVehicleCount() : count);
+    catchUp->ComputeSpread(statsByEntrant);
     catchUp->UpdateStep();
   }
 
