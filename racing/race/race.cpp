@@ -77,6 +77,10 @@ Tz5Race::Tz5Race(GameServices::Actor& owner, GameServices::CreationDesc& desc)
 Tz5Race::~Tz5Race() {
   if (Core::CoreEventManager* events = Core::CoreEventManager::GetInstance()) events->UnregisterListener(this);
   if (s_pCurrentRace == this) s_pCurrentRace = nullptr;
+  // The race manager keeps the level's race between load and unload; a race
+  // destroyed before that must not be restarted or sent to its base state.
+  if (Tz5RaceManager* manager = Tz5RaceManager::GetInstance(); manager != nullptr && manager->GetRace() == this)
+    manager->SetRace(nullptr);
   for (int slot = 0; slot < c_iStateSlots; ++slot) SetState(slot, nullptr);
   delete m_pStateManager;
   m_pStateManager = nullptr;

@@ -360,11 +360,15 @@ TEST_F(RaceTest, TheCurrentRaceIsTheStatisticsClock) {
   EXPECT_EQ(m_pRace->GetRaceTime(), 0);
   EXPECT_EQ(m_pRace->GetRaceDuration(), 0);
 
-  // A destroyed race is no longer current.
+  // A destroyed race is no longer current, nor the race manager's.
+  m_xManager->SetRace(m_pRace);
   Factory().DestroyActor(m_pRaceActor, true);
   m_pRace = nullptr;
   EXPECT_EQ(Tz5Race::GetCurrentRace(), nullptr);
   EXPECT_FALSE(Tz5VehicleRaceStats::GetRaceTimeSourceTime(time));
+  EXPECT_EQ(m_xManager->GetRace(), nullptr);
+  EXPECT_EQ(m_xManager->RestartRace(), 0);
+  EXPECT_EQ(m_xManager->OnBeginUnload(nullptr, nullptr), 0);
 }
 
 TEST_F(RaceTest, TheRaceClockIsTheRunStates) {
