@@ -7,6 +7,8 @@
 #include "engine/game/game_engine.h"
 #include "engine/gameservices/actor.h"
 #include "engine/reflection/member_makers.h"
+#include "racing/race/race_manager.h"
+#include "racing/race/race_stats.h"
 #include "racing/registration/racing_components.h"
 #include "racing/vehicle/vehicle.h"
 #include "racing/vehicle/vehicle_sdk.h"
@@ -153,6 +155,21 @@ void Tz5CatchUp::ComputeSpread(const Tz5CatchUpEntry* entries, int count, int ve
   }
   m_fLastAIDistance = lastAICandidate != nullptr ? lastAICandidate->m_fRemainingDistance : c_fNotFound;
   m_fAverageHumanDistance = humanCount > 0 ? humanSum / static_cast<float>(humanCount) : 0.0f;
+}
+
+void Tz5CatchUp::ComputeSpread(Tz5VehicleRaceStats* const* statsByEntrant) {
+  Tz5CatchUpEntry entries[c_iMaxEntries];
+  int count = 0;
+  while (statsByEntrant != nullptr && count < c_iMaxEntries && statsByEntrant[count] != nullptr) {
+    const Tz5VehicleRaceStats& stats = *statsByEntrant[count];
+    const Tz5Vehicle* vehicle = stats.GetVehicle();
+    entries[count].m_iPosition = stats.GetPosition();
+    entries[count].m_fRemainingDistance = stats.GetPlayableRemainingDistance();
+    entries[count].m_bHuman = vehicle != nullptr && vehicle->IsHumanDriven();
+    ++count;
+  }
+  const Tz5RaceManager* manager = Tz5RaceManager::GetInstance();
+  ComputeSpread(entries, count, manager != nullptr ? manager->GetVehicleCount() : count);
 }
 
 void Tz5CatchUp::UpdateStep() {

@@ -14,6 +14,7 @@
 namespace Arvenne::Racing {
 
 class Tz5Vehicle;
+class Tz5VehicleRaceStats;
 
 // One entrant as the spread scan sees it: its rank (0 for the leader), its
 // playable remaining distance and whether a human drives it.
@@ -46,6 +47,11 @@ class Tz5CatchUp : public GameServices::Component {
   // `vehicleCount` is the race manager's number of cars (the last place is
   // vehicleCount - 1).
   void ComputeSpread(const Tz5CatchUpEntry* entries, int count, int vehicleCount);
+  // The same from the race's statistics by entrant (50 slots, read up to the
+  // first empty one): each entrant's position, playable remaining distance
+  // and whether a human drives its car; the last place is the race manager's
+  // number of cars - 1 (the number of entrants read without a manager).
+  void ComputeSpread(Tz5VehicleRaceStats* const* statsByEntrant);
   // While active: replaces the distances by five equal steps over the gap
   // between the last and the leading car when the gap exceeds the last
   // distance in force, and puts the configured rows back on the first frame

@@ -6,8 +6,10 @@
 #include "engine/core/events/core_event_manager.h"
 #include "engine/core/log.h"
 #include "engine/game/game_context.h"
+#include "engine/game/network_manager.h"
 #include "engine/gameservices/actor.h"
 #include "engine/math/matrix.h"
+#include "engine/math/transform.h"
 #include "racing/race/race_events.h"
 #include "racing/registration/racing_components.h"
 #include "racing/track/track_manager.h"
@@ -43,6 +45,8 @@ Tz5VehicleRaceStats::Tz5VehicleRaceStats(GameServices::Actor& owner, GameService
 }
 
 Tz5VehicleRaceStats::~Tz5VehicleRaceStats() {
+  Game::NetworkManager* network = Game::NetworkManager::GetInstance();
+  if (m_bNetworkRegistered && network != nullptr) network->UnregisterNetworkActor(GetOwner());
   if (Core::CoreEventManager* events = Core::CoreEventManager::GetInstance()) events->UnregisterListener(this);
 }
 
@@ -63,6 +67,12 @@ int Tz5VehicleRaceStats::PostObjectInit(GameServices::CreationDesc& desc) {
 
 int Tz5VehicleRaceStats::Start(Game::GameContext& context) {
   if (const int result = Component::Start(context); result != 0) return result;
+  // The car's record travels with its actor in a network session.
+  Game::NetworkManager* network = Game::NetworkManager::GetInstance();
+  if (network != nullptr && !m_bNetworkRegistered) {
+    network->RegisterNetworkActor(GetOwner());
+    m_bNetworkRegistered = true;
+  }
   if (context.IsEditor()) return 0;
   const Tz5VehiclePhysicEditor* editor = Tz5VehiclePhysicEditor::GetInstance();
   if (editor == nullptr || !editor->IsHoldingStatsReset()) ResetForRace();
@@ -161,8 +171,9 @@ void Tz5VehicleRaceStats::UpdateWrongWay() {
   if (target < 0 || tracks == nullptr) return;
   Math::Matrix34 spline;
   if (!tracks->GetTargetSplineMatrix(target, spline, false)) return;
-  // The car faces -Y in its own frame.
-  const Math::Vector3 forward = -m_pVehicle->GetOwner()->GetWorldMatrix().GetJ();
+  // The car faces -Y in its own frame; its rotation alone, whatever the
+  // actor's scale.
+  const Math::Vector3 forward = Math::VectorTransform(m_pVehicle->GetOwner()->GetWorldQuaternion(), -Math::V_VECTOR3_Y);
   m_bWrongWay = PointsWrongWay(spline.GetJ(), forward, m_fWrongWayAngle);
 }
 
@@ -198,7 +209,7 @@ void Tz5VehicleRaceStats::OnEvent(Core::EventChannelID channel, const Core::Even
   if (Core::CoreEventManager* events = Core::CoreEventManager::GetInstance()) {
     Core::Event applied(&Tz5RaceEvents::PenaltyApplied());
     applied.SetOrigin(__FILE__, __func__, __LINE__);
-    applied.SetParam(0, Core::Variant(m_pVehicle != nullptr ? m_pVehicle->GetVehicleIndex() : 0));
+    applied.SetParam(0, Core::Variant(static_cast<int32_t>(m_pVehicle != nullptr ? m_pVehicle->GetPlayerIndex() : 0)));
     applied.SetParam(1, Core::Variant(static_cast<int32_t>(total - m_iPenaltyTotal)));
     events->Send(applied, Core::EventChannelID(Core::EventChannelID::evChannelDefault));
   }

@@ -47,7 +47,8 @@ class Tz5VehicleRaceStats : public GameServices::Component {
   int Manage(Game::GameContext& context) override;
   int PostObjectInit(GameServices::CreationDesc& desc) override;
   int Start(Game::GameContext& context) override;
-  // The penalty total granted through the network ("PenaltyTimeTaken").
+  // The penalty total granted through the network ("PenaltyTimeTaken"); the
+  // increase is announced with the player index of the car's driver.
   void OnEvent(Core::EventChannelID channel, const Core::Event& event) override;
 
   virtual void ResetForRace();
@@ -159,6 +160,8 @@ class Tz5VehicleRaceStats : public GameServices::Component {
   float m_fTopSpeed = 0.0f;
   int32_t m_iPenaltyTotal = 0;
   bool m_bDebugDisplay = false;
+  // Whether Start joined the actor to the network session (so leaves it).
+  bool m_bNetworkRegistered = false;
 
   static inline RaceTimeSource s_pfnRaceTime = nullptr;
 };

@@ -25,6 +25,7 @@ namespace Arvenne::Racing {
 
 using GameServices::Actor;
 using GameServices::ActorWeakPtrHolder;
+using GameServices::ComponentWeakPtrHolder;
 using GameServices::EntityProperty;
 using GameServices::EntityPropertyVector;
 
@@ -51,11 +52,11 @@ void Tz5RaceTrack::DeclareMyMembers(Core::MemberMap& map) {
 
 Tz5RaceTrack::Tz5RaceTrack(Actor& owner, GameServices::CreationDesc& desc)
     : Component(owner, desc),
-      m_oRootTrack(ActorWeakPtrHolder::New(&owner)),
-      m_oStartingGrid(ActorWeakPtrHolder::New(&owner)),
-      m_oStartPart(ActorWeakPtrHolder::New(&owner)),
-      m_oLapPart(ActorWeakPtrHolder::New(&owner)),
-      m_oPlayablePart(ActorWeakPtrHolder::New(&owner)),
+      m_oRootTrack(ComponentWeakPtrHolder::New<Tz5AreaTrackPart>(&owner)),
+      m_oStartingGrid(ComponentWeakPtrHolder::New<Tz5RaceStartingGrid>(&owner)),
+      m_oStartPart(ComponentWeakPtrHolder::New<Tz5TrackPart>(&owner)),
+      m_oLapPart(ComponentWeakPtrHolder::New<Tz5TrackPart>(&owner)),
+      m_oPlayablePart(ComponentWeakPtrHolder::New<Tz5TrackPart>(&owner)),
       m_oCheckpoints(&owner),
       m_oStartPositions(&owner),
       m_oAdditionalParts(&owner) {}
@@ -65,6 +66,11 @@ Tz5RaceTrack::~Tz5RaceTrack() = default;
 // ---- References --------------------------------------------------------------------
 
 Actor* Tz5RaceTrack::Resolve(const EntityProperty& reference) {
+  // The single references name a component, list elements an actor.
+  if (auto* holder = dynamic_cast<ComponentWeakPtrHolder*>(reference.GetHolder())) {
+    const GameServices::Component* component = holder->GetPtr();
+    return component != nullptr ? component->GetOwner() : nullptr;
+  }
   auto* holder = dynamic_cast<ActorWeakPtrHolder*>(reference.GetHolder());
   if (holder == nullptr) return nullptr;
   holder->Refresh();
@@ -77,6 +83,10 @@ Actor* Tz5RaceTrack::Resolve(const EntityPropertyVector& list, int index) {
 }
 
 void Tz5RaceTrack::Point(EntityProperty& reference, const GameServices::Component* component) {
+  if (auto* holder = dynamic_cast<ComponentWeakPtrHolder*>(reference.GetHolder())) {
+    holder->Set(component);
+    return;
+  }
   auto* holder = dynamic_cast<ActorWeakPtrHolder*>(reference.GetHolder());
   if (holder == nullptr) return;
   *holder = Core::WeakPtr<Actor>(component != nullptr ? component->GetOwner() : nullptr);

@@ -6,6 +6,7 @@
 #include "engine/core/string_functions.h"
 #include "engine/gameservices/actor.h"
 #include "engine/reflection/member_makers.h"
+#include "racing/race/race.h"
 #include "racing/race/race_events.h"
 #include "racing/registration/racing_components.h"
 
@@ -64,6 +65,10 @@ void Tz5RaceStartPosition::AppendStartTransforms(Array<Math::Matrix34>& transfor
     }
   }
   transforms.push_back(owner->GetWorldMatrix());
+}
+
+void Tz5RaceStartPosition::AppendStartTransforms(Tz5RaceEntrant& entrant) {
+  AppendStartTransforms(entrant.m_aStartTransforms);
 }
 
 int Tz5RaceStartPosition::PostObjectInit(GameServices::CreationDesc& desc) {

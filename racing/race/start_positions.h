@@ -14,6 +14,8 @@
 
 namespace Arvenne::Racing {
 
+struct Tz5RaceEntrant;
+
 class Tz5RaceStartPosition : public GameServices::Component {
   QV_MEMBER_REGISTRY(Tz5RaceStartPosition);
 
@@ -28,6 +30,8 @@ class Tz5RaceStartPosition : public GameServices::Component {
   // position's own world transform. A place whose child actor has gone gives
   // an identity transform at the front of the chain.
   void AppendStartTransforms(Array<Math::Matrix34>& transforms);
+  // The same into the entrant's start chain.
+  void AppendStartTransforms(Tz5RaceEntrant& entrant);
 
   int32_t GetSoloUseCount() const { return m_iSoloUseCount; }
   const Array<int32_t>& GetQueueUseCounts() const { return m_aQueueUseCounts; }

@@ -13,6 +13,7 @@
 #include "engine/cvar/menu_debug.h"
 #include "engine/game/game_engine.h"
 #include "engine/game/game_enums.h"
+#include "racing/race/race_stats.h"
 #include "racing/vehicle/vehicle.h"
 #include "racing/vehicle/vehicle_sdk.h"
 #include "tests/racing/track/track_part_fixture.h"
@@ -188,6 +189,36 @@ TEST_F(CatchUpTest, HandicapWrittenIntoTheCar) {
   m_pCatchUp->SetActive(false);
   m_pCatchUp->ApplyHandicap(car, 350.0f);
   EXPECT_EQ(car->GetExtraHandicap(), 0.3f);
+}
+
+TEST_F(CatchUpTest, TheSpreadFromTheRacesStatisticsStopsAtTheFirstEmptySlot) {
+  struct Car {
+    int iPosition;
+    float fLeft;
+    Tz5Vehicle::Control eControl;
+  };
+  const Car cars[] = {{0, 200.0f, Tz5Vehicle::E_CONTROL_HUMAN},
+                      {1, 300.0f, Tz5Vehicle::E_CONTROL_AI},
+                      {2, 400.0f, Tz5Vehicle::E_CONTROL_HUMAN},
+                      {3, 900.0f, Tz5Vehicle::E_CONTROL_AI}};
+  Tz5VehicleRaceStats* table[Tz5CatchUp::c_iMaxEntries] = {};
+  for (int i = 0; i < 4; ++i) {
+    Tz5Vehicle* vehicle = MakeCar(("Car" + std::to_string(i)).c_str());
+    vehicle->SetControl(cars[i].eControl);
+    auto* stats = Add<Tz5VehicleRaceStats>(vehicle->GetOwner());
+    ASSERT_EQ(stats->ComponentPostObjectInit(Factory().GetCreationDesc()), 0);
+    stats->SetPosition(cars[i].iPosition);
+    stats->SetDistances(0.0f, 0.0f, 0.0f, 0.0f, cars[i].fLeft);
+    // The fourth car sits behind an empty slot: never read.
+    table[i < 3 ? i : 4] = stats;
+  }
+  // Without a race manager the last place is the last entrant read.
+  m_pCatchUp->ComputeSpread(table);
+  EXPECT_EQ(m_pCatchUp->GetLeadHumanDistance(), 200.0f);
+  EXPECT_EQ(m_pCatchUp->GetLastHumanDistance(), 400.0f);
+  EXPECT_EQ(m_pCatchUp->GetLastAIDistance(), 300.0f);
+  EXPECT_EQ(m_pCatchUp->GetLeadAIDistance(), -1.0f);
+  EXPECT_EQ(m_pCatchUp->GetAverageHumanDistance(), 300.0f);
 }
 
 TEST_F(CatchUpTest, AIPartWithoutOnlyPlayerHandicap) {

@@ -262,6 +262,8 @@ TEST_F(RaceStatsTest, PenaltiesReachOnlyTheirOwnCarAndReportTheIncrease) {
   ASSERT_TRUE(Game::NetworkManager::IsNull());
   Tz5VehicleRaceStats* other = MakeCar("other", 1);
   m_pStats->GetVehicle()->SetVehicleIndex(7);
+  // The increase is announced for the player driving the car.
+  m_pStats->GetVehicle()->SetPlayerIndex(1);
   PenaltyRecorder applied;
   m_oEvents.RegisterListener(&applied, Core::EventChannelID(c_iRaceImmediateChannel));
 
@@ -271,7 +273,7 @@ TEST_F(RaceStatsTest, PenaltiesReachOnlyTheirOwnCarAndReportTheIncrease) {
 
   EXPECT_EQ(m_pStats->GetPenaltyTotal(), 8000);
   EXPECT_EQ(other->GetPenaltyTotal(), 0);
-  const std::vector<std::pair<int, int>> expected = {{7, 5000}, {7, 3000}};
+  const std::vector<std::pair<int, int>> expected = {{1, 5000}, {1, 3000}};
   EXPECT_EQ(applied.m_aApplied, expected);
 
   // The lap completed afterwards records the total; a finished car takes no more.
@@ -283,6 +285,35 @@ TEST_F(RaceStatsTest, PenaltiesReachOnlyTheirOwnCarAndReportTheIncrease) {
   m_pStats->SetPenaltyTime(9000);
   EXPECT_EQ(m_pStats->GetPenaltyTotal(), 8000);
   m_oEvents.UnregisterListener(&applied);
+}
+
+// A session that notes which actors join and leave it.
+class JoiningNetwork : public Game::NetworkManager {
+ public:
+  void RegisterNetworkActor(GameServices::Actor* actor) override { m_aJoined.push_back(actor); }
+  void UnregisterNetworkActor(GameServices::Actor* actor) override { m_aLeft.push_back(actor); }
+  std::vector<GameServices::Actor*> m_aJoined;
+  std::vector<GameServices::Actor*> m_aLeft;
+};
+
+TEST_F(RaceStatsTest, TheCarsActorJoinsTheSessionAtStartAndLeavesWithTheStatistics) {
+  ASSERT_EQ(Game::NetworkManager::CreateInstance(), 0);
+  Game::NetworkManager* base = Game::NetworkManager::GetInstance();
+  JoiningNetwork network;
+  ASSERT_EQ(Game::NetworkManager::ReplaceInstance(&network), 0);
+  Tz5VehicleRaceStats* stats = MakeCar("joining", 2);
+  GameServices::Actor* actor = stats->GetOwner();
+  EXPECT_TRUE(network.m_aJoined.empty());
+  stats->OnLapStart(1000, false);
+  EXPECT_EQ(stats->ComponentStart(m_oContext), 0);
+  EXPECT_EQ(network.m_aJoined, std::vector<GameServices::Actor*>{actor});
+  // Start outside the editor also clears the record.
+  EXPECT_TRUE(stats->GetLapRecords().empty());
+  EXPECT_TRUE(network.m_aLeft.empty());
+  Factory().DestroyActor(actor, true);
+  EXPECT_EQ(network.m_aLeft, std::vector<GameServices::Actor*>{actor});
+  ASSERT_EQ(Game::NetworkManager::ReplaceInstance(base), 0);
+  EXPECT_EQ(Game::NetworkManager::DestroyInstance(), 0);
 }
 
 TEST_F(RaceStatsTest, CopyToLeavesTheVehicleAndDistances) {

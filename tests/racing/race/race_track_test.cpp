@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/math/matrix.h"
+#include "racing/race/race.h"
 #include "racing/race/start_positions.h"
 #include "racing/track/track_trigger.h"
 #include "tests/racing/track/track_part_fixture.h"
@@ -91,6 +92,10 @@ TEST_F(StartPositionTest, EntrantsTakeTheQueuePlacesInTurn) {
   EXPECT_EQ(position->GetSoloUseCount(), 0);
   position->ResetUsage();
   EXPECT_EQ(Place(position), "90 100");
+  // An entrant's own chain grows the same way.
+  Tz5RaceEntrant entrant;
+  position->AppendStartTransforms(entrant);
+  EXPECT_EQ(Chain(entrant.m_aStartTransforms), "80 90 100");
 }
 
 TEST_F(StartPositionTest, WithoutChildrenEveryEntrantStartsOnThePosition) {
@@ -201,6 +206,27 @@ TEST_F(RaceTrackTest, PropertiesAndReferences) {
   EXPECT_EQ(track->GetStartingGrid(), nullptr);
   EXPECT_EQ(track->GetCheckpoint(0), nullptr);
   EXPECT_EQ(track->FindCheckpoint(nullptr), -1);
+}
+
+TEST_F(RaceTrackTest, TheLevelsReferencesNameComponentsOfTheirKind) {
+  DirectRaceTrack* track = MakeTrack(1000.0f, 0.0f);
+  Actor* plain = MakeActor("Plain");
+  auto set = [&](const char* name, const Actor* actor) {
+    Core::MemberTraitsInterface* member = track->FindMember(StringId(name));
+    const String uid(std::to_string(actor->GetUID()).c_str());
+    return member != nullptr && member->FromString(Factory().GetSerializationContext(), track, uid);
+  };
+  // By the actor's identifier: an actor without the part resolves to nothing.
+  ASSERT_TRUE(set("Lap", plain));
+  EXPECT_EQ(track->GetLapPart(), nullptr);
+  ASSERT_TRUE(set("Lap", m_pLap->GetOwner()));
+  EXPECT_EQ(track->GetLapPart(), m_pLap);
+  ASSERT_TRUE(set("Root Track", m_pLap->GetOwner()));
+  EXPECT_EQ(track->GetRootTrack(), nullptr);
+  ASSERT_TRUE(set("Root Track", m_pRoot->GetOwner()));
+  EXPECT_EQ(track->GetRootTrack(), m_pRoot);
+  ASSERT_TRUE(set("Playable Track", m_pLap->GetOwner()));
+  EXPECT_EQ(track->GetPlayablePart(), m_pLap);
 }
 
 TEST_F(RaceTrackTest, CheckpointsToCreateAreClampedAndEvenlySpaced) {
