@@ -18,13 +18,15 @@ namespace Arvenne::Racing {
 namespace {
 
 // The race manager's cars in list order (the entrant order); `visit` may
-// start or place cars but never changes the list.
+// start or place cars but never changes the list. Only the first 50 cars
+// of the list have an entrant: the others do not race, and the start
+// neither waits for them nor walks another car's start places for them.
 template <class Visit>
 void ForEachRaceVehicle(Visit&& visit) {
   Tz5RaceManager* manager = Tz5RaceManager::GetInstance();
   if (manager == nullptr) return;
   const Array<Tz5Vehicle*>& vehicles = manager->GetVehicles();
-  for (int i = 0; i < vehicles.size(); ++i)
+  for (int i = 0; i < vehicles.size() && i < Tz5Race::c_iMaxEntrants; ++i)
     if (Tz5Vehicle* vehicle = vehicles[i]) visit(vehicle);
 }
 

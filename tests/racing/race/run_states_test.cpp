@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -298,6 +299,33 @@ TEST_F(RunStatesTest, EmptyFirstPlaceNeedsTwoPreparations) {
   EXPECT_EQ(m_pRun->TopId(), Tz5RunState::E_RUN_RACING);
   // Placing happens only right after empty places.
   EXPECT_EQ(car->GetRespawnPosition(), Math::Vector3(0.0f, 10.0f, 0.0f));
+}
+
+TEST_F(RunStatesTest, CarsPastTheFiftiethTakeNoPartInTheStart) {
+  // The 51st car of the list has no entrant slot (index -1, which the race
+  // reads as slot 0): it must neither walk the first car's start places nor
+  // hold the sequence back.
+  Tz5Vehicle* extra = MakeCar("extra", -1, {});
+  m_oManager.ClearVehicles();
+  std::vector<Tz5Vehicle*> cars;
+  for (int i = 0; i < Tz5Race::c_iMaxEntrants; ++i) {
+    const std::string name = "car" + std::to_string(i);
+    cars.push_back(i == 0 ? MakeCar(name.c_str(), 0, {Place(1.0f), Place(2.0f), Place(3.0f)})
+                          : MakeCar(name.c_str(), i, {Place(float(i))}));
+  }
+  m_oManager.AddVehicle(extra);
+  const Tz5RaceEntrant* first = m_pRace->GetEntrant(0);
+  StartRun();
+  EXPECT_EQ(first->m_iCurrentTransform, 1);
+  WholeSequence();
+  EXPECT_FALSE(Started(cars[0]));
+  EXPECT_TRUE(Started(cars[49]));
+  EXPECT_EQ(m_pRun->m_iPreparations, 2);
+  EXPECT_EQ(first->m_iCurrentTransform, 2);
+  WholeSequence();
+  EXPECT_TRUE(Started(cars[0]));
+  EXPECT_FALSE(Started(extra));
+  EXPECT_EQ(m_pRun->TopId(), Tz5RunState::E_RUN_RACING);
 }
 
 TEST_F(RunStatesTest, EveryPushOfTheRunStateBeginsAgain) {
