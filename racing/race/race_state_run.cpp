@@ -298,9 +298,11 @@ void SendAbout(Tz5Race& race, Tz5Vehicle& vehicle, Core::Event& event) {
   SendRaceNetworkEvent(race.GetOwner(), vehicle.GetOwner(), event);
 }
 
-// The race track an entrant's statistics run on; null when its index names none.
-Tz5RaceTrack* RaceTrackOf(Tz5Race& race, const Tz5VehicleRaceStats& stats, bool& inRange) {
-  const int32_t index = stats.GetRaceTrackIndex();
+// The race track a car's statistics run on; null, and `inRange` false, when
+// the car has no statistics or their index names no race track of the race.
+Tz5RaceTrack* RaceTrackOf(Tz5Race& race, const Tz5Vehicle& vehicle, bool& inRange) {
+  const Tz5VehicleRaceStats* stats = vehicle.GetRaceStats();
+  const int32_t index = stats != nullptr ? stats->GetRaceTrackIndex() : -1;
   inRange = index >= 0 && index < race.GetRaceTrackCount();
   return inRange ? race.GetRaceTrack(index) : nullptr;
 }
@@ -322,10 +324,8 @@ void Tz5RaceStateRun::OnTrackTriggerNotification(const Tz5TrackTargetElementEven
   Tz5Race* race = GetRace();
   Tz5Vehicle* vehicle = VehicleOf(event.m_pObject);
   if (race == nullptr || vehicle == nullptr) return;
-  const Tz5VehicleRaceStats* stats = vehicle->GetRaceStats();
-  if (stats == nullptr) return;
   bool inRange = false;
-  const Tz5RaceTrack* raceTrack = RaceTrackOf(*race, *stats, inRange);
+  const Tz5RaceTrack* raceTrack = RaceTrackOf(*race, *vehicle, inRange);
   if (!inRange) return;
   // A trigger the race track does not list counts as its first checkpoint.
   const int found = raceTrack != nullptr ? raceTrack->FindCheckpoint(event.m_pElement) : -1;
@@ -341,10 +341,8 @@ void Tz5RaceStateRun::OnAdditionalTrackPartNotification(const Tz5TrackTargetPart
   Tz5Race* race = GetRace();
   Tz5Vehicle* vehicle = VehicleOf(event.m_pObject);
   if (race == nullptr || vehicle == nullptr) return;
-  const Tz5VehicleRaceStats* stats = vehicle->GetRaceStats();
-  if (stats == nullptr) return;
   bool inRange = false;
-  const Tz5RaceTrack* raceTrack = RaceTrackOf(*race, *stats, inRange);
+  const Tz5RaceTrack* raceTrack = RaceTrackOf(*race, *vehicle, inRange);
   if (raceTrack == nullptr) return;
   const int index = raceTrack->FindAdditionalPart(event.m_pPart);
   if (index < 0) return;
