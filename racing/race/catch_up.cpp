@@ -30,9 +30,12 @@ void Tz5CatchUp::DeclareRow(Core::MemberMap& map) {
   static constexpr const char* c_apDistance[] = {"Distance0", "Distance1", "Distance2", "Distance3", "Distance4"};
   static constexpr const char* c_apFactor[] = {"Factor0", "Factor1", "Factor2", "Factor3", "Factor4"};
   static constexpr const char* c_apAIFactor[] = {"AIFactor0", "AIFactor1", "AIFactor2", "AIFactor3", "AIFactor4"};
-  map.Add(Core::MakePropertyMember(c_apDistance[I], &Tz5CatchUp::ReadDistance<I>, &Tz5CatchUp::WriteDistance<I>));
-  map.Add(Core::MakePropertyMember(c_apFactor[I], &Tz5CatchUp::ReadFactor<I>, &Tz5CatchUp::WriteFactor<I>));
-  map.Add(Core::MakePropertyMember(c_apAIFactor[I], &Tz5CatchUp::ReadAIFactor<I>, &Tz5CatchUp::WriteAIFactor<I>));
+  map.Add(Core::MakePropertyMember(c_apDistance[I], &Tz5CatchUp::ReadRowValue<I, &Row::m_fDistance>,
+                                   &Tz5CatchUp::WriteRowValue<I, &Row::m_fDistance>));
+  map.Add(Core::MakePropertyMember(c_apFactor[I], &Tz5CatchUp::ReadRowValue<I, &Row::m_fFactor>,
+                                   &Tz5CatchUp::WriteRowValue<I, &Row::m_fFactor>));
+  map.Add(Core::MakePropertyMember(c_apAIFactor[I], &Tz5CatchUp::ReadRowValue<I, &Row::m_fAIFactor>,
+                                   &Tz5CatchUp::WriteRowValue<I, &Row::m_fAIFactor>));
 }
 
 void Tz5CatchUp::DeclareMyMembers(Core::MemberMap& map) {

@@ -99,33 +99,15 @@ class Tz5CatchUp : public GameServices::Component {
   int PostObjectInit(GameServices::CreationDesc& desc) override;
 
  private:
-  // Accessors of the reflected row values.
-  template <int I>
-  float ReadDistance() const {
-    return m_aSavedRows[I].m_fDistance;
+  // Accessors of the reflected row values: a write goes to the saved row and the live one.
+  template <int I, float Row::*Field>
+  float ReadRowValue() const {
+    return m_aSavedRows[I].*Field;
   }
-  template <int I>
-  void WriteDistance(float value) {
-    m_aSavedRows[I].m_fDistance = value;
-    m_aRows[I].m_fDistance = value;
-  }
-  template <int I>
-  float ReadFactor() const {
-    return m_aSavedRows[I].m_fFactor;
-  }
-  template <int I>
-  void WriteFactor(float value) {
-    m_aSavedRows[I].m_fFactor = value;
-    m_aRows[I].m_fFactor = value;
-  }
-  template <int I>
-  float ReadAIFactor() const {
-    return m_aSavedRows[I].m_fAIFactor;
-  }
-  template <int I>
-  void WriteAIFactor(float value) {
-    m_aSavedRows[I].m_fAIFactor = value;
-    m_aRows[I].m_fAIFactor = value;
+  template <int I, float Row::*Field>
+  void WriteRowValue(float value) {
+    m_aSavedRows[I].*Field = value;
+    m_aRows[I].*Field = value;
   }
   bool ReadActive() const { return m_bActive; }
   void WriteActive(bool active) { m_bActive = active; }
