@@ -253,6 +253,14 @@ TEST_F(CatchUpTest, PropertiesInOrderAndThroughTheSavedRows) {
   m_pCatchUp->FindMember(StringId("Distance2"))->SetValue(m_pCatchUp, &distance, true);
   EXPECT_EQ(m_pCatchUp->GetRow(2).m_fDistance, 321.0f);
   EXPECT_EQ(m_pCatchUp->GetSavedRow(2).m_fDistance, 321.0f);
+  const float factor = 0.75f;
+  const float aiFactor = 1.5f;
+  m_pCatchUp->FindMember(StringId("Factor4"))->SetValue(m_pCatchUp, &factor, true);
+  m_pCatchUp->FindMember(StringId("AIFactor0"))->SetValue(m_pCatchUp, &aiFactor, true);
+  EXPECT_EQ(m_pCatchUp->GetRow(4).m_fFactor, 0.75f);
+  EXPECT_EQ(m_pCatchUp->GetSavedRow(4).m_fFactor, 0.75f);
+  EXPECT_EQ(m_pCatchUp->GetRow(0).m_fAIFactor, 1.5f);
+  EXPECT_EQ(m_pCatchUp->GetSavedRow(0).m_fAIFactor, 1.5f);
   EXPECT_EQ(m_pCatchUp->GetPriority(), 2);
 }
 
