@@ -8,6 +8,7 @@
 #include "engine/core/origin_shift.h"
 #include "engine/core/result.h"
 #include "engine/core/tasks/task_manager.h"
+#include "engine/core/tasks/task_scheduler.h"
 #include "engine/game/game_context.h"
 #include "engine/game/game_engine.h"
 #include "engine/game/steam_wrapper.h"
@@ -31,6 +32,8 @@ int GameEngine::OnManage(GameContext* context) {
   if (m_bSplitRequest != m_bSplit) SetSplitModeOn(m_bSplitRequest, false);
   if (m_pHttpClient != nullptr) m_pHttpClient->Update();
   if (m_pTaskManager != nullptr) m_pTaskManager->Update();
+  // The job sets that overflowed a pipe during the last frame, in one line.
+  if (enki::TaskScheduler* scheduler = enki::TaskScheduler::GetInstance()) scheduler->LogOverflows();
   if (m_pPlatformWrapper != nullptr) m_pPlatformWrapper->OnFrame();
   return c_iResultOk;
 }

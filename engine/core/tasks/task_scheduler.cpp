@@ -1,10 +1,14 @@
 #include "engine/core/tasks/task_scheduler.h"
 
+#include <linux/futex.h>
 #include <linux/membarrier.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <climits>
 #include <cstdio>
+#include <ctime>
 #include <new>
 #include <thread>
 
@@ -29,6 +33,9 @@ static_assert((c_uiPipeSize & c_uiPipeMask) == 0, "the pipe size must be a power
 // thread registered with an earlier start never writes a pipe it does not own.
 thread_local uint32_t t_uiThreadIndex = c_uiUnregistered;
 thread_local uint32_t t_uiThreadGeneration = 0;
+// Partitions the thread is running (nested ones included): a thread running
+// one goes back to taking partitions when it has finished.
+thread_local int t_iRunDepth = 0;
 std::atomic<uint32_t> s_uiGenerationCounter{0};
 std::atomic<uint32_t> s_uiProcessorCountOverride{0};
 
@@ -37,6 +44,86 @@ inline void CpuPause() {
   __builtin_ia32_pause();
 #endif
 }
+
+// Longest a thread that found nothing to run spins before it sleeps, whatever
+// the spin settings say: a pause lasts from a few to some 150 cycles
+// depending on the processor, so the settings alone do not bound the time.
+constexpr int64_t c_iSpinLimitNs = 5000;
+// A sleeping wait also looks at its counter this often on its own, for
+// counters brought to 0 by code that does not tell the scheduler.
+constexpr long c_lWaitRecheckNs = 2000000;
+// How long WaitforAll sleeps between its looks once it has spun.
+constexpr long c_lWaitAllSleepNs = 50000;
+
+int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t), "a futex word is a plain 32-bit word");
+
+void FutexWait(std::atomic<uint32_t>* word, uint32_t expected, long timeoutNs) {
+  timespec timeout{timeoutNs / 1000000000L, timeoutNs % 1000000000L};
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAIT_PRIVATE, expected,
+          timeoutNs > 0 ? &timeout : nullptr, nullptr, 0);
+}
+
+void FutexWake(std::atomic<uint32_t>* word, int count) {
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
+}
+
+// The idle phase of a thread that found nothing to run: counted as awake and
+// looking for work (an add counts on such threads before it wakes sleepers)
+// until it finds some or its time is up.
+class IdleSpin {
+ public:
+  IdleSpin(std::atomic<int32_t>& spinning, std::atomic<int32_t>& spinningLow)
+      : m_rSpinning(spinning), m_rSpinningLow(spinningLow) {}
+  ~IdleSpin() { Stop(); }
+  IdleSpin(const IdleSpin&) = delete;
+  IdleSpin& operator=(const IdleSpin&) = delete;
+
+  void Found() {
+    Stop();
+    m_iPasses = 0;
+  }
+  // One idle pass of `backoff` pauses; true (and no pause) once the thread
+  // has spun `passes` passes or the time limit, and should sleep.
+  bool Pass(bool takesLowPriority, int passes, int backoff) {
+    if (!m_bOn) {
+      m_bOn = true;
+      m_bLow = takesLowPriority;
+      m_rSpinning.fetch_add(1, std::memory_order_seq_cst);
+      if (m_bLow) m_rSpinningLow.fetch_add(1, std::memory_order_seq_cst);
+      m_iStartNs = NowNs();
+    }
+    if (++m_iPasses > passes || NowNs() - m_iStartNs > c_iSpinLimitNs) {
+      Found();
+      return true;
+    }
+    for (int i = backoff; i > 0; --i) CpuPause();
+    return false;
+  }
+  void Stop() {
+    if (!m_bOn) return;
+    if (m_bLow) m_rSpinningLow.fetch_sub(1, std::memory_order_seq_cst);
+    m_rSpinning.fetch_sub(1, std::memory_order_seq_cst);
+    m_bOn = false;
+  }
+
+ private:
+  std::atomic<int32_t>& m_rSpinning;
+  std::atomic<int32_t>& m_rSpinningLow;
+  int64_t m_iStartNs = 0;
+  int m_iPasses = 0;
+  bool m_bOn = false;
+  bool m_bLow = false;
+};
+
+// Sleep states of a registered thread.
+constexpr uint32_t c_uiAwake = 0;
+constexpr uint32_t c_uiAsleep = 1;
+constexpr uint32_t c_uiWoken = 2;
 
 uint32_t LogicalProcessorCount() {
   const uint32_t count = s_uiProcessorCountOverride.load(std::memory_order_relaxed);
@@ -97,6 +184,10 @@ struct TaskScheduler::Pipe {
   static_assert(sizeof(Slot) == 16, "a pipe entry is 16 bytes");
 
   alignas(64) std::atomic<uint32_t> m_uiWriteIndex{0};
+  // Sets and partitions that did not fit, ever: written by the owner only,
+  // read by LogOverflows.
+  std::atomic<uint32_t> m_uiOverflowSets{0};
+  std::atomic<uint32_t> m_uiOverflowPartitions{0};
   // The owner's last sight of the read count. The count only grows, so the
   // room it shows is never more than the real room: the owner looks at the
   // shared word (which the thieves keep changing) only when its own copy says
@@ -218,6 +309,16 @@ struct TaskScheduler::Pipe {
   }
 };
 
+// Where a registered thread sleeps: a futex word that each wake-up bumps,
+// its state (a waker claims an asleep thread by moving it to woken, so two
+// adds never count the same sleeper), and the counter a sleeping wait waits
+// for (null for a worker without work).
+struct alignas(64) TaskScheduler::Sleeper {
+  std::atomic<uint32_t> uiWord{0};
+  std::atomic<uint32_t> uiState{c_uiAwake};
+  std::atomic<const void*> pCounter{nullptr};
+};
+
 TaskScheduler* TaskScheduler::s_pSingletonInstance = nullptr;
 
 int TaskScheduler::CreateInstance() {
@@ -265,6 +366,9 @@ void TaskScheduler::Initialize(uint32_t threadCount, uint32_t coreMask,
   }
   m_pThreadEnabled = QV_NEW(c_uiTag) std::atomic<uint8_t>[m_uiPipeCount];
   for (uint32_t i = 0; i < m_uiPipeCount; ++i) m_pThreadEnabled[i].store(1, std::memory_order_relaxed);
+  m_pSleepers = QV_NEW(c_uiTag) Sleeper[m_uiPipeCount];
+  m_uiLoggedOverflowSets = 0;
+  m_uiLoggedOverflowPartitions = 0;
 
   m_uiGeneration = s_uiGenerationCounter.fetch_add(1, std::memory_order_relaxed) + 1;
   t_uiThreadIndex = 0;
@@ -276,13 +380,10 @@ void TaskScheduler::Initialize(uint32_t threadCount, uint32_t coreMask,
 void TaskScheduler::StartThreads() {
   if (m_bHaveThreads) return;
   m_bRunning.store(true, std::memory_order_relaxed);
-  m_pNewTaskSemaphore = QV_NEW(c_uiTag) Arvenne::Core::Semaphore();
-  m_pNewTaskSemaphore->Create(0);
   m_pThreadStarts = QV_NEW(c_uiTag) ThreadStart[m_uiThreadCount];
   m_pThreadHandles = QV_NEW(c_uiTag) Arvenne::Core::Thread*[m_uiThreadCount]();
   m_pThreadStarts[0] = ThreadStart{0, this, ""};
   m_iThreadsWaiting.store(0, std::memory_order_relaxed);
-  m_iWakesPending.store(0, std::memory_order_relaxed);
   m_iThreadsRunning.store(1, std::memory_order_relaxed);
   m_bAsymmetricBarrier = m_uiThreadCount > 1 && RegisterAsymmetricBarrier();
 
@@ -315,9 +416,8 @@ void TaskScheduler::StartThreads() {
 void TaskScheduler::StopThreads(bool wait) {
   if (!m_bHaveThreads) return;
   m_bRunning.store(false, std::memory_order_seq_cst);
-  // Every worker either sees the flag before sleeping or is woken by one of
-  // these permits.
-  if (wait && m_uiThreadCount > 1) m_pNewTaskSemaphore->Post(int(m_uiThreadCount - 1));
+  // Every worker either sees the flag before sleeping or is woken here.
+  if (wait) WakeAll();
   for (uint32_t i = 1; i < m_uiThreadCount; ++i) {
     if (m_pThreadHandles[i] == nullptr) continue;
     m_pThreadHandles[i]->Join();
@@ -327,13 +427,12 @@ void TaskScheduler::StopThreads(bool wait) {
   m_pThreadHandles = nullptr;
   delete[] m_pThreadStarts;
   m_pThreadStarts = nullptr;
-  m_pNewTaskSemaphore->Destroy();
-  delete m_pNewTaskSemaphore;
-  m_pNewTaskSemaphore = nullptr;
   m_uiThreadCount = 0;
   m_iThreadsRunning.store(0, std::memory_order_relaxed);
   m_iThreadsWaiting.store(0, std::memory_order_relaxed);
   m_bHaveThreads = false;
+  // What overflowed since the last frame's line is not lost.
+  LogOverflows();
 }
 
 void TaskScheduler::FreePipes() {
@@ -345,6 +444,8 @@ void TaskScheduler::FreePipes() {
   }
   delete[] m_pThreadEnabled;
   m_pThreadEnabled = nullptr;
+  delete[] m_pSleepers;
+  m_pSleepers = nullptr;
   m_uiPipeCount = 0;
 }
 
@@ -398,8 +499,9 @@ void TaskScheduler::SetBackoffCount(int count) {
 void TaskScheduler::SetThreadEnabled(uint32_t threadIndex, bool enabled) {
   if (threadIndex >= m_uiPipeCount) return;
   m_pThreadEnabled[threadIndex].store(enabled ? 1 : 0, std::memory_order_seq_cst);
-  // A sleeping worker that was switched on looks for work again.
-  if (enabled) WakeSleepingThreads();
+  // A worker switched on looks for work again; a switch also changes who
+  // takes priority 0, so every sleeper looks again.
+  WakeAll();
 }
 
 bool TaskScheduler::IsThreadEnabled(uint32_t threadIndex) const {
@@ -434,19 +536,126 @@ bool TaskScheduler::HasWork(bool includeLowPriority) const {
   return false;
 }
 
-void TaskScheduler::WakeSleepingThreads() {
-  if (m_uiThreadCount <= 1) return;  // no worker could be sleeping
-  // Pairs with the barrier in WaitForNewTasks: either the sleeper sees the
-  // new work, or this sees the sleeper.
+bool TaskScheduler::MayTake(uint32_t thread, JobPriority priority) const {
+  return priority == JobPriority_High || TakesLowPriority(thread);
+}
+
+// Whether the adding thread will take one of the partitions it adds: it runs
+// a partition now and goes back to taking them when that is done.
+bool TaskScheduler::SelfTakes(uint32_t thread, JobPriority priority) const {
+  return t_iRunDepth > 0 && m_pThreadEnabled[thread].load(std::memory_order_relaxed) != 0 &&
+         MayTake(thread, priority);
+}
+
+bool TaskScheduler::WakeThread(uint32_t thread) {
+  Sleeper& sleeper = m_pSleepers[thread];
+  uint32_t expected = c_uiAsleep;
+  if (!sleeper.uiState.compare_exchange_strong(expected, c_uiWoken, std::memory_order_seq_cst)) return false;
+  sleeper.uiWord.fetch_add(1, std::memory_order_seq_cst);
+  FutexWake(&sleeper.uiWord, 1);
+  return true;
+}
+
+void TaskScheduler::WakeAll() {
+  if (m_pSleepers != nullptr) {
+    for (uint32_t i = 0; i < m_uiPipeCount; ++i) WakeThread(i);
+  }
+  m_uiOutsideWord.fetch_add(1, std::memory_order_seq_cst);
+  FutexWake(&m_uiOutsideWord, INT_MAX);
+}
+
+// New partitions on a pipe: sleepers that may take them are woken, as many as
+// the partitions need beyond the adding thread itself (when it takes them)
+// and the threads already looking for work. Workers are woken first, the
+// main thread last.
+void TaskScheduler::WakeForWork(uint32_t partitions, JobPriority priority, bool selfTakes) {
+  int32_t wanted = int32_t(partitions) - (selfTakes ? 1 : 0);
+  if (wanted <= 0 || m_pSleepers == nullptr) return;
+  // Pairs with the barrier in Sleep: either the sleeper sees the new work, or
+  // this sees the sleeper.
   LightBarrier(m_bAsymmetricBarrier);
-  const int32_t waiting = m_iThreadsWaiting.load(std::memory_order_acquire);
-  if (waiting <= 0) return;
-  // Sleepers already signalled are not signalled again, so a burst of adds
-  // costs one wake-up per sleeper rather than one per add.
-  const int32_t wake = waiting - m_iWakesPending.load(std::memory_order_acquire);
-  if (wake <= 0) return;
-  m_iWakesPending.fetch_add(wake, std::memory_order_relaxed);
-  m_pNewTaskSemaphore->Post(wake);
+  if (m_iSleepers.load(std::memory_order_acquire) <= 0) return;
+  wanted -= (priority == JobPriority_Low ? m_iSpinningLow : m_iSpinning).load(std::memory_order_acquire);
+  for (uint32_t k = 1; wanted > 0 && k <= m_uiPipeCount; ++k) {
+    const uint32_t i = k < m_uiPipeCount ? k : 0;
+    const Sleeper& sleeper = m_pSleepers[i];
+    if (sleeper.uiState.load(std::memory_order_acquire) != c_uiAsleep) continue;
+    // A switched-off worker takes nothing; a wait runs partitions whatever
+    // its switch says.
+    const bool waiting = sleeper.pCounter.load(std::memory_order_relaxed) != nullptr;
+    if (!waiting && m_pThreadEnabled[i].load(std::memory_order_relaxed) == 0) continue;
+    if (!MayTake(i, priority)) continue;
+    if (WakeThread(i)) --wanted;
+  }
+}
+
+// A thread that stops taking partitions (its wait is over) while its own pipe
+// still holds some that it counted on taking: someone else must.
+void TaskScheduler::WakeForOwnWork(uint32_t thread) {
+  for (int priority = JobPriority_High; priority >= int(JobPriority_Low); --priority) {
+    if (!m_pPipes[priority][thread].IsEmpty()) WakeForWork(1, JobPriority(priority), false);
+  }
+}
+
+// A set completed: the waits asleep on its running count, or on its wait
+// counter when that reached 0, are woken.
+void TaskScheduler::NotifyComplete(const void* runningCount, const std::atomic<int32_t>* waitCounter,
+                                   bool waitCounterDone) {
+  // Pairs with the barrier in Sleep: either the wait sees the counter at 0,
+  // or this sees the wait.
+  LightBarrier(m_bAsymmetricBarrier);
+  if (m_iCounterWatchers.load(std::memory_order_acquire) <= 0) return;
+  const void* const done = waitCounterDone ? static_cast<const void*>(waitCounter) : nullptr;
+  if (m_pSleepers != nullptr) {
+    for (uint32_t i = 0; i < m_uiPipeCount; ++i) {
+      const Sleeper& sleeper = m_pSleepers[i];
+      if (sleeper.uiState.load(std::memory_order_acquire) != c_uiAsleep) continue;
+      const void* const counter = sleeper.pCounter.load(std::memory_order_relaxed);
+      if (counter != nullptr && (counter == runningCount || counter == done)) WakeThread(i);
+    }
+  }
+  if (m_iOutsideWaiters.load(std::memory_order_acquire) > 0) {
+    m_uiOutsideWord.fetch_add(1, std::memory_order_seq_cst);
+    FutexWake(&m_uiOutsideWord, INT_MAX);
+  }
+}
+
+void TaskScheduler::NotifyCounter(const std::atomic<int32_t>* counter) {
+  if (s_pSingletonInstance != nullptr) s_pSingletonInstance->NotifyComplete(counter, nullptr, false);
+}
+
+void TaskScheduler::CountOverflow(uint32_t thread, uint32_t partitions) {
+  Pipe& pipe = m_pPipes[JobPriority_High][thread];
+  pipe.m_uiOverflowSets.store(pipe.m_uiOverflowSets.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  pipe.m_uiOverflowPartitions.store(pipe.m_uiOverflowPartitions.load(std::memory_order_relaxed) + partitions,
+                                    std::memory_order_relaxed);
+}
+
+uint32_t TaskScheduler::GetPendingOverflowSets() const {
+  uint32_t sets = 0;
+  if (m_pPipes[JobPriority_High] != nullptr) {
+    for (uint32_t i = 0; i < m_uiPipeCount; ++i)
+      sets += m_pPipes[JobPriority_High][i].m_uiOverflowSets.load(std::memory_order_relaxed);
+  }
+  return sets - m_uiLoggedOverflowSets;
+}
+
+void TaskScheduler::LogOverflows() {
+  if (m_pPipes[JobPriority_High] == nullptr) return;
+  uint32_t sets = 0;
+  uint32_t partitions = 0;
+  for (uint32_t i = 0; i < m_uiPipeCount; ++i) {
+    sets += m_pPipes[JobPriority_High][i].m_uiOverflowSets.load(std::memory_order_relaxed);
+    partitions += m_pPipes[JobPriority_High][i].m_uiOverflowPartitions.load(std::memory_order_relaxed);
+  }
+  const uint32_t newSets = sets - m_uiLoggedOverflowSets;
+  const uint32_t newPartitions = partitions - m_uiLoggedOverflowPartitions;
+  m_uiLoggedOverflowSets = sets;
+  m_uiLoggedOverflowPartitions = partitions;
+  if (newSets == 0) return;
+  QV_LOG_ERROR(Arvenne::Core::LOG_COMMON, "TaskScheduler::AddTaskSetToPipe",
+               "Not enough space in enki pipe to add Task: %u job sets (%u partitions) ran on the adding thread",
+               newSets, newPartitions);
 }
 
 void TaskScheduler::AddTaskSetToPipe(IJobSet* set, JobPriority priority) {
@@ -472,7 +681,8 @@ void TaskScheduler::AddTaskSetToPipe(IJobSet* set, JobPriority priority) {
     if (set->m_uiSetSize > 0) set->ExecuteRange(JobSetPartition{0, set->m_uiSetSize}, 0);
     set->m_iRunningCount.store(0, std::memory_order_release);
     if (dependent != nullptr) AddTaskSetToPipe(dependent, priority);
-    if (waitCounter != nullptr) waitCounter->fetch_sub(1, std::memory_order_acq_rel);
+    if (waitCounter != nullptr && waitCounter->fetch_sub(1, std::memory_order_acq_rel) == 1)
+      NotifyCounter(waitCounter);
     return;
   }
 
@@ -505,13 +715,21 @@ void TaskScheduler::WaitAlone(const std::atomic<int32_t>& counter) {
   Pipe& high = m_pPipes[JobPriority_High][0];
   Pipe& low = m_pPipes[JobPriority_Low][0];
   Entry entry;
+  IdleSpin spin(m_iSpinning, m_iSpinningLow);
   while (counter.load(std::memory_order_acquire) != 0) {
     if (high.WriterTryReadFrontAlone(&entry)) {
+      spin.Found();
       RunEntry(0, entry, JobPriority_High);
     } else if (low.WriterTryReadFrontAlone(&entry)) {
+      spin.Found();
       RunEntry(0, entry, JobPriority_Low);
-    } else if (!TakeHandOver(0)) {
-      CpuPause();
+    } else if (TakeHandOver(0)) {
+      spin.Found();
+    } else if (counter.load(std::memory_order_acquire) != 0 &&
+               spin.Pass(true, GetSpinCount(), GetBackoffCount())) {
+      // Only an unregistered thread's hand-over or the end of work outside
+      // the pool can change anything now.
+      Sleep(0, &counter);
     }
   }
 }
@@ -560,8 +778,7 @@ void TaskScheduler::SplitIntoPipe(uint32_t thread, IJobSet* set, JobPriority pri
   if (partitions == 0 || room >= partitions) {
     set->m_iRunningCount.store(int32_t(partitions), std::memory_order_relaxed);
     if (partitions == 0) {
-      if (dependent != nullptr) AddTaskSetToPipe(dependent, priority);
-      if (waitCounter != nullptr) waitCounter->fetch_sub(1, std::memory_order_acq_rel);
+      Complete(set, dependent, waitCounter, priority);
       return;
     }
     for (uint32_t start = 0; start < size;) {
@@ -569,44 +786,52 @@ void TaskScheduler::SplitIntoPipe(uint32_t thread, IJobSet* set, JobPriority pri
       pipe.WriterTryWriteFront(Entry{set, JobSetPartition{start, end}});
       start = end;
     }
-    WakeSleepingThreads();
+    WakeForWork(partitions, priority, SelfTakes(thread, priority));
     return;
   }
   if (room == 0) {
     // A full pipe: every partition runs here, and no other thread ever sees
     // the set, so its count needs no locked update either.
+    CountOverflow(thread, partitions);
     for (uint32_t start = 0; start < size;) {
       const uint32_t end = size - start > partitionSize ? start + partitionSize : size;
-      QV_LOG_ERROR(Arvenne::Core::LOG_COMMON, "TaskScheduler::AddTaskSetToPipe",
-                   "Not enough space in enki pipe to add Task");
       set->ExecuteRange(JobSetPartition{start, end}, thread);
       start = end;
     }
     set->m_iRunningCount.store(0, std::memory_order_release);
-    if (dependent != nullptr) AddTaskSetToPipe(dependent, priority);
-    if (waitCounter != nullptr) waitCounter->fetch_sub(1, std::memory_order_acq_rel);
+    Complete(set, dependent, waitCounter, priority);
     return;
   }
 
   int32_t queued = 0;
+  uint32_t overflowed = 0;
   for (uint32_t start = 0; start < size;) {
     const uint32_t end = size - start > partitionSize ? start + partitionSize : size;
     const Entry entry{set, JobSetPartition{start, end}};
     if (pipe.WriterTryWriteFront(entry)) {
       ++queued;
     } else {
-      QV_LOG_ERROR(Arvenne::Core::LOG_COMMON, "TaskScheduler::AddTaskSetToPipe",
-                   "Not enough space in enki pipe to add Task");
+      ++overflowed;
       set->ExecuteRange(entry.xPartition, thread);
     }
     start = end;
   }
+  if (overflowed > 0) CountOverflow(thread, overflowed);
 
-  if (queued > 0) WakeSleepingThreads();
-  if (AddToRunningCount(set, queued + 1) == 0) {
-    if (dependent != nullptr) AddTaskSetToPipe(dependent, priority);
-    if (waitCounter != nullptr) waitCounter->fetch_sub(1, std::memory_order_acq_rel);
-  }
+  if (queued > 0) WakeForWork(uint32_t(queued), priority, SelfTakes(thread, priority));
+  if (AddToRunningCount(set, queued + 1) == 0) Complete(set, dependent, waitCounter, priority);
+}
+
+// What follows a set's completion, once its running count is 0: its
+// dependent set is added, its wait counter goes down, and the waits asleep
+// on either are woken. Only the copies taken before the count could reach 0
+// are used: the set itself may already be gone.
+void TaskScheduler::Complete(const IJobSet* set, IJobSet* dependent, std::atomic<int32_t>* waitCounter,
+                             JobPriority priority) {
+  if (dependent != nullptr) AddTaskSetToPipe(dependent, priority);
+  const bool waitCounterDone =
+      waitCounter != nullptr && waitCounter->fetch_sub(1, std::memory_order_acq_rel) == 1;
+  NotifyComplete(&set->m_iRunningCount, waitCounter, waitCounterDone);
 }
 
 // An unregistered thread owns no pipe: writing one would race its owner. Its
@@ -624,7 +849,8 @@ void TaskScheduler::HandOver(IJobSet* set, JobPriority priority) {
     m_pHandOverTail = set;
     m_iHandOverCount.fetch_add(1, std::memory_order_release);
   }
-  WakeSleepingThreads();
+  // Any registered thread cuts a handed-over set into its own pipe.
+  WakeForWork(1, JobPriority_High, false);
 }
 
 bool TaskScheduler::TakeHandOver(uint32_t thread) {
@@ -646,12 +872,11 @@ void TaskScheduler::RunEntry(uint32_t thread, const Entry& entry, JobPriority pr
   IJobSet* const set = entry.pSet;
   IJobSet* const dependent = set->m_pDependentSet;
   std::atomic<int32_t>* const waitCounter = set->m_pWaitCounter;
+  ++t_iRunDepth;
   set->ExecuteRange(entry.xPartition, thread);
   // After this the set belongs to its owner again: only the copies above are used.
-  if (FinishPartition(set)) {
-    if (dependent != nullptr) AddTaskSetToPipe(dependent, priority);
-    if (waitCounter != nullptr) waitCounter->fetch_sub(1, std::memory_order_acq_rel);
-  }
+  if (FinishPartition(set)) Complete(set, dependent, waitCounter, priority);
+  --t_iRunDepth;
 }
 
 bool TaskScheduler::TryRunTask(uint32_t thread, uint32_t& hint) {
@@ -684,7 +909,7 @@ bool TaskScheduler::TryRunTask(uint32_t thread, uint32_t& hint) {
           const uint32_t room = own.WriterRoom(kept);
           if (kept > room) kept = room;
           for (uint32_t i = 1; i <= kept; ++i) own.WriterTryWriteFront(stolen[i]);
-          if (kept > 0) WakeSleepingThreads();
+          if (kept > 0) WakeForWork(kept, JobPriority(priority), false);
         }
         RunEntry(thread, stolen[0], JobPriority(priority));
         for (uint32_t i = kept + 1; i < count; ++i) RunEntry(thread, stolen[i], JobPriority(priority));
@@ -696,23 +921,44 @@ bool TaskScheduler::TryRunTask(uint32_t thread, uint32_t& hint) {
   return TakeHandOver(thread);
 }
 
-void TaskScheduler::WaitForNewTasks(uint32_t thread) {
-  m_iThreadsWaiting.fetch_add(1, std::memory_order_seq_cst);
+// Sleeps until woken: a worker (counter null) by new work it may take, a
+// wait by such work or by its counter reaching 0. Nothing is slept on when,
+// once the thread is seen asleep, there is already reason to be awake.
+void TaskScheduler::Sleep(uint32_t thread, const std::atomic<int32_t>* counter) {
+  Sleeper& me = m_pSleepers[thread];
+  const uint32_t word = me.uiWord.load(std::memory_order_seq_cst);
+  me.pCounter.store(counter, std::memory_order_relaxed);
+  me.uiState.store(c_uiAsleep, std::memory_order_seq_cst);
+  std::atomic<int32_t>& kind = counter == nullptr ? m_iThreadsWaiting : m_iCounterWatchers;
+  kind.fetch_add(1, std::memory_order_seq_cst);
+  m_iSleepers.fetch_add(1, std::memory_order_seq_cst);
   HeavyBarrier(m_bAsymmetricBarrier);
   // A switched-off worker sleeps even while work is pending, since it may not
   // take any; switching it on wakes it.
-  const bool enabled = m_pThreadEnabled[thread].load(std::memory_order_relaxed) != 0;
-  if (!m_bRunning.load(std::memory_order_relaxed) ||
-      (enabled && HasWork(TakesLowPriority(thread)))) {
-    m_iThreadsWaiting.fetch_sub(1, std::memory_order_seq_cst);
-    return;
+  const bool takes = counter != nullptr || m_pThreadEnabled[thread].load(std::memory_order_relaxed) != 0;
+  const bool stay = m_bRunning.load(std::memory_order_relaxed) && !(takes && HasWork(TakesLowPriority(thread))) &&
+                    (counter == nullptr || counter->load(std::memory_order_acquire) != 0);
+  if (stay) {
+    if (m_xProfilerCallbacks.waitStart != nullptr) m_xProfilerCallbacks.waitStart(thread);
+    FutexWait(&me.uiWord, word, counter != nullptr ? c_lWaitRecheckNs : 0);
+    if (m_xProfilerCallbacks.waitStop != nullptr) m_xProfilerCallbacks.waitStop(thread);
   }
-  if (m_xProfilerCallbacks.waitStart != nullptr) m_xProfilerCallbacks.waitStart(thread);
-  m_pNewTaskSemaphore->Wait();
-  if (m_xProfilerCallbacks.waitStop != nullptr) m_xProfilerCallbacks.waitStop(thread);
-  // In this order a waker may signal once too often, never too rarely.
-  m_iWakesPending.fetch_sub(1, std::memory_order_seq_cst);
-  m_iThreadsWaiting.fetch_sub(1, std::memory_order_seq_cst);
+  me.uiState.store(c_uiAwake, std::memory_order_seq_cst);
+  m_iSleepers.fetch_sub(1, std::memory_order_seq_cst);
+  kind.fetch_sub(1, std::memory_order_seq_cst);
+}
+
+// An unregistered thread's sleep: one shared word, bumped by every
+// completion while such a thread waits.
+void TaskScheduler::SleepOutside(const std::atomic<int32_t>& counter) {
+  const uint32_t word = m_uiOutsideWord.load(std::memory_order_seq_cst);
+  m_iOutsideWaiters.fetch_add(1, std::memory_order_seq_cst);
+  m_iCounterWatchers.fetch_add(1, std::memory_order_seq_cst);
+  HeavyBarrier(m_bAsymmetricBarrier);
+  if (m_bRunning.load(std::memory_order_relaxed) && counter.load(std::memory_order_acquire) != 0)
+    FutexWait(&m_uiOutsideWord, word, c_lWaitRecheckNs);
+  m_iCounterWatchers.fetch_sub(1, std::memory_order_seq_cst);
+  m_iOutsideWaiters.fetch_sub(1, std::memory_order_seq_cst);
 }
 
 void TaskScheduler::WorkerLoop(void* userData) {
@@ -725,16 +971,16 @@ void TaskScheduler::WorkerLoop(void* userData) {
   if (self->m_xProfilerCallbacks.threadStart != nullptr) self->m_xProfilerCallbacks.threadStart(thread);
 
   uint32_t hint = thread + 1;
-  int idlePasses = 0;
-  while (self->m_bRunning.load(std::memory_order_relaxed)) {
-    if (self->m_pThreadEnabled[thread].load(std::memory_order_relaxed) &&
-        self->TryRunTask(thread, hint)) {
-      idlePasses = 0;
-    } else if (++idlePasses > self->m_iSpinCount.load(std::memory_order_relaxed)) {
-      self->WaitForNewTasks(thread);
-      idlePasses = 0;
-    } else {
-      for (int i = self->m_iBackoffCount.load(std::memory_order_relaxed); i > 0; --i) CpuPause();
+  {
+    IdleSpin spin(self->m_iSpinning, self->m_iSpinningLow);
+    while (self->m_bRunning.load(std::memory_order_relaxed)) {
+      const bool enabled = self->m_pThreadEnabled[thread].load(std::memory_order_relaxed) != 0;
+      if (enabled && self->TryRunTask(thread, hint)) {
+        spin.Found();
+      } else if (!enabled || spin.Pass(self->TakesLowPriority(thread), self->GetSpinCount(), self->GetBackoffCount())) {
+        spin.Found();
+        self->Sleep(thread, nullptr);
+      }
     }
   }
 
@@ -743,21 +989,38 @@ void TaskScheduler::WorkerLoop(void* userData) {
 }
 
 void TaskScheduler::WaitUntil(const std::atomic<int32_t>& counter) {
+  if (counter.load(std::memory_order_acquire) == 0) return;
   const uint32_t thread = CurrentRegisteredIndex();
   if (thread == c_uiUnregistered) {
     // It may not run partitions: the thread index each one receives must
     // name a single thread.
-    while (counter.load(std::memory_order_acquire) != 0) std::this_thread::yield();
+    const int64_t start = NowNs();
+    while (counter.load(std::memory_order_acquire) != 0) {
+      if (NowNs() - start < c_iSpinLimitNs) {
+        std::this_thread::yield();
+      } else {
+        SleepOutside(counter);
+      }
+    }
     return;
   }
   if (m_uiPipeCount == 1) {
     WaitAlone(counter);
     return;
   }
-  while (counter.load(std::memory_order_acquire) != 0) {
-    uint32_t hint = thread + 1;
-    if (!TryRunTask(thread, hint)) CpuPause();
+  {
+    IdleSpin spin(m_iSpinning, m_iSpinningLow);
+    while (counter.load(std::memory_order_acquire) != 0) {
+      uint32_t hint = thread + 1;
+      if (TryRunTask(thread, hint)) {
+        spin.Found();
+      } else if (counter.load(std::memory_order_acquire) != 0 &&
+                 spin.Pass(TakesLowPriority(thread), GetSpinCount(), GetBackoffCount())) {
+        Sleep(thread, &counter);
+      }
+    }
   }
+  WakeForOwnWork(thread);
 }
 
 void TaskScheduler::WaitforTaskSet(IJobSet* set) {
@@ -768,7 +1031,7 @@ void TaskScheduler::WaitforTaskSet(IJobSet* set) {
   const uint32_t thread = CurrentRegisteredIndex();
   if (thread == c_uiUnregistered) return;
   uint32_t hint = thread + 1;
-  TryRunTask(thread, hint);
+  if (TryRunTask(thread, hint) && m_uiPipeCount > 1) WakeForOwnWork(thread);
 }
 
 void TaskScheduler::WaitforAll() {
@@ -776,11 +1039,19 @@ void TaskScheduler::WaitforAll() {
   const uint32_t thread = CurrentRegisteredIndex();
   const int32_t others = m_iThreadsRunning.load(std::memory_order_acquire) - 1;
   uint32_t hint = thread + 1;
+  IdleSpin spin(m_iSpinning, m_iSpinningLow);
   for (;;) {
     const bool ran = thread != c_uiUnregistered && TryRunTask(thread, hint);
-    if (!ran) {
-      if (!HasWork(true) && m_iThreadsWaiting.load(std::memory_order_acquire) >= others) return;
-      CpuPause();
+    if (ran) {
+      spin.Found();
+      continue;
+    }
+    if (!HasWork(true) && m_iThreadsWaiting.load(std::memory_order_acquire) >= others) return;
+    // Nobody tells when the last worker falls asleep: once spun, look now
+    // and then.
+    if (spin.Pass(thread != c_uiUnregistered && TakesLowPriority(thread), GetSpinCount(), GetBackoffCount())) {
+      const timespec pause{0, c_lWaitAllSleepNs};
+      nanosleep(&pause, nullptr);
     }
   }
 }
@@ -789,6 +1060,10 @@ void TaskScheduler::WaitforAllAndShutdown() {
   WaitforAll();
   StopThreads(true);
   FreePipes();
+}
+
+void WaitGroup::Done(IJobSet*) {
+  if (m_iCount.fetch_sub(1, std::memory_order_acq_rel) == 1) TaskScheduler::NotifyCounter(&m_iCount);
 }
 
 void WaitGroup::Wait() {

@@ -5,10 +5,17 @@
 // that joined) owns one bounded pipe per priority. It pushes the partitions of
 // the sets it adds onto its own pipe and takes its newest partitions back first
 // (their data is still warm); the others steal the oldest ones. Adding, taking
-// and running partitions never allocate and never lock. Idle workers spin for a
-// while and then sleep on one shared semaphore, released by every add.
+// and running partitions never allocate and never lock.
 //
-// Waiting never sleeps: the waiting thread runs pending partitions itself.
+// A thread that finds nothing to run spins for a few microseconds at most and
+// then sleeps on a word of its own: a worker until work it may take is added,
+// a waiting thread (which runs pending partitions while it waits) until such
+// work is added or the counter it waits for reaches 0. An add wakes only as
+// many sleepers as its partitions need beyond the threads already awake and
+// idle, and a set added from inside a partition counts on its own thread to
+// take one of them: the links of a chain of dependent sets stay on the thread
+// that ran the one before, instead of waking a sleeper for each.
+//
 // A thread that is not registered has no pipe of its own; the sets it adds are
 // handed over (under a lock) to the registered threads, and it waits without
 // running partitions, so that the thread index a partition receives always
@@ -19,7 +26,6 @@
 #include <cstdint>
 
 #include "engine/core/mutex.h"
-#include "engine/core/semaphore.h"
 #include "engine/core/thread.h"
 
 namespace enki {
@@ -95,7 +101,8 @@ class WaitGroup {
   }
 
   void Add(IJobSet* = nullptr) { m_iCount.fetch_add(1, std::memory_order_acq_rel); }
-  void Done(IJobSet* = nullptr) { m_iCount.fetch_sub(1, std::memory_order_acq_rel); }
+  // The last one wakes the threads sleeping in Wait.
+  void Done(IJobSet* = nullptr);
   bool ShouldWait() const { return m_iCount.load(std::memory_order_acquire) != 0; }
   // Runs pending partitions until the count is 0.
   void Wait();
@@ -149,14 +156,15 @@ class TaskScheduler {
   bool HasWorkerThreadEnabled() const;
 
   void AddTaskSetToPipe(IJobSet* set, JobPriority priority);
-  // Runs pending partitions until the set is complete; with null, tries to run
-  // one partition.
+  // Runs pending partitions until the set is complete, sleeping when there
+  // are none; with null, tries to run one partition.
   void WaitforTaskSet(IJobSet* set);
   void WaitforAll();
   void WaitforAllAndShutdown();
 
-  // Tuning, exposed in the debug menu: idle passes a worker spins before
-  // sleeping, pause instructions per idle pass, and per-thread switches (a
+  // Tuning, exposed in the debug menu: idle passes a thread spins before
+  // sleeping (never longer than a few microseconds, whatever the counts),
+  // pause instructions per idle pass, and per-thread switches (a
   // switched-off worker takes no partition).
   void SetSpinCount(int count);
   int GetSpinCount() const { return m_iSpinCount.load(std::memory_order_relaxed); }
@@ -168,7 +176,21 @@ class TaskScheduler {
   // Name given to a worker thread ("" for other indices).
   const char* GetThreadName(uint32_t threadIndex) const;
   uint32_t GetPartitionCount() const { return m_uiPartitionCount; }
+  // Workers asleep for want of work.
   uint32_t GetNumThreadsWaiting() const { return m_iThreadsWaiting.load(std::memory_order_acquire); }
+
+  // A pipe that overflows runs the partitions that do not fit at once on the
+  // adding thread; logging each would cost far more than running it. The
+  // overflows are counted instead and logged here in one line, when there
+  // were any since the last call: the frame loop calls it once per frame,
+  // and stopping the threads flushes what is left.
+  void LogOverflows();
+  // Job sets and partitions that overflowed since the last LogOverflows.
+  uint32_t GetPendingOverflowSets() const;
+
+  // Wakes the threads sleeping until `counter` reaches 0, for counters that
+  // reach it outside the scheduler (a wait group's Done).
+  static void NotifyCounter(const std::atomic<int32_t>* counter);
 
   // Replaces the operating system's logical processor count when sizing the
   // pool (0 restores it). Lets a machine be run as if it had fewer or more
@@ -176,6 +198,7 @@ class TaskScheduler {
   static void SetLogicalProcessorCountOverride(uint32_t count);
 
   struct Pipe;
+  struct Sleeper;
 
  private:
   friend class WaitGroup;
@@ -205,12 +228,21 @@ class TaskScheduler {
   bool TakeHandOver(uint32_t thread);
   bool TryRunTask(uint32_t thread, uint32_t& hint);
   void RunEntry(uint32_t thread, const Entry& entry, JobPriority priority);
+  void Complete(const IJobSet* set, IJobSet* dependent, std::atomic<int32_t>* waitCounter, JobPriority priority);
   int32_t AddToRunningCount(IJobSet* set, int32_t delta) const;
   bool FinishPartition(IJobSet* set) const;
   bool TakesLowPriority(uint32_t thread) const;
+  bool MayTake(uint32_t thread, JobPriority priority) const;
   bool HasWork(bool includeLowPriority) const;
-  void WaitForNewTasks(uint32_t thread);
-  void WakeSleepingThreads();
+  bool SelfTakes(uint32_t thread, JobPriority priority) const;
+  void Sleep(uint32_t thread, const std::atomic<int32_t>* counter);
+  void SleepOutside(const std::atomic<int32_t>& counter);
+  bool WakeThread(uint32_t thread);
+  void WakeAll();
+  void WakeForWork(uint32_t partitions, JobPriority priority, bool selfTakes);
+  void WakeForOwnWork(uint32_t thread);
+  void NotifyComplete(const void* runningCount, const std::atomic<int32_t>* waitCounter, bool waitCounterDone);
+  void CountOverflow(uint32_t thread, uint32_t partitions);
   void WaitUntil(const std::atomic<int32_t>& counter);
 
   static TaskScheduler* s_pSingletonInstance;
@@ -227,10 +259,22 @@ class TaskScheduler {
   std::atomic<bool> m_bRunning{false};
   std::atomic<int32_t> m_iThreadsRunning{0};
   std::atomic<int32_t> m_iThreadsWaiting{0};
-  // Semaphore permits released and not yet taken by a sleeper.
-  std::atomic<int32_t> m_iWakesPending{0};
+  // One sleep record per registered thread.
+  Sleeper* m_pSleepers = nullptr;
+  // Threads asleep (workers and waits); waits asleep, the unregistered ones
+  // included; threads awake and looking for work, and those of them that
+  // take priority 0.
+  std::atomic<int32_t> m_iSleepers{0};
+  std::atomic<int32_t> m_iCounterWatchers{0};
+  std::atomic<int32_t> m_iSpinning{0};
+  std::atomic<int32_t> m_iSpinningLow{0};
+  // Unregistered threads waiting sleep on this word.
+  std::atomic<uint32_t> m_uiOutsideWord{0};
+  std::atomic<int32_t> m_iOutsideWaiters{0};
+  // Overflows (counted per pipe) already logged.
+  uint32_t m_uiLoggedOverflowSets = 0;
+  uint32_t m_uiLoggedOverflowPartitions = 0;
   uint32_t m_uiPartitionCount = 1;
-  Arvenne::Core::Semaphore* m_pNewTaskSemaphore = nullptr;
   bool m_bHaveThreads = false;
   // The add/sleep hand-shake's barriers are asymmetric (see LightBarrier).
   bool m_bAsymmetricBarrier = false;

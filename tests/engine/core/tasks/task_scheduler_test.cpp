@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -237,9 +238,10 @@ TEST_F(TaskSchedulerTest, FullPipeRunsPartitionsAtOnceAndTheSetStillCompletesOnc
   struct Case {
     uint32_t pending;       // partitions already queued on the main thread
     bool completeAfterAdd;  // both partitions of the set ran inside the add
-    int overflowing;        // partitions run at once
+    const char* overflow;   // the sets and partitions run at once, as logged
   };
-  const Case cases[] = {{c_uiPipeSize - 1, false, 1}, {c_uiPipeSize, true, 3}};
+  const Case cases[] = {{c_uiPipeSize - 1, false, ": 1 job sets (1 partitions)"},
+                        {c_uiPipeSize, true, ": 2 job sets (3 partitions)"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pending);
     TaskScheduler& s = Start(2);
@@ -257,15 +259,26 @@ TEST_F(TaskSchedulerTest, FullPipeRunsPartitionsAtOnceAndTheSetStillCompletesOnc
     RecordingSet set(4), dependent(1);
     group.Attach(set);
     set.m_pDependentSet = &dependent;
-    std::string log;
+    std::string addLog, frameLog, nextFrameLog;
     {
       LogCapture capture;
       s.AddTaskSetToPipe(&set, JobPriority_High);
-      log = capture.Take();
+      addLog = capture.Take();
+      EXPECT_EQ(s.GetPendingOverflowSets(), c.completeAfterAdd ? 2u : 1u);
+      s.LogOverflows();
+      frameLog = capture.Take();
+      s.LogOverflows();
+      nextFrameLog = capture.Take();
     }
     EXPECT_EQ(set.GetIsComplete(), c.completeAfterAdd);
-    // One message per partition that did not fit, the dependent's included.
-    EXPECT_EQ(CountOccurrences(log, "Not enough space in enki pipe to add Task"), c.overflowing);
+    // Nothing is logged while adding; the frame's one line counts the sets
+    // and partitions that did not fit, the dependent's included, and a frame
+    // without overflow logs nothing.
+    EXPECT_EQ(CountOccurrences(addLog, "Not enough space"), 0);
+    EXPECT_EQ(CountOccurrences(frameLog, "Not enough space in enki pipe to add Task"), 1);
+    EXPECT_EQ(CountOccurrences(frameLog, c.overflow), 1) << frameLog;
+    EXPECT_EQ(nextFrameLog, "");
+    EXPECT_EQ(s.GetPendingOverflowSets(), 0u);
 
     gate.m_bOpen.store(true);
     s.WaitforTaskSet(&gate);
@@ -406,6 +419,123 @@ TEST_F(TaskSchedulerTest, ExtraThreadJoinsWithItsOwnIndex) {
   extra.join();
   EXPECT_TRUE(set.EachItemRanOnce());
   EXPECT_NE(s_uiInitialised.load() & (1u << 3), 0u);
+}
+
+// ---- sleeping instead of spinning --------------------------------------------------------------
+
+// Sleeps and wake-ups per thread, from the profiler's wait callbacks.
+std::atomic<int> s_aSleeps[8];
+std::atomic<int> s_aWakes[8];
+void CountSleep(uint32_t thread) {
+  if (thread < 8) s_aSleeps[thread].fetch_add(1);
+}
+void CountWake(uint32_t thread) {
+  if (thread < 8) s_aWakes[thread].fetch_add(1);
+}
+void WatchSleeps(TaskScheduler& s) {
+  for (int i = 0; i < 8; ++i) {
+    s_aSleeps[i] = 0;
+    s_aWakes[i] = 0;
+  }
+  s.GetProfilerCallbacks()->waitStart = &CountSleep;
+  s.GetProfilerCallbacks()->waitStop = &CountWake;
+}
+
+// A chain of one-item sets at priority 0, each link added by the one before
+// it from inside its partition (as the physics step's tasks are).
+class ChainLink : public IJobSet {
+ public:
+  void ExecuteRange(JobSetPartition, uint32_t threadnum) override {
+    m_uiThread = threadnum;
+    if (m_pNext != nullptr) TaskScheduler::GetInstance()->AddTaskSetToPipe(m_pNext, JobPriority_Low);
+    if (m_pDone != nullptr) m_pDone->store(true);
+  }
+  ChainLink* m_pNext = nullptr;
+  std::atomic<bool>* m_pDone = nullptr;
+  uint32_t m_uiThread = 0;
+};
+
+TEST_F(TaskSchedulerTest, AChainStaysOnTheThreadThatRunsItWithoutWakingTheOthers) {
+  // Three threads: the main thread never takes priority 0, the two workers
+  // sleep. The first link wakes one worker; every later link is added by the
+  // thread that will run it, so nobody else is woken.
+  TaskScheduler& s = Start(3);
+  WatchSleeps(s);
+  WaitUntilWorkersSleep(s, 2);
+  std::vector<ChainLink> links(200);
+  std::atomic<bool> done{false};
+  for (size_t i = 0; i + 1 < links.size(); ++i) links[i].m_pNext = &links[i + 1];
+  links.back().m_pDone = &done;
+  s.AddTaskSetToPipe(&links[0], JobPriority_Low);
+  while (!done.load()) std::this_thread::yield();
+  for (ChainLink& link : links) s.WaitforTaskSet(&link);
+  const uint32_t runner = links[0].m_uiThread;
+  EXPECT_NE(runner, 0u);
+  for (const ChainLink& link : links) EXPECT_EQ(link.m_uiThread, runner);
+  // One wake-up for the whole chain: the other worker slept throughout.
+  const uint32_t other = runner == 1 ? 2 : 1;
+  EXPECT_EQ(s_aWakes[other].load(), 0);
+  EXPECT_EQ(s_aWakes[runner].load(), 1);
+  s.GetProfilerCallbacks()->waitStart = nullptr;
+  s.GetProfilerCallbacks()->waitStop = nullptr;
+}
+
+// Holds its worker until the main thread has fallen asleep in its wait (or
+// a generous time has passed, so that a fault fails instead of hanging).
+class UntilMainSleeps : public IJobSet {
+ public:
+  UntilMainSleeps() : IJobSet(1) {}
+  void ExecuteRange(JobSetPartition, uint32_t) override {
+    for (int i = 0; i < 20000 && s_aSleeps[0].load() == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    m_bSawMainAsleep = s_aSleeps[0].load() > 0;
+  }
+  bool m_bSawMainAsleep = false;
+};
+
+TEST_F(TaskSchedulerTest, AWaitSleepsUntilItsCounterReachesZero) {
+  // The set runs at priority 0, which the main thread may not take: with
+  // nothing to run, its wait sleeps, and the set's completion (or, for a
+  // group released from outside the pool, the group's last Done) wakes it.
+  struct Case {
+    const char* name;
+    bool group;      // wait on a group instead of the set
+    bool outsideDone;  // the group's count is released by a thread of its own
+  };
+  const Case cases[] = {{"set", false, false}, {"group", true, false}, {"group released outside", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TaskScheduler& s = Start(2);
+    WatchSleeps(s);
+    UntilMainSleeps set;
+    WaitGroup group("waited");
+    std::thread outside;
+    if (c.outsideDone) {
+      group.Add();
+      outside = std::thread([&group] {
+        for (int i = 0; i < 20000 && s_aSleeps[0].load() == 0; ++i)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        group.Done();
+      });
+      group.Wait();
+      outside.join();
+      EXPECT_GT(s_aSleeps[0].load(), 0);
+    } else {
+      if (c.group) group.Attach(set);
+      s.AddTaskSetToPipe(&set, JobPriority_Low);
+      if (c.group) {
+        group.Wait();
+      } else {
+        s.WaitforTaskSet(&set);
+      }
+      EXPECT_TRUE(set.GetIsComplete());
+      EXPECT_TRUE(set.m_bSawMainAsleep);
+    }
+    EXPECT_FALSE(group.ShouldWait());
+    EXPECT_GE(s_aWakes[0].load(), 1);
+    s.GetProfilerCallbacks()->waitStart = nullptr;
+    s.GetProfilerCallbacks()->waitStop = nullptr;
+  }
 }
 
 TEST_F(TaskSchedulerTest, RestartAndShutdownFinishQueuedWork) {
