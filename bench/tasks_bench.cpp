@@ -5,6 +5,10 @@
 // - add 16,384 sets, then wait for each: the usual throughput pattern of
 //   task-scheduler benchmarks, where the adding thread's pipe overflows and
 //   the sets that do not fit run at once;
+// - the overflow pattern as frames: after each batch the frame's one line
+//   of overflows is logged, with and without a log file taking errors (as
+//   the game's log does); goal with the file: >= 25 M/s on one thread and at
+//   least 0.9x the rate without it;
 // - one large set of empty items, cut into partitions.
 // Run it pinned to as many cores as threads (taskset -c 0,1) for figures that
 // do not depend on the rest of the machine. Each benchmark runs five times,
@@ -12,10 +16,14 @@
 // disturbed runs, the plain loop's beside them.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <string>
 #include <vector>
 
 #include "bench/interleaved_runs.h"
 #include "bench/min_ratio_reporter.h"
+#include "engine/core/logger.h"
 #include "engine/core/tasks/task_scheduler.h"
 
 namespace {
@@ -58,6 +66,38 @@ BENCHMARK(BM_EmptySets)
     ->Args({2, 128})
     ->Args({1, 16384})
     ->Args({2, 16384})
+    ->UseRealTime()
+    ->Apply(Arvenne::Bench::RepeatedWithLeast);
+
+// state.range(0): threads; state.range(1): 1 with a log file taking every
+// level of every category. Each iteration is a frame: 16,384 sets added,
+// waited for, then the frame's line of overflows.
+void BM_OverflowFrames(benchmark::State& state) {
+  const std::string path = "/tmp/arvenne_tasks_bench_" + std::to_string(getpid()) + ".log";
+  Arvenne::Core::FileOutput file(Arvenne::Core::LOG_INFO, Arvenne::Core::LOG_COMMON, path.c_str());
+  Arvenne::Core::SimpleFormater formater(file);
+  {
+    Arvenne::Core::LogInitializer* initializer =
+        state.range(1) != 0 ? new Arvenne::Core::LogInitializer(formater) : nullptr;
+    TaskScheduler& s = StartScheduler(uint32_t(state.range(0)));
+    std::vector<EmptySet> sets(16384);
+    for (auto _ : state) {
+      for (EmptySet& set : sets) s.AddTaskSetToPipe(&set, JobPriority_High);
+      for (EmptySet& set : sets) s.WaitforTaskSet(&set);
+      s.LogOverflows();
+    }
+    state.SetItemsProcessed(state.iterations() * 16384);
+    TaskScheduler::DestroyInstance();
+    delete initializer;
+  }
+  unlink(path.c_str());
+}
+BENCHMARK(BM_OverflowFrames)
+    ->ArgNames({"threads", "logfile"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({2, 0})
+    ->Args({2, 1})
     ->UseRealTime()
     ->Apply(Arvenne::Bench::RepeatedWithLeast);
 
@@ -106,6 +146,15 @@ int main(int argc, char** argv) {
   reporter.AddRate("BM_EmptySets/threads:2/sets:128", 128, "sets, 2 threads, add 128 then wait");
   reporter.AddRate("BM_EmptySets/threads:1/sets:16384", 16384, "sets, 1 thread, add until overflow (goal >= 25)");
   reporter.AddRate("BM_EmptySets/threads:2/sets:16384", 16384, "sets, 2 threads, add until overflow (goal >= 35)");
+  reporter.AddRate("BM_OverflowFrames/threads:1/logfile:0", 16384, "sets, 1 thread, overflow frames, no log file");
+  reporter.AddRate("BM_OverflowFrames/threads:1/logfile:1", 16384,
+                   "sets, 1 thread, overflow frames, log file (goal >= 25)");
+  reporter.AddRate("BM_OverflowFrames/threads:2/logfile:0", 16384, "sets, 2 threads, overflow frames, no log file");
+  reporter.AddRate("BM_OverflowFrames/threads:2/logfile:1", 16384, "sets, 2 threads, overflow frames, log file");
+  reporter.AddRatio("BM_OverflowFrames/threads:1/logfile:1", "BM_OverflowFrames/threads:1/logfile:0",
+                    "overflow frames, 1 thread: log file / none (goal <= 1.11)");
+  reporter.AddRatio("BM_OverflowFrames/threads:2/logfile:1", "BM_OverflowFrames/threads:2/logfile:0",
+                    "overflow frames, 2 threads: log file / none");
   reporter.AddRate("BM_EmptySetsPlainLoop", 128, "the same virtual calls in a plain loop");
   reporter.AddRate("BM_EmptyItems/threads:1", 1 << 20, "items of one large set, 1 thread");
   reporter.AddRate("BM_EmptyItems/threads:2", 1 << 20, "items of one large set, 2 threads");

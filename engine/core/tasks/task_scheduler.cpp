@@ -36,6 +36,11 @@ thread_local uint32_t t_uiThreadGeneration = 0;
 // Partitions the thread is running (nested ones included): a thread running
 // one goes back to taking partitions when it has finished.
 thread_local int t_iRunDepth = 0;
+// A one-partition set at priority 0 that this thread, which does not take
+// priority 0, added from inside a partition while no thread taking it was
+// awake: the next link of a chain, which the thread runs itself rather than
+// wake a worker for it and then wait for that worker.
+thread_local const IJobSet* t_pOwnLink = nullptr;
 std::atomic<uint32_t> s_uiGenerationCounter{0};
 std::atomic<uint32_t> s_uiProcessorCountOverride{0};
 
@@ -385,7 +390,7 @@ void TaskScheduler::StartThreads() {
   m_pThreadStarts[0] = ThreadStart{0, this, ""};
   m_iThreadsWaiting.store(0, std::memory_order_relaxed);
   m_iThreadsRunning.store(1, std::memory_order_relaxed);
-  m_bAsymmetricBarrier = m_uiThreadCount > 1 && RegisterAsymmetricBarrier();
+  m_bAsymmetricBarrier = RegisterAsymmetricBarrier();
 
   // Workers take the cores of the mask in turn, lowest first; an empty mask
   // stands for every core.
@@ -576,6 +581,7 @@ void TaskScheduler::WakeForWork(uint32_t partitions, JobPriority priority, bool 
   LightBarrier(m_bAsymmetricBarrier);
   if (m_iSleepers.load(std::memory_order_acquire) <= 0) return;
   wanted -= (priority == JobPriority_Low ? m_iSpinningLow : m_iSpinning).load(std::memory_order_acquire);
+  if (wanted > 1) wanted = 1;
   for (uint32_t k = 1; wanted > 0 && k <= m_uiPipeCount; ++k) {
     const uint32_t i = k < m_uiPipeCount ? k : 0;
     const Sleeper& sleeper = m_pSleepers[i];
@@ -786,6 +792,11 @@ void TaskScheduler::SplitIntoPipe(uint32_t thread, IJobSet* set, JobPriority pri
       pipe.WriterTryWriteFront(Entry{set, JobSetPartition{start, end}});
       start = end;
     }
+    if (partitions == 1 && priority == JobPriority_Low && t_iRunDepth > 0 && m_uiPipeCount > 1 &&
+        !TakesLowPriority(thread) && m_iSpinningLow.load(std::memory_order_acquire) == 0) {
+      t_pOwnLink = set;
+      return;
+    }
     WakeForWork(partitions, priority, SelfTakes(thread, priority));
     return;
   }
@@ -879,6 +890,23 @@ void TaskScheduler::RunEntry(uint32_t thread, const Entry& entry, JobPriority pr
   --t_iRunDepth;
 }
 
+// The chain link this thread added for itself, if it is still the newest
+// entry of its priority-0 pipe (a worker may have taken it meanwhile).
+bool TaskScheduler::TakeOwnLink(uint32_t thread) {
+  const IJobSet* const link = t_pOwnLink;
+  t_pOwnLink = nullptr;
+  Pipe& pipe = m_pPipes[JobPriority_Low][thread];
+  Entry entry;
+  if (!pipe.WriterTryReadFront(&entry)) return false;
+  if (entry.pSet != link) {
+    // Not the link: it goes back where it was, for the workers.
+    pipe.WriterTryWriteFront(entry);
+    return false;
+  }
+  RunEntry(thread, entry, JobPriority_Low);
+  return true;
+}
+
 bool TaskScheduler::TryRunTask(uint32_t thread, uint32_t& hint) {
   const int lowest = TakesLowPriority(thread) ? JobPriority_Low : JobPriority_High;
   Entry entry;
@@ -895,6 +923,8 @@ bool TaskScheduler::TryRunTask(uint32_t thread, uint32_t& hint) {
       RunEntry(thread, entry, JobPriority(priority));
       return true;
     }
+    if (priority == JobPriority_High && lowest == JobPriority_High && t_pOwnLink != nullptr && TakeOwnLink(thread))
+      return true;
     uint32_t victim = hint % m_uiPipeCount;
     for (uint32_t k = 0; k < m_uiPipeCount; ++k) {
       Entry stolen[c_uiMaxSteal];
@@ -1020,6 +1050,7 @@ void TaskScheduler::WaitUntil(const std::atomic<int32_t>& counter) {
       }
     }
   }
+  t_pOwnLink = nullptr;
   WakeForOwnWork(thread);
 }
 

@@ -227,6 +227,7 @@ class TaskScheduler {
   void HandOver(IJobSet* set, JobPriority priority);
   bool TakeHandOver(uint32_t thread);
   bool TryRunTask(uint32_t thread, uint32_t& hint);
+  bool TakeOwnLink(uint32_t thread);
   void RunEntry(uint32_t thread, const Entry& entry, JobPriority priority);
   void Complete(const IJobSet* set, IJobSet* dependent, std::atomic<int32_t>* waitCounter, JobPriority priority);
   int32_t AddToRunningCount(IJobSet* set, int32_t delta) const;

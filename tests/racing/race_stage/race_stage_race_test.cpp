@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/tasks/task_scheduler.h"
 #include "racing/vehicledrive/vehicle_drive4w.h"
 #include "tests/racing/race_stage/race_stage_race.h"
 #include "tests/support/second_process.h"
@@ -251,6 +252,47 @@ TEST_F(RaceStageRaceTest, TwoProcessesTimeTheSameRace) {
   ASSERT_TRUE(succeeded) << output;
   EXPECT_EQ(Arvenne::Test::SecondProcess::After(output, c_pMarker), std::string(text)) << output;
   EXPECT_TRUE(m_pStats->IsFinished());  // a whole race was compared
+}
+
+// The same race with a pool of one thread: the engine's task scheduler is
+// sized before the engine starts.
+class RaceStageOneThreadTest : public RaceStageRaceTest {
+ protected:
+  void SetUp() override {
+    enki::TaskScheduler::SetLogicalProcessorCountOverride(1);
+    RaceStageRaceTest::SetUp();
+  }
+  void TearDown() override {
+    RaceStageRaceTest::TearDown();
+    enki::TaskScheduler::SetLogicalProcessorCountOverride(0);
+  }
+};
+
+// Run by the test below in a second process.
+TEST_F(RaceStageOneThreadTest, DISABLED_PrintRace) {
+  ASSERT_EQ(enki::TaskScheduler::GetInstance()->GetNumTaskThreads(), 1u);
+  Race();
+  std::printf("%s%d %d %d %016" PRIx64 "\n", c_pMarker, m_pStats->GetTotalTime(true),
+              m_pStats->GetCheckpointTime(0, 0, false), m_pStats->GetCheckpointTime(0, 1, false),
+              m_oLog.m_uiPoseHash);
+}
+
+// The thread count changes neither the times nor the poses: the second
+// process races on one thread, this one on the engine's pool.
+TEST_F(RaceStageRaceTest, OneThreadTimesTheSameRaceAsThePool) {
+  Arvenne::Test::SecondProcess second;
+  ASSERT_TRUE(second.Start("RaceStageOneThreadTest.DISABLED_PrintRace")) << second.GetCommand();
+  Race();
+  char text[128];
+  std::snprintf(text, sizeof(text), "%d %d %d %016" PRIx64, m_pStats->GetTotalTime(true),
+                m_pStats->GetCheckpointTime(0, 0, false), m_pStats->GetCheckpointTime(0, 1, false),
+                m_oLog.m_uiPoseHash);
+  bool succeeded = false;
+  const std::string output = second.Finish(succeeded);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(succeeded) << output;
+  EXPECT_EQ(Arvenne::Test::SecondProcess::After(output, c_pMarker), std::string(text)) << output;
+  EXPECT_TRUE(m_pStats->IsFinished());
 }
 
 }  // namespace
