@@ -188,8 +188,13 @@ const TYPE_INFO* EntityPropertyVector::GetTypeInfo() const {
   return Core::TypeInfoTraits<EntityPropertyVector>::GetTypeInfo();
 }
 
+EntityHolder* EntityPropertyVector::NewHolder() const {
+  return m_pElementType != nullptr ? ComponentWeakPtrHolder::New(m_pOwner, m_pElementType)
+                                   : ActorWeakPtrHolder::New(m_pOwner);
+}
+
 EntityProperty* EntityPropertyVector::AddNew() {
-  auto* property = QV_NEW(Memory::OT_Actor) EntityProperty(ActorWeakPtrHolder::New(m_pOwner));
+  auto* property = QV_NEW(Memory::OT_Actor) EntityProperty(NewHolder());
   push_back(Core::StrongPtr<EntityProperty>(property));
   return property;
 }
@@ -222,7 +227,7 @@ bool EntityPropertyVector::Deserialize(EntityPropertyVector& list, const String&
   if (list.size() > groups.size()) list.shrink(groups.size());
   while (list.size() < groups.size()) list.AddNew();
   for (int i = 0; i < groups.size(); ++i) {
-    if (!list[i]) list[i] = QV_NEW(Memory::OT_Actor) EntityProperty(ActorWeakPtrHolder::New(list.m_pOwner));
+    if (!list[i]) list[i] = QV_NEW(Memory::OT_Actor) EntityProperty(list.NewHolder());
     if (!EntityProperty::Deserialize(*list[i], groups[i])) return false;
   }
   return true;

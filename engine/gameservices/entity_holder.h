@@ -225,12 +225,16 @@ class EntityProperty : public Core::Intrusive {
   Core::StrongPtr<EntityHolder> m_xHolder;
 };
 
-// A list of actor references; copies share the elements. Elements that
-// reading adds are references held for `owner`.
+// A list of references to actors, or to the components of one class; copies
+// share the elements. Elements that reading adds are references held for
+// `owner`, of the list's kind.
 class EntityPropertyVector : public Array<Core::StrongPtr<EntityProperty>> {
  public:
   EntityPropertyVector() = default;
   explicit EntityPropertyVector(Actor* owner) : m_pOwner(owner) {}
+  // A list whose elements reference the component of one class (or a class
+  // derived from it), as ComponentWeakPtrHolder does.
+  EntityPropertyVector(Actor* owner, const TYPE_INFO* elementType) : m_pOwner(owner), m_pElementType(elementType) {}
   virtual ~EntityPropertyVector() = default;
   EntityPropertyVector(const EntityPropertyVector&) = default;
   EntityPropertyVector& operator=(const EntityPropertyVector&) = default;
@@ -240,7 +244,10 @@ class EntityPropertyVector : public Array<Core::StrongPtr<EntityProperty>> {
 
   Actor* GetOwner() const { return m_pOwner; }
   void SetOwner(Actor* owner) { m_pOwner = owner; }
-  // A new element referencing nothing, appended.
+  // The component class the elements reference; null for actor references.
+  const TYPE_INFO* GetElementType() const { return m_pElementType; }
+  // A new element referencing nothing, appended: a reference to the element
+  // class, or to an actor.
   EntityProperty* AddNew();
 
   // Text form: "{uid}" per element, joined by ",". Reading takes the brace
@@ -267,7 +274,10 @@ class EntityPropertyVector : public Array<Core::StrongPtr<EntityProperty>> {
   }
 
  private:
+  EntityHolder* NewHolder() const;
+
   Actor* m_pOwner = nullptr;
+  const TYPE_INFO* m_pElementType = nullptr;
 };
 
 // A reference to a zone by its 64-bit identifier, whose high half is the UID

@@ -57,16 +57,17 @@ Tz5RaceTrack::Tz5RaceTrack(Actor& owner, GameServices::CreationDesc& desc)
       m_oStartPart(ComponentWeakPtrHolder::New<Tz5TrackPart>(&owner)),
       m_oLapPart(ComponentWeakPtrHolder::New<Tz5TrackPart>(&owner)),
       m_oPlayablePart(ComponentWeakPtrHolder::New<Tz5TrackPart>(&owner)),
-      m_oCheckpoints(&owner),
-      m_oStartPositions(&owner),
-      m_oAdditionalParts(&owner) {}
+      m_oCheckpoints(&owner, Core::TypeInfoTraits<Tz5TrackTrigger>::GetTypeInfo()),
+      m_oStartPositions(&owner, Core::TypeInfoTraits<Tz5RaceStartPosition>::GetTypeInfo()),
+      m_oAdditionalParts(&owner, Core::TypeInfoTraits<Tz5TrackPart>::GetTypeInfo()) {}
 
 Tz5RaceTrack::~Tz5RaceTrack() = default;
 
 // ---- References --------------------------------------------------------------------
 
 Actor* Tz5RaceTrack::Resolve(const EntityProperty& reference) {
-  // The single references name a component, list elements an actor.
+  // Every reference names a component; an actor reference (a list element
+  // made elsewhere) still resolves to its actor.
   if (auto* holder = dynamic_cast<ComponentWeakPtrHolder*>(reference.GetHolder())) {
     const GameServices::Component* component = holder->GetPtr();
     return component != nullptr ? component->GetOwner() : nullptr;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "engine/math/matrix.h"
 #include "racing/race/race.h"
 #include "racing/race/start_positions.h"
+#include "racing/track/spline_track_part.h"
 #include "racing/track/track_trigger.h"
 #include "tests/racing/track/track_part_fixture.h"
 
@@ -227,6 +229,49 @@ TEST_F(RaceTrackTest, TheLevelsReferencesNameComponentsOfTheirKind) {
   EXPECT_EQ(track->GetRootTrack(), m_pRoot);
   ASSERT_TRUE(set("Playable Track", m_pLap->GetOwner()));
   EXPECT_EQ(track->GetPlayablePart(), m_pLap);
+}
+
+TEST_F(RaceTrackTest, TheListsReferenceComponentsOfTheirKind) {
+  // Each list read from a level: an element naming an actor without the
+  // list's component resolves to nothing, one naming an actor with it to the
+  // component; the elements are references to that component class, so the
+  // editor's candidates are the actors that carry it.
+  DirectRaceTrack* track = MakeTrack(1000.0f, 0.0f);
+  Actor* holder = MakeActor("Holder");
+  Actor* plain = MakeActor("Plain", holder);
+  auto* trigger = Add<Tz5TrackTrigger>(MakeActor("Trigger", holder));
+  auto* position = Add<Tz5RaceStartPosition>(MakeActor("Position", holder));
+  auto* part = Add<Tz5SplineTrackPart>(MakeActor("Part", holder));
+  struct Case {
+    const char* name;
+    const GameServices::Component* component;
+    std::function<const GameServices::Component*(int)> get;
+  };
+  const Case cases[] = {
+      {"Checkpoints", trigger, [&](int i) { return track->GetCheckpoint(i); }},
+      {"Start Positions", position, [&](int i) { return track->GetStartPosition(i); }},
+      {"Additional Parts", part, [&](int i) { return track->GetAdditionalPart(i); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Core::MemberTraitsInterface* member = track->FindMember(StringId(c.name));
+    ASSERT_NE(member, nullptr);
+    const std::string text = "{" + std::to_string(plain->GetUID()) + "},{" +
+                             std::to_string(c.component->GetOwner()->GetUID()) + "}";
+    ASSERT_TRUE(member->FromString(Factory().GetSerializationContext(), track, String(text.c_str())));
+    EXPECT_EQ(c.get(0), nullptr);
+    EXPECT_EQ(c.get(1), c.component);
+    auto& list = *static_cast<GameServices::EntityPropertyVector*>(member->GetValuePtr(track));
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[1]->GetHolder()->GetHolderTypeInfo(), c.component->GetTypeInfo());
+    list[1]->SetEntitiesListFilter(holder, false);
+    const GameServices::EntitiesList candidates = list[1]->GetEntitiesList(false, nullptr);
+    ASSERT_EQ(candidates.size(), 1u);
+    EXPECT_EQ(candidates.begin()->second, c.component->GetOwner()->GetUID());
+  }
+  // Elements added by code are of the same kind.
+  track->AddCheckpoint(trigger);
+  EXPECT_EQ(track->GetCheckpoint(2), trigger);
 }
 
 TEST_F(RaceTrackTest, CheckpointsToCreateAreClampedAndEvenlySpaced) {
