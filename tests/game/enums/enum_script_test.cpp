@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "engine/core/string_enumeration.h"
+#include "engine/filesystem/host_path.h"
 #include "engine/lua/lua_script.h"
 #include "game/enums/car_enums.h"
 #include "game/enums/game_mode_enums.h"
 #include "game/enums/surface_enums.h"
 #include "tests/game/enums/enum_catalogue.h"
+#include "tests/engine/filesystem/temp_folder.h"
 #include "tests/support/log_capture.h"
 
 using Arvenne::Core::LuaScript;
@@ -114,6 +116,74 @@ TEST_F(GameEnumScripts, TheTimeOfDayIsKnownToScriptsWithALowerCaseO) {
   EXPECT_EQ(Read("HylTimeofDay.Noon"), 1);
   EXPECT_EQ(Read("HylTimeofDay.Night"), 3);
   EXPECT_EQ(Read("(HylTimeOfDay == nil) and 1 or 0"), 1);
+}
+
+TEST_F(GameEnumScripts, TheStartUpTablesServeAFactoryFile) {
+  // The tables the application publishes at start-up, in its order, with the
+  // element count it passes.
+  struct Published {
+    const char* script;
+    const char* cls;
+    uint32_t count;
+  };
+  const Published startup[] = {
+      {"HylChampionships", "HylChampionships", 7},
+      {"HylCarCategory", "HylCarCategory", 6},
+      {"HYLLegendCategory", "HYLLegendCategory", 16},
+      {"HylNationality", "HylNationality", 85},
+      {"HylTyreType", "HylTyreType", 4},
+      {"HylSurfaceTypes", "HylSurfaceTypes", 40},
+      {"HylDirtType", "HylDirtType", 4},
+      {"HylTimeofDay", "HylTimeOfDay", 5},
+      {"HylWeather", "HylWeather", 10},
+      {"HylWeatherType", "HylWeatherType", 4},
+      {"HylTemperature", "HylTemperature", 4},
+      {"HylRepairPart", "HylRepairPart", 13},
+      {"HylMenuEntryId", "HylMenuEntryId", 89},
+      {"HylTeamDriversId", "HylTeamDriversId", 227},
+      {"HylManufacturersId", "HylManufacturersId", 18},
+      {"HylStageTypes", "HylStageTypes", 4},
+      {"HylImpactMaterial", "HylImpactMaterial", 15},
+      {"HylMoraleComputeMode", "HylMoraleComputeMode", 4},
+      {"HylReputationComputeMode", "HylReputationComputeMode", 4},
+      {"HylXPComputeMode", "HylXPComputeMode", 3},
+      {"HylCarHealthComputeMode", "HylCarHealthComputeMode", 3},
+      {"HylCareerEventType", "HylCareerEventType", 9},
+      {"HylSpeedPerCountry", "HylSpeedPerCountry", 4},
+      {"HylAITimeRandomMode", "HylAITimeRandomMode", 5},
+      {"HylCareerMailLabel", "HylCareerMailLabel", 8},
+      {"HylCareerMailType", "HylCareerMailType", 13},
+      {"HylCareerMailAnswerType", "HylCareerMailAnswerType", 5},
+      {"HylWheelDrive", "HylWheelDrive", 4},
+      {"GameCameraViews", "GameCameraViews", 25},
+      {"HylCoreGPTutoStep", "HylCoreGPTutoStep", 10},
+      {"HylCoreGPAdvancedTutoStep", "HylCoreGPAdvancedTutoStep", 4},
+  };
+  static_assert(std::size(startup) == 31);
+  LogCapture log;
+  std::string file = "Read = {\n";
+  std::vector<int> expected;
+  for (const Published& p : startup) {
+    SCOPED_TRACE(p.cls);
+    const EnumCase* c = HylEnumTest::FindCase(p.cls);
+    ASSERT_NE(c, nullptr);
+    ASSERT_STREQ(c->pScriptName, p.script);
+    ASSERT_EQ(c->pCount(), p.count);
+    ASSERT_EQ(Arvenne::Core::StringEnumeration::LuaRegister(p.script, c->pStart(), p.count), 0);
+    file += "  " + Key(p.script, c->pFirstName) + ",\n  " + Key(p.script, c->pLastName) + ",\n";
+    expected.push_back(c->iFirstValue);
+    expected.push_back(c->pStart()[p.count - 2].m_iValue);
+  }
+  file += "}\n";
+  Arvenne::Core::Testing::TempFolder folder;
+  folder.Put("FACTORY.LUA", file);
+  ASSERT_EQ(m_pHost->DoPhysicalFile(folder.Path("FACTORY.LUA"), "ZVRFactories"), 0) << log.Take();
+  EXPECT_EQ(Read("#ZVRFactories.Read"), double(expected.size()));
+  for (size_t i = 0; i < expected.size(); ++i)
+    EXPECT_EQ(Read("ZVRFactories.Read[" + std::to_string(i + 1) + "]"), expected[i]) << startup[i / 2].cls;
+  const std::string text = log.Take();
+  EXPECT_EQ(text.find("Invalid"), std::string::npos) << text;
+  EXPECT_TRUE(log.Errors().empty());
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ bool MayRepeat(const char* cls, const char* name) {
 }
 
 TEST(GameEnumTables, EachTableHasItsShapeAndClassNames) {
+  ASSERT_EQ(Catalogue().size(), 159u);
   std::set<std::string> classes;
   for (const EnumCase& c : Catalogue()) {
     SCOPED_TRACE(c.pClass);

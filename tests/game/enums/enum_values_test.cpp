@@ -5,11 +5,19 @@
 #include <string>
 
 #include "engine/core/bitfield.h"
+#include "game/enums/camera_enums.h"
 #include "game/enums/car_enums.h"
+#include "game/enums/career_crew_enums.h"
+#include "game/enums/career_enums.h"
 #include "game/enums/flag_enums.h"
+#include "game/enums/force_feedback_enums.h"
 #include "game/enums/game_mode_enums.h"
+#include "game/enums/menu_enums.h"
+#include "game/enums/menu_info_enums.h"
+#include "game/enums/online_enums.h"
 #include "game/enums/race_enums.h"
 #include "game/enums/roster_enums.h"
+#include "game/enums/sound_enums.h"
 #include "game/enums/surface_enums.h"
 #include "tests/game/enums/enum_catalogue.h"
 
@@ -371,6 +379,224 @@ TEST(GameEnumValues, FlagTablesNameBitsAndMasks) {
   EXPECT_EQ(HylSelectiveLoadMask::s_oFlags.GetIndex(), 0u);
   EXPECT_EQ(HylForcePauseReason::s_oFlags.GetElementCount(), 7u);
   EXPECT_EQ(HylEventRestriction::s_oFlags.GetElementCount(), 10u);
+}
+
+TEST(GameEnumValues, MenusScreensAndTheDriverCard) {
+  const NamedCase cases[] = {
+      {"HylMenuStateID", "GameModeInfosScreen", 59, 0, 59},
+      {"HylMenuStateID", "ClubsDetailsScreen", 81, 0, 81},
+      {"HylMenuStateID", "eMenuStateCount", 82, 0, 82},
+      {"HylMenuStateID", "eMenuStateUndef", 83, 0, 83},
+      {"HylMenuStateID", "The end", 84, 0, 84},
+      {"HylMenuEntryId", "eMenuEntryUndef", 87, 0, 87},
+      {"HylMenuEntryId", "eGameTutorial", 86, 0, 86},
+      {"HylCarPreviewScene", "Unused", -1, 0, 0},
+      {"HylCarPreviewScene", "CarTuning", 3, 0, 4},
+      {"HylCarPreviewScene", "The end", 5, 0, 6},
+      {"HylDriverTitle", "rally fan", 16, 3736, 16},
+      {"HylDriverTitle", "RALLY FAN", 16, 3736, 16},
+      {"HylDriverTitle", "Beginner", 11, 3731, 11},
+      {"HylDriverTitle", "Co-Driver", 19, 3739, 19},
+      {"HylCareerTutoStepTrigger", "Timer", 2, 0, 2},
+      {"HylLobbySetting", "eGameVisibility", 0, 1712, 0},
+      {"HylLobbySetting", "eCoDriverLanguage", 8, 4146, 8},
+      {"HylNotifTriggerMode", "Equals", 2, 0, 2},
+  };
+  for (const NamedCase& c : cases) CheckNamed(c);
+  EXPECT_EQ(HylDriverTitle::FindName("RallyFan"), nullptr);
+  // The car preview's values run from -1: index and value differ by one.
+  struct Case {
+    int value;
+    uint32_t index;
+  };
+  for (const Case c : {Case{-1, 0}, Case{0, 1}, Case{4, 5}, Case{5, 6}, Case{6, c_uiNoRow}}) {
+    HylCarPreviewScene scene;
+    scene = c.value;
+    EXPECT_EQ(scene.GetIndex(), c.index) << c.value;
+    EXPECT_EQ(scene.GetIntValue(), c.index == c_uiNoRow ? -1 : c.value) << c.value;
+  }
+  EXPECT_EQ(HylCarPreviewScene().GetIntValue(), -1);  // a new one is on Unused
+}
+
+TEST(GameEnumValues, CareerFlowResultsCrewAndMail) {
+  const NamedCase cases[] = {
+      {"HylRallyResult", "DNF", 30, 0, 30},
+      {"HylRallyResult", "Rank1", 0, 0, 0},
+      {"HylRallyResult", "Rank30", 29, 0, 29},
+      {"HylHistoricResult", "Rank20", 19, 0, 19},
+      {"HylHistoricResult", "DNF", 20, 0, 20},
+      {"HylCareerState", "The end", 13, 0, 13},
+      {"HylRestingResult", "Success", 0, 0, 0},
+      {"HylBurnInResult", "The end", 1, 0, 1},
+      {"HylCareerEventType", "ManufacturerChallenge", 6, 0, 6},
+      {"HylCareerMailLabel", "Medias", 1, 0, 1},
+      {"HylCareerMailLabel", "All", 0, 0, 0},
+      {"HylCareerMailId", "NewManufacturer", 20, 0, 20},
+      {"HylCareerMailId", "SeasonReport", 35, 0, 35},
+      {"HylCareerMailId", "HighMorale", 41, 0, 41},
+      {"HylObjectiveCategory", "PowerStagePoint", 19, 0, 19},
+      {"HylObjectiveCategory", "The end", 20, 0, 20},
+      {"HylSkillCarGameplay", "SoftTyresEffectiveness", 32, 0, 32},
+      {"HylSkillCareerGameplay", "RareEventChanceCounter", 35, 0, 35},
+      {"HylCrewSkill", "Eng_AugEarnExp", 7, 0, 7},
+  };
+  for (const NamedCase& c : cases) CheckNamed(c);
+  EXPECT_EQ(HylRallyResult::FindName("Rank31"), nullptr);
+  EXPECT_EQ(HylRallyResult::FindName("Rank0"), nullptr);
+  // An objective's category is one of the twenty before the end row.
+  HylObjectiveCategory category;
+  category = 20;
+  EXPECT_STREQ(category.GetName(), "The end");
+  // The calendar announcements hold rows 21 to 34, each with a country.
+  for (uint32_t row = 21; row <= 34; ++row) {
+    const std::string name = HylCareerMailId(row).GetName();
+    ASSERT_EQ(name.rfind("NextRallyeInfo", 0), 0u) << name;
+    EXPECT_NE(HylNationality::FindName(name.substr(14).c_str()), nullptr) << name;
+    EXPECT_EQ(name.size(), 16u) << name;
+  }
+}
+
+TEST(GameEnumValues, ForceFeedbackAndVibration) {
+  const NamedCase cases[] = {
+      {"HylVibrationMotor", "LowFrequency", 0, 1, 0},
+      {"HylVibrationMotor", "RightTrigger", 3, 4, 3},
+      {"HylVibrationMotor", "The end", 4, 0, 4},
+      {"HylFFBSoftwareParameter", "SelfCenterFade", 6, 0, 6},
+      {"HylFFBStrength", "OverallVibration", 5, 0, 5},
+      {"HylFFBHardwareParameter", "VibrationBrakePedal", 5, 0, 5},
+      {"HylVibrationEvent", "Collision", 8, 0, 8},
+  };
+  for (const NamedCase& c : cases) CheckNamed(c);
+  // The readers step from value 0 to the row before the end row.
+  std::string keys;
+  for (HylFFBTestItem item; item.GetIndex() < item.GetElementCount() - 1; ++item) keys += item.c_str() + std::string(" ");
+  EXPECT_EQ(keys, "eTestVibration eTestForces eWheelMaxAngle ");
+}
+
+TEST(GameEnumValues, OnlineRequestsClubsBadgesAndGrades) {
+  const NamedCase cases[] = {
+      {"HylChallengeRequest", "/challenges/getPastChallenges", 1, 0, 1},
+      {"HylChallengeRequest", "/news/getActiveNews", 10, 0, 10},
+      {"HylClubRequest", "/clubs/deleteChallenge", 11, 0, 11},
+      {"HylChallengeError", "E_SERVERTIME_NOT_VALIDE", 11, 0, 11},
+      {"HylClubChampionship", "E_HYL2_3", 2, 481, 2},
+      {"HylClubChallengeStartDelay", "E_5MIN", 0, 4465, 0},
+      {"HylBadge", "NotRanked", 1, 612, 1},
+      {"HylBadge", "DriversChampion", 7, 772, 7},
+      {"HylGrade", "Grade10", 10, 85000, 10},
+      {"HylSynchronisationEvents", "HaveVoted", 4, 0, 0},
+      {"HylSynchronisationEvents", "The end", 7, 0, 3},
+      {"HylOnlineEventType", "The end", 5, 0, 5},
+  };
+  for (const NamedCase& c : cases) CheckNamed(c);
+  for (uint32_t request : {1u, 2u, 3u})
+    EXPECT_STREQ(HylChallengeRequest(request).GetName(), "/challenges/getPastChallenges");
+  // The synchronisation events continue the engine's four.
+  HylSynchronisationEvents event;
+  event = 3;
+  EXPECT_EQ(event.GetIndex(), c_uiNoRow);
+  event = 4;
+  EXPECT_EQ(event.GetIndex(), 0u);
+  EXPECT_EQ(HylSynchronisationEvents().GetIntValue(), 4);
+  // A grade is the highest whose threshold the points reach.
+  struct Grade {
+    int64_t points;
+    const char* grade;
+    int64_t needed;
+  };
+  const Grade grades[] = {{-10, "Grade0", 1510},  {0, "Grade0", 1500},         {1499, "Grade0", 1},
+                          {1500, "Grade1", 2000}, {84999, "Grade9", 1},        {85000, "Grade10", 0},
+                          {200000, "Grade10", 0}, {int64_t(1) << 40, "Grade10", 0}};
+  for (const Grade& g : grades) {
+    SCOPED_TRACE(g.points);
+    EXPECT_STREQ(HylGetGrade(g.points).GetName(), g.grade);
+    EXPECT_EQ(HylGetPointsToNextGrade(g.points), g.needed);
+  }
+}
+
+TEST(GameEnumValues, TutorialsStatisticsAndRaceInformation) {
+  const NamedCase cases[] = {
+      {"HylRaceInfoField", "Weather Scenario", 9, 0, 9},
+      {"HylRaceInfoField", "TestArea Time", 57, 0, 57},
+      {"HylRaceInfoField", "skilltree crew", 49, 0, 49},
+      {"HylTutorialStep", "End", 7, 0, 7},
+      {"HylTutorialStep", "QuickPlayDrivingTest", 8, 0, 8},
+      {"HylStatId", "eTotalTimeBrake", 63, 0, 63},
+      {"HylStatId", "The end", 64, 0, 64},
+      {"HylCoreGPTutoStep", "E_DONE", 8, 0, 8},
+      {"HylCoreGPAdvancedTutoStep", "E_DONE", 2, 0, 2},
+  };
+  for (const NamedCase& c : cases) CheckNamed(c);
+  // The field names with a space, as they are reported.
+  std::string spaced;
+  for (HylRaceInfoField field; field.GetIndex() < field.GetElementCount() - 1; ++field)
+    if (std::string(field.GetName()).find(' ') != std::string::npos) spaced += std::to_string(field.GetIntValue()) + " ";
+  EXPECT_EQ(spaced, "9 47 48 49 50 51 52 53 54 55 56 57 ");
+}
+
+TEST(GameEnumValues, CamerasCutScenesAndPhotoMode) {
+  const NamedCase cases[] = {
+      {"HylPaceNoteWord", "", 0, 0, 0},
+      {"HylPaceNoteWord", "HAIRPIN_LEFT", 8, 0, 8},
+      {"HylPaceNoteWord", "HAIRPIN_RIGHT", 18, 0, 18},
+      {"HylPaceNoteWord", "square_left", 5, 0, 5},
+      {"HylCutSceneCameraType", "Animated", 18, 0, 18},
+      {"HylCutSceneCameraType", "Fixed", 19, 0, 19},
+      {"HylCutSceneCameraType", "eCameraCutSceneUndef", 21, 0, 21},
+      {"HylCurveStopReason", "Direction changed", 1, 0, 1},
+      {"HylPhotoBorderColor", "eNone", 0, 4524, 0},
+      {"HylPhotoLogoPosition", "eNone", 0, 4524, 0},
+      {"HylPhotoCameraControl", "RollAngle", 6, 4482, 6},
+      {"HylCameraTargetOffsetMode", "CarMaxDistance", 1, 0, 1},
+  };
+  for (const NamedCase& c : cases) CheckNamed(c);
+  // The rows with the empty name.
+  std::string empty;
+  for (HylPaceNoteWord word; word.GetIndex() < word.GetElementCount(); ++word)
+    if (!*word.GetName()) empty += std::to_string(word.GetIndex()) + " ";
+  EXPECT_EQ(empty, "0 9 10 19 20 24 ");
+  // The cut-scene cameras begin with the car views, value for value.
+  for (uint32_t i = 0; i < 18; ++i) {
+    EXPECT_STREQ(HylCutSceneCameraType(i).GetName(), HylCutSceneCarView(i).GetName());
+    EXPECT_EQ(HylCutSceneCameraType(i).GetIntValue(), HylCutSceneCarView(i).GetIntValue());
+  }
+  // No camera type creates a parameter record until the cameras exist.
+  for (HylCameraViewType type; type.IsSet(); ++type) EXPECT_EQ(type.GetData(), 0u) << type.GetName();
+}
+
+TEST(GameEnumValues, SoundsParticlesAndImpactMaterials) {
+  const NamedCase cases[] = {
+      {"HylGuiSound", "GUI/Pop-up", 11, 0, 11},
+      {"HylGuiSound", "GUI/Set", 4, 0, 4},
+      {"HylGuiSound", "GUI/MainMoveHorizontal", 1, 0, 1},
+      {"HylMusic", "MUSIC/Menu", 1, 0, 1},
+      {"HylImpactMaterial", "All", 0, 0xFFFFFFFFu, 0},
+      {"HylImpactMaterial", "Tarmac", 10, 0x4000, 10},
+      {"HylImpactMaterial", "Ice", 13, 0x40000, 13},
+      {"HylImpactMaterial", "The end", 14, 0, 14},
+      {"HylParticleSpawner", "PARTICLES/VEHICLE/IMPACTS/V_VehiculeDebris.PKFX/Spawner", 40, 1, 40},
+      {"HylParticleSpawner", "PARTICLES/VEHICLE/IMPACTS/V_CHASSIS_FRICTIONS.PKFX/Spawner", 8, 20, 8},
+      {"HylParticleSpawner", "PARTICLES/VEHICLE/MULTISURFACES/V_Wheel_FX.PKFX/Spawner", 3, 4, 3},
+      {"HylBaseDirtWetMapSlot", "BaseDirtWetStructMap", 2, 0, 2},
+  };
+  for (const NamedCase& c : cases) CheckNamed(c);
+  EXPECT_STREQ(HylGuiSound(32u).GetName(), "GUI/Pop-up");
+  // Rows 3 to 5 are one spawner as three kinds, each with its own pool.
+  EXPECT_EQ(HylParticleSpawner(5u).GetData(), 8u);
+  EXPECT_STREQ(HylParticleSpawner(5u).GetName(), HylParticleSpawner(3u).GetName());
+  EXPECT_STREQ(HylParticleSpawner(29u).GetName(), "PARTICLES/VEHICLE/Multisurfaces/V_MUDDECAL.PKFX/Spawner");
+  EXPECT_STREQ(HylParticleSpawner(37u).GetName(), "PARTICLES/VEHICLE/IMPACTS/V_IMPACT_LIGHT.pkfx/Spawner");
+  // A material matches an impact sharing a bit: All every material, the end
+  // row none.
+  const uint64_t gravel = HylImpactMaterial::FromName("Gravel").GetData();
+  EXPECT_NE(HylImpactMaterial::FromName("All").GetData() & gravel, 0u);
+  EXPECT_EQ(HylImpactMaterial(14u).GetData() & gravel, 0u);
+  uint64_t all = 0;
+  for (HylImpactMaterial m(1u); m.GetIndex() < 14; ++m) {
+    EXPECT_EQ(all & m.GetData(), 0u) << m.GetName();  // one bit each, none shared
+    all |= m.GetData();
+  }
+  EXPECT_EQ(all, 0x5DFF0u);
 }
 
 }  // namespace
