@@ -93,12 +93,10 @@ void RangedFloat::SetMid(float middle) {
 }
 
 void RangedFloat::SetRatio(float ratio) {
-  ratio = Clamp(ratio, 0.0f, 1.0f);
   m_fValue = m_fMin + ratio * (m_fMax - m_fMin);
 }
 
 void RangedFloat::SetRatioUsingMid(float ratio) {
-  ratio = Clamp(ratio, 0.0f, 1.0f);
   if (std::fabs(ratio - 0.5f) <= c_fMidRatioTolerance)
     m_fValue = m_fMid;
   else if (ratio > 0.5f)
@@ -179,7 +177,6 @@ void RelativeRangedFloat::SetMid(float middle) {
 }
 
 void RelativeRangedFloat::SetRatioUsingMid(float ratio) {
-  ratio = Clamp(ratio, 0.0f, 1.0f);
   if (std::fabs(ratio - 0.5f) <= c_fMidRatioTolerance)
     m_fValue = m_fMid;
   else if (ratio > 0.5f)

@@ -29,8 +29,10 @@ class RangedFloat {
       : m_fValue(value), m_fMin(minimum), m_fMid(value), m_fMax(maximum) {}
   RangedFloat(float value, float minimum, float middle, float maximum)
       : m_fValue(value), m_fMin(minimum), m_fMid(middle), m_fMax(maximum) {}
-  // value, minimum, middle, maximum
-  explicit RangedFloat(const float (&values)[4]) : RangedFloat(values[0], values[1], values[2], values[3]) {}
+  // Three floats: the value (also the middle), the minimum, the maximum; a
+  // null pointer gives all four 0.
+  explicit RangedFloat(const float* values)
+      : RangedFloat(values != nullptr ? RangedFloat(values[0], values[1], values[2]) : RangedFloat()) {}
   RangedFloat(const RangedFloat&) = default;
   RangedFloat& operator=(const RangedFloat&) = default;
   virtual ~RangedFloat() = default;
@@ -42,9 +44,13 @@ class RangedFloat {
   // Values only, whatever the ranges (a NaN is never equal).
   bool operator==(const RangedFloat& other) const;
   operator float() const { return m_fValue; }
+  // A new one with all four at `value`.
+  RangedFloat operator()(float value) const { return RangedFloat(value); }
 
   virtual const TYPE_INFO* GetTypeInfo() const;
   virtual uint32_t SizeOf() const { return sizeof(RangedFloat); }
+  // No sub-type to register.
+  static int RegisterSubTypes(bool) { return 0; }
 
   // Clamped into the range; a range of zero width collapses onto the value.
   void SetValue(float value);
@@ -55,9 +61,10 @@ class RangedFloat {
   void SetMin(float minimum);
   void SetMax(float maximum);
   void SetMid(float middle);
-  // 0 is the minimum, 1 the maximum; ratios outside [0, 1] are clamped.
+  // 0 is the minimum, 1 the maximum; a ratio outside [0, 1] places the
+  // value outside the range, as a slider dragged past its end does.
   void SetRatio(float ratio);
-  // 0 is the minimum, 0.5 the middle, 1 the maximum.
+  // 0 is the minimum, 0.5 the middle, 1 the maximum; not clamped either.
   void SetRatioUsingMid(float ratio);
 
   float GetValue() const { return m_fValue; }
@@ -90,15 +97,17 @@ class RelativeRangedFloat {
  public:
   RelativeRangedFloat() = default;
   explicit RelativeRangedFloat(float value) : m_fValue(value), m_fMid(value) {}
-  // The middle is the value; the offsets are clamped to their signs.
-  RelativeRangedFloat(float value, float minimum, float maximum) : m_fValue(value), m_fMid(value) {
-    SetMin(minimum);
-    SetMax(maximum);
-  }
+  // The middle is the value; the offsets are taken as they are (only the
+  // setters keep their signs).
+  RelativeRangedFloat(float value, float minimum, float maximum)
+      : m_fValue(value), m_fMin(minimum), m_fMid(value), m_fMax(maximum) {}
   RelativeRangedFloat(float value, float minimum, float middle, float maximum)
       : m_fValue(value), m_fMin(minimum), m_fMid(middle), m_fMax(maximum) {}
-  explicit RelativeRangedFloat(const float (&values)[4])
-      : RelativeRangedFloat(values[0], values[1], values[2], values[3]) {}
+  // Three floats: the value (also the middle), the minimum offset, the
+  // maximum offset; a null pointer gives all four 0.
+  explicit RelativeRangedFloat(const float* values)
+      : RelativeRangedFloat(values != nullptr ? RelativeRangedFloat(values[0], values[1], values[2])
+                                              : RelativeRangedFloat()) {}
   RelativeRangedFloat(const RelativeRangedFloat&) = default;
   RelativeRangedFloat& operator=(const RelativeRangedFloat&) = default;
   virtual ~RelativeRangedFloat() = default;
@@ -110,9 +119,13 @@ class RelativeRangedFloat {
   // Values only, whatever the ranges.
   bool operator==(const RelativeRangedFloat& other) const;
   operator float() const { return m_fValue; }
+  // A new one with value and middle at `value` and no range.
+  RelativeRangedFloat operator()(float value) const { return RelativeRangedFloat(value); }
 
   virtual const TYPE_INFO* GetTypeInfo() const;
   virtual uint32_t SizeOf() const { return sizeof(RelativeRangedFloat); }
+  // No sub-type to register.
+  static int RegisterSubTypes(bool) { return 0; }
 
   // Clamped into [middle + minimum, middle + maximum]; a range of zero width
   // recentres on the value.
@@ -124,7 +137,7 @@ class RelativeRangedFloat {
   void SetMin(float minimum);
   void SetMax(float maximum);
   void SetMid(float middle);
-  // 0 is the bottom of the range, 0.5 the middle, 1 the top.
+  // 0 is the bottom of the range, 0.5 the middle, 1 the top; not clamped.
   void SetRatioUsingMid(float ratio);
 
   float GetValue() const { return m_fValue; }

@@ -14,6 +14,14 @@ const Core::StringEnumerator* Ease::EType::GetStart() {
 }
 uint32_t Ease::EType::GetCount() { return TheEnd + 1; }
 
+const bool Ease::EType::ms_EnumChecker = (Ease::EType::CheckSimpleStringEnum(), true);
+
+Ease::EType& Ease::EType::operator=(const Core::StringEnumeration& other) {
+  const Core::StringEnumerator* entry = other.GetEnumerator();
+  SetIndex(entry != nullptr ? static_cast<uint32_t>(entry->m_iValue) : other.GetIndex());
+  return *this;
+}
+
 const TYPE_INFO* Ease::GetTypeInfo() const { return Core::TypeInfoTraits<Ease>::GetTypeInfo(); }
 
 float Ease::Bounce(float x) {

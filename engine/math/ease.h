@@ -25,7 +25,16 @@ class Ease {
     EType() = default;
     EType(Value value) : StaticStringEnum(static_cast<int>(value)) {}  // NOLINT
     explicit EType(int value) : StaticStringEnum(value) {}
+    EType(const EType&) = default;
+    EType& operator=(const EType&) = default;
+    // Takes the value of any other enumeration (its current entry's value,
+    // or its position when it has no entry).
+    EType& operator=(const Core::StringEnumeration& other);
     Value Get() const { return static_cast<Value>(GetIntValue()); }
+
+    // The table needs no start-up check: its values are its positions.
+    static void CheckSimpleStringEnum() {}
+    static const bool ms_EnumChecker;
 
     // The name table, "Linear" to "Bounce InOut" and its closing row.
     static const Core::StringEnumerator* GetStart();

@@ -569,10 +569,13 @@ void TaskScheduler::WakeAll() {
   FutexWake(&m_uiOutsideWord, INT_MAX);
 }
 
-// New partitions on a pipe: sleepers that may take them are woken, as many as
-// the partitions need beyond the adding thread itself (when it takes them)
-// and the threads already looking for work. Workers are woken first, the
-// main thread last.
+// New partitions on a pipe: a sleeper that may take them is woken when they
+// are more than the adding thread itself (when it takes them) and the threads
+// already looking for work can take. One at most: a thread woken for a set
+// it then shares with the sleepers (it steals half of what it finds and the
+// rest may be stolen from it in turn) wakes the next, so small sets, which
+// the adding thread finishes before a sleeper is up, wake nobody in vain
+// more than once. Workers are woken first, the main thread last.
 void TaskScheduler::WakeForWork(uint32_t partitions, JobPriority priority, bool selfTakes) {
   int32_t wanted = int32_t(partitions) - (selfTakes ? 1 : 0);
   if (wanted <= 0 || m_pSleepers == nullptr) return;
@@ -1062,7 +1065,10 @@ void TaskScheduler::WaitforTaskSet(IJobSet* set) {
   const uint32_t thread = CurrentRegisteredIndex();
   if (thread == c_uiUnregistered) return;
   uint32_t hint = thread + 1;
-  if (TryRunTask(thread, hint) && m_uiPipeCount > 1) WakeForOwnWork(thread);
+  if (TryRunTask(thread, hint) && m_uiPipeCount > 1) {
+    t_pOwnLink = nullptr;
+    WakeForOwnWork(thread);
+  }
 }
 
 void TaskScheduler::WaitforAll() {
@@ -1077,7 +1083,10 @@ void TaskScheduler::WaitforAll() {
       spin.Found();
       continue;
     }
-    if (!HasWork(true) && m_iThreadsWaiting.load(std::memory_order_acquire) >= others) return;
+    if (!HasWork(true) && m_iThreadsWaiting.load(std::memory_order_acquire) >= others) {
+      t_pOwnLink = nullptr;
+      return;
+    }
     // Nobody tells when the last worker falls asleep: once spun, look now
     // and then.
     if (spin.Pass(thread != c_uiUnregistered && TakesLowPriority(thread), GetSpinCount(), GetBackoffCount())) {

@@ -10,11 +10,15 @@
 // A thread that finds nothing to run spins for a few microseconds at most and
 // then sleeps on a word of its own: a worker until work it may take is added,
 // a waiting thread (which runs pending partitions while it waits) until such
-// work is added or the counter it waits for reaches 0. An add wakes only as
-// many sleepers as its partitions need beyond the threads already awake and
-// idle, and a set added from inside a partition counts on its own thread to
-// take one of them: the links of a chain of dependent sets stay on the thread
-// that ran the one before, instead of waking a sleeper for each.
+// work is added or the counter it waits for reaches 0. An add wakes one
+// sleeper at most, and only when its partitions are more than the threads
+// already awake and idle can take; a set added from inside a partition counts
+// on its own thread to take one of them: the links of a chain of dependent
+// sets stay on the thread that ran the one before, instead of waking a
+// sleeper for each. That holds for a one-partition link at priority 0 added
+// by a thread that does not take priority 0 (the main thread), while no
+// thread that takes it is awake: it runs it itself rather than hand the chain
+// over to a worker and wait for it.
 //
 // A thread that is not registered has no pipe of its own; the sets it adds are
 // handed over (under a lock) to the registered threads, and it waits without

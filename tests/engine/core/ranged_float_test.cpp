@@ -57,7 +57,12 @@ TEST(RangedFloat, EditsKeepTheValueAndMiddleInsideTheRange) {
       {"mid above max", {5, 0, 4, 10}, [](R& x) { x.SetMid(11); }, {5, 0, 11, 11}},
       {"mid below min", {5, 0, 4, 10}, [](R& x) { x.SetMid(-3); }, {5, -3, -3, 10}},
       {"ratio", {5, 0, 4, 10}, [](R& x) { x.SetRatio(0.25f); }, {2.5f, 0, 4, 10}},
-      {"ratio clamped", {5, 0, 4, 10}, [](R& x) { x.SetRatio(3); }, {10, 0, 4, 10}},
+      // Ratios are not clamped: past either end the value leaves the range.
+      {"ratio past the top", {5, 0, 4, 10}, [](R& x) { x.SetRatio(3); }, {30, 0, 4, 10}},
+      {"ratio below the bottom", {5, 0, 4, 10}, [](R& x) { x.SetRatio(-0.5f); }, {-5, 0, 4, 10}},
+      {"ratio about middle past the top", {5, 0, 4, 10}, [](R& x) { x.SetRatioUsingMid(1.5f); }, {16, 0, 4, 10}},
+      {"ratio about middle below", {5, 0, 4, 10}, [](R& x) { x.SetRatioUsingMid(-0.5f); }, {-4, 0, 4, 10}},
+      {"ratio 0 about middle", {5, 0, 4, 10}, [](R& x) { x.SetRatioUsingMid(0); }, {0, 0, 4, 10}},
       {"ratio 0.75 about middle", {5, 0, 4, 10}, [](R& x) { x.SetRatioUsingMid(0.75f); }, {7, 0, 4, 10}},
       {"ratio 0.25 about middle", {5, 0, 4, 10}, [](R& x) { x.SetRatioUsingMid(0.25f); }, {2, 0, 4, 10}},
       {"ratio near half", {5, 0, 4, 10}, [](R& x) { x.SetRatioUsingMid(0.500005f); }, {4, 0, 4, 10}},
@@ -84,6 +89,8 @@ TEST(RelativeRangedFloat, EditsKeepTheValueInsideTheRangeAroundTheMiddle) {
       {"ratio top", {5, -1, 5, 2}, [](R& x) { x.SetRatioUsingMid(1); }, {7, -1, 5, 2}},
       {"ratio bottom", {5, -1, 5, 2}, [](R& x) { x.SetRatioUsingMid(0); }, {4, -1, 5, 2}},
       {"ratio half", {6, -1, 5, 2}, [](R& x) { x.SetRatioUsingMid(0.5f); }, {5, -1, 5, 2}},
+      {"ratio past the top", {5, -1, 5, 2}, [](R& x) { x.SetRatioUsingMid(1.5f); }, {9, -1, 5, 2}},
+      {"ratio below the bottom", {5, -1, 5, 2}, [](R& x) { x.SetRatioUsingMid(-0.5f); }, {3, -1, 5, 2}},
   });
 }
 
@@ -135,11 +142,33 @@ TEST(RangedFloat, TextFormRoundTripsAndRejectsBadText) {
 }
 
 TEST(RangedFloat, ConstructorsPlaceTheMiddleOnTheValue) {
-  const float values[4] = {1, 0, 0.5f, 2};
-  EXPECT_EQ(RangedFloat(values), RangedFloat(1, 0, 0.5f, 2));
-  EXPECT_EQ(RangedFloat(3, 0, 5), RangedFloat(3, 0, 3, 5));
-  EXPECT_EQ(RangedFloat(3), RangedFloat(3, 3, 3, 3));
-  EXPECT_EQ(RelativeRangedFloat(3, 1, -1), RelativeRangedFloat(3, 0, 3, 0));
+  // (value, minimum, maximum) and its three-float form put the middle on the
+  // value; the relative form keeps its offsets as given; the call operator
+  // makes a new one with no range.
+  const float values[3] = {1, 0, 2};
+  struct Built {
+    const char* what;
+    Fields got;
+    Fields expected;
+  };
+  const Built cases[] = {
+      {"three floats", Read(RangedFloat(values)), {1, 0, 1, 2}},
+      {"no floats", Read(RangedFloat(static_cast<const float*>(nullptr))), {0, 0, 0, 0}},
+      {"value and range", Read(RangedFloat(3, 0, 5)), {3, 0, 3, 5}},
+      {"one float", Read(RangedFloat(3)), {3, 3, 3, 3}},
+      {"call", Read(RangedFloat(1, 0, 2)(4)), {4, 4, 4, 4}},
+      {"relative three floats", Read(RelativeRangedFloat(values)), {1, 0, 1, 2}},
+      {"relative offsets as given", Read(RelativeRangedFloat(3, 1, -1)), {3, 1, 3, -1}},
+      {"relative call", Read(RelativeRangedFloat(1, -1, 2)(4)), {4, 0, 4, 0}},
+  };
+  for (const Built& c : cases) {
+    EXPECT_FLOAT_EQ(c.got.value, c.expected.value) << c.what;
+    EXPECT_FLOAT_EQ(c.got.minimum, c.expected.minimum) << c.what;
+    EXPECT_FLOAT_EQ(c.got.middle, c.expected.middle) << c.what;
+    EXPECT_FLOAT_EQ(c.got.maximum, c.expected.maximum) << c.what;
+  }
+  EXPECT_EQ(RangedFloat::RegisterSubTypes(true), 0);
+  EXPECT_EQ(RelativeRangedFloat::RegisterSubTypes(false), 0);
   RangedFloat x(5, 0, 10);
   x = 12.0f;
   EXPECT_EQ(static_cast<float>(x), 10.0f);

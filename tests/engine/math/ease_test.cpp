@@ -79,3 +79,36 @@ TEST(Ease, KindsArePublishedToScriptsAsEType) {
   EXPECT_EQ(LuaScript::GetInstance()->DoString("assert(EType['Linear'] == 0 and EType['Bounce InOut'] == 12)"), 0);
   LuaScript::DestroyGlobalInstance();
 }
+
+namespace {
+
+// Another enumeration, whose entries' values are not their positions.
+class OtherEnum : public Arvenne::Core::StringEnumeration {
+ public:
+  explicit OtherEnum(uint32_t index) : StringEnumeration(index) {}
+  const Arvenne::Core::StringEnumerator* GetFirstElement() const override { return Table(); }
+  uint32_t GetElementCount() const override { return 2; }
+  static const Arvenne::Core::StringEnumerator* Table() {
+    static const Arvenne::Core::StringEnumerator s_axTable[] = {{5, "Five"}, {9, "Nine"}};
+    return s_axTable;
+  }
+};
+
+}  // namespace
+
+TEST(Ease, ATypeTakesTheValueOfAnyEnumerationAndCyclesOverTheRealKinds) {
+  struct Case {
+    uint32_t otherIndex;
+    int expected;  // the other's entry value, or its position past the table
+  };
+  for (const Case& c : {Case{0, 5}, Case{1, 9}, Case{7, 7}}) {
+    Ease::EType type(Ease::EType::Linear);
+    type = OtherEnum(c.otherIndex);
+    EXPECT_EQ(type.GetIntValue(), c.expected) << c.otherIndex;
+  }
+  EXPECT_TRUE(Ease::EType::ms_EnumChecker);
+  Ease::EType::CheckSimpleStringEnum();
+  // Cycling skips the end marker both ways.
+  EXPECT_EQ(Ease::EType(Ease::EType::BounceInOut).GetNextAndLoop().Get(), Ease::EType::Linear);
+  EXPECT_EQ(Ease::EType(Ease::EType::Linear).GetPreviousAndLoop().Get(), Ease::EType::BounceInOut);
+}

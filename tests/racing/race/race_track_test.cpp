@@ -245,12 +245,16 @@ TEST_F(RaceTrackTest, TheListsReferenceComponentsOfTheirKind) {
   struct Case {
     const char* name;
     const GameServices::Component* component;
+    const TYPE_INFO* type;
     std::function<const GameServices::Component*(int)> get;
   };
   const Case cases[] = {
-      {"Checkpoints", trigger, [&](int i) { return track->GetCheckpoint(i); }},
-      {"Start Positions", position, [&](int i) { return track->GetStartPosition(i); }},
-      {"Additional Parts", part, [&](int i) { return track->GetAdditionalPart(i); }},
+      {"Checkpoints", trigger, Core::TypeInfoTraits<Tz5TrackTrigger>::GetTypeInfo(),
+       [&](int i) { return track->GetCheckpoint(i); }},
+      {"Start Positions", position, Core::TypeInfoTraits<Tz5RaceStartPosition>::GetTypeInfo(),
+       [&](int i) { return track->GetStartPosition(i); }},
+      {"Additional Parts", part, Core::TypeInfoTraits<Tz5TrackPart>::GetTypeInfo(),
+       [&](int i) { return track->GetAdditionalPart(i); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -263,7 +267,7 @@ TEST_F(RaceTrackTest, TheListsReferenceComponentsOfTheirKind) {
     EXPECT_EQ(c.get(1), c.component);
     auto& list = *static_cast<GameServices::EntityPropertyVector*>(member->GetValuePtr(track));
     ASSERT_EQ(list.size(), 2);
-    EXPECT_EQ(list[1]->GetHolder()->GetHolderTypeInfo(), c.component->GetTypeInfo());
+    EXPECT_EQ(list[1]->GetHolder()->GetHolderTypeInfo(), c.type);
     list[1]->SetEntitiesListFilter(holder, false);
     const GameServices::EntitiesList candidates = list[1]->GetEntitiesList(false, nullptr);
     ASSERT_EQ(candidates.size(), 1u);
