@@ -95,7 +95,7 @@ TEST_F(MainJobFaultsTest, SigtermMidRunQuitsAndShutsDownInOrder) {
   const std::string errors = (m_oBase / "stderr.txt").string();
   // A tour long enough to be in the middle of when the signal comes.
   std::vector<std::string> arguments = {ARVENNE_HYL_PATH, "-root", ARVENNE_DATA_DIR};
-  for (int i = 0; i < 8; ++i) {
+  for (int i = 0; i < 40; ++i) {
     arguments.push_back("-level");
     arguments.push_back(i % 2 == 0 ? "DATA:/LEVELS/SAMPLE/SAMPLE.QLM" : "DATA:/LEVELS/SAMPLEB/SAMPLEB.QLM");
   }
