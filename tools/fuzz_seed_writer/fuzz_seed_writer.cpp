@@ -15,8 +15,10 @@ namespace {
 struct Bytes {
   std::vector<uint8_t> a;
   Bytes& Raw(const void* data, size_t size) {
+    // Byte by byte: GCC's optimiser takes a range insert into an empty vector
+    // for an overflow.
     const auto* p = static_cast<const uint8_t*>(data);
-    a.insert(a.end(), p, p + size);
+    for (size_t i = 0; i < size; ++i) a.push_back(p[i]);
     return *this;
   }
   Bytes& U8(uint8_t v) { return Raw(&v, 1); }
