@@ -174,6 +174,15 @@ int RemoveStaleIn(const String& folder, const char* stem, int depth) {
   while (const dirent* entry = readdir(dir)) {
     const char* name = entry->d_name;
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    // The name decides first, so that a save into a large folder costs one
+    // pass over the names and no look-up of the other files. With a stem, the
+    // rest must be the temporary's suffix alone: "a.tmp1_2" belongs to "a",
+    // never to "a.b".
+    int pid = 0;
+    const bool temporary = std::strncmp(name, stem, stemLength) == 0 &&
+                           PhysicalFile::IsTemporaryName(name + stemLength, &pid) &&
+                           (stemLength == 0 || std::strncmp(name + stemLength, ".tmp", 4) == 0);
+    if (!temporary && depth == 0) continue;
     const String path = folder.empty() ? String(name) : folder + "/" + name;
     struct stat info;
     if (lstat(path.c_str(), &info) != 0) continue;
@@ -181,13 +190,7 @@ int RemoveStaleIn(const String& folder, const char* stem, int depth) {
       if (depth > 0) removed += RemoveStaleIn(path, stem, depth - 1);
       continue;
     }
-    if (!S_ISREG(info.st_mode)) continue;
-    int pid = 0;
-    if (std::strncmp(name, stem, stemLength) != 0 || !PhysicalFile::IsTemporaryName(name + stemLength, &pid)) continue;
-    // With a stem, the rest must be the temporary's suffix alone: "a.tmp1_2"
-    // belongs to "a", never to "a.b".
-    if (stemLength != 0 && std::strncmp(name + stemLength, ".tmp", 4) != 0) continue;
-    if (IsProcessAlive(pid)) continue;
+    if (!temporary || !S_ISREG(info.st_mode) || IsProcessAlive(pid)) continue;
     if (unlink(path.c_str()) == 0) {
       ++removed;
       QV_LOG_INFO(LOG_ASSETS, "PhysicalFile::RemoveStaleTemporaries", "Removed %s, left by process %d", path.c_str(),
