@@ -40,7 +40,10 @@ class FactoryReport {
 
 class FactoryElement {
  public:
-  enum Need : int { E_OPTIONAL = 0, E_REQUIRED = 1 };
+  // Optional reads note nothing; required ones note a missing value or one
+  // of the wrong kind; checked ones are optional but note a value that is
+  // there and wrong.
+  enum Need : int { E_OPTIONAL = 0, E_REQUIRED = 1, E_CHECKED = 2 };
 
   FactoryElement() = default;
   // An element without a report (records read outside a factory).
@@ -86,7 +89,7 @@ class FactoryElement {
     if (!value.IsNumber()) return Fail(key, value, "a number", need);
     out = value.GetInteger();
     if (out.IsSet()) return true;
-    if (need == E_REQUIRED) NoteInvalidEnum(key, value.GetNumber(), EnumName(out));
+    if (need != E_OPTIONAL) NoteInvalidEnum(key, value.GetNumber(), EnumName(out));
     return false;
   }
 
