@@ -41,6 +41,10 @@ const char* KindName(const LuaPlus::LuaObject& value) {
 
 }  // namespace
 
+bool FactoryElement::IsRealRow(const Core::StringEnumerator* row) {
+  return row != nullptr && row->m_Name != Core::c_pStringEnumEndName;
+}
+
 LuaPlus::LuaObject FactoryElement::Get(const char* key) const {
   if (!m_xTable.IsTable() || key == nullptr) return LuaPlus::LuaObject();
   return m_xTable.RawGetByName(key);
