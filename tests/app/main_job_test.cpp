@@ -117,8 +117,20 @@ TEST_F(MainJobTest, RefusedArgumentsAreLoggedAndTheRunGoesOn) {
   EXPECT_NE(log.find("Invalid command line argument : -windowed\n"), std::string::npos) << log;
   EXPECT_NE(log.find("Invalid command line argument : -foo\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("ecret"), std::string::npos) << log;
-  EXPECT_EQ(log.find("aigentimeargs"), std::string::npos) << log;
   EXPECT_NE(log.find("HYL9 started"), std::string::npos) << log;
+}
+
+TEST_F(MainJobTest, TheGameTakesItsSwitchesInAnyCase) {
+  ASSERT_EQ(Run("-root '" ARVENNE_DATA_DIR "' -WINDOWED -foo -aigentimeargs"), 0) << Read(m_oBase / "stderr.txt");
+  const std::string log = Read(m_oBase / "work" / "HYL9.log");
+  size_t errors = 0;
+  for (size_t at = log.find(": error :"); at != std::string::npos; at = log.find(": error :", at + 1)) ++errors;
+  EXPECT_EQ(errors, 2u) << log;
+  EXPECT_NE(log.find("Invalid command line argument : -windowed\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Invalid command line argument : -foo\n"), std::string::npos) << log;
+  // The switch was taken: its flag is set.
+  EXPECT_NE(log.find("The crews' reference times are requested"), std::string::npos) << log;
+  EXPECT_EQ(log.find("-aigentimeargs"), std::string::npos) << log;
 }
 
 TEST_F(MainJobTest, ToursTheSampleLevelsAndQuits) {
@@ -147,6 +159,35 @@ TEST_F(MainJobTest, ToursTheSampleLevelsAndQuits) {
   EXPECT_EQ(physics.iBodies, 21) << log;
   EXPECT_EQ(physics.sHash.size(), 16u) << log;
   EXPECT_EQ(FilesUnder(ARVENNE_DATA_DIR), before);
+}
+
+// The arguments scripts/run-game.sh gives the game when it is given none: the
+// words after "set --" in it.
+std::string RunGameDefaultArguments() {
+  std::ifstream in(std::string(ARVENNE_SOURCE_DIR) + "/scripts/run-game.sh");
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t at = line.find("set -- ");
+    if (at != std::string::npos) return line.substr(at + 7);
+  }
+  return std::string();
+}
+
+// The main job of scripts/run-game.sh tours the baked sample levels: none of
+// them falls back to its XML form.
+TEST_F(MainJobTest, TheRunGameTourReadsBakedLevels) {
+  const std::string arguments = RunGameDefaultArguments();
+  ASSERT_NE(arguments.find("-level DATA:/LEVELS/"), std::string::npos) << arguments;
+  ASSERT_EQ(Run("-root '" ARVENNE_DATA_DIR "' " + arguments), 0) << Read(m_oBase / "stderr.txt");
+  const std::string log = Read(m_oBase / "work" / "HYL9.log");
+  EXPECT_EQ(log.find(": error :"), std::string::npos) << log;
+  EXPECT_EQ(log.find("build is not up to date"), std::string::npos) << log;
+  std::istringstream words(arguments);
+  std::string word, path;
+  while (words >> word >> path) {
+    ASSERT_TRUE(word == "-level" || word == "-chunk") << word;
+    EXPECT_NE(log.find("Load Level started : " + path), std::string::npos) << path << "\n" << log;
+  }
 }
 
 // A headless run steps at a fixed frame time: two runs end with the same
