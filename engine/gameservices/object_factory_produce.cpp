@@ -175,13 +175,21 @@ void ObjectFactory::DeserializeActorSkeletons(ActorSkeletonArray& skeletons, int
 
 void ObjectFactory::DeserializeActorSkeletonComponents(ActorSkeletonArray& skeletons, int first, int last) {
   // From the flattened description: an instance of an archetype states only
-  // what it overrides, the archetype supplies the rest.
+  // what it overrides, the archetype supplies the rest. Nothing reads a
+  // flattened copy after this, so each goes back as soon as its actor has
+  // its components: the components of the next actors are then made in the
+  // memory it leaves, and a large tree never holds every copy to the end.
   for (int i = std::max(first, 0); i <= last && i < skeletons.size(); ++i) {
     ActorSkeleton* skeleton = skeletons[i];
     ActorDesc* desc = skeleton->m_pPlacementDesc != nullptr ? skeleton->m_pPlacementDesc : skeleton->m_pDesc;
-    if (skeleton->m_pActor == nullptr) continue;
-    CreateComponents(skeleton->m_pActor, desc);
-    DeserializeComponents(skeleton->m_pActor, desc);
+    if (skeleton->m_pActor != nullptr) {
+      CreateComponents(skeleton->m_pActor, desc);
+      DeserializeComponents(skeleton->m_pActor, desc);
+    }
+    if (skeleton->m_pPlacementDesc != nullptr && skeleton->m_pPlacementDesc != skeleton->m_pDesc) {
+      FreeActorDesc(skeleton->m_pPlacementDesc);
+      skeleton->m_pPlacementDesc = nullptr;
+    }
   }
 }
 
@@ -189,6 +197,7 @@ Actor* ObjectFactory::FinalizeActorSkeletons(ActorSkeletonArray& skeletons, int 
   for (int i = std::max(first, 0); i <= last && i < skeletons.size(); ++i) {
     ActorSkeleton* skeleton = skeletons[i];
     if (skeleton->m_pActor != nullptr) FinishActor(skeleton->m_pActor);
+    // A copy still held here is one whose components were never made.
     if (!descsAreFlat && skeleton->m_pPlacementDesc != skeleton->m_pDesc) FreeActorDesc(skeleton->m_pPlacementDesc);
     skeleton->m_pPlacementDesc = nullptr;
   }
