@@ -79,8 +79,6 @@ int HylGameEngine::CreateCoreModule(const Arvenne::Core::CoreModule::Desc& desc)
   return result;
 }
 
-int HylGameEngine::CreateEngineManagers(const EngineInitDesc& desc) { return GameEngine::CreateEngineManagers(desc); }
-
 int HylGameEngine::DestroyEngineManagers() { return GameEngine::DestroyEngineManagers(); }
 
 int HylGameEngine::CreateGameManagers() { return HylGameSteps::Run(*this, E_HYL_PHASE_CREATE); }
@@ -89,9 +87,7 @@ int HylGameEngine::DestroyGameManagers() { return HylGameSteps::Run(*this, E_HYL
 
 int HylGameEngine::CreatePublicManager(const Desc& desc) { return GameEngine::CreatePublicManager(desc); }
 int HylGameEngine::CreateProfile() { return GameEngine::CreateProfile(); }
-int HylGameEngine::CreateNetworkManager() { return GameEngine::CreateNetworkManager(); }
 int HylGameEngine::CreateLoadingScreen() { return GameEngine::CreateLoadingScreen(); }
-int HylGameEngine::CreateApplication() { return GameEngine::CreateApplication(); }
 
 void HylGameEngine::RegisterComponents(Arvenne::GameServices::ObjectFactory* factory) {
   GameEngine::RegisterComponents(factory);

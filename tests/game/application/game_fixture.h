@@ -35,6 +35,9 @@ class GameTest : public EngineFixture::EngineTest {
                              std::string(EngineFixture::c_szStartupBatch) +
                                  "COMMON:/LOCALISATION/LOCALISATION_EN.QLOC\n");
     EngineFixture::WriteFile(m_oRoot / "COMMON/LOCALISATION/LOCALISATION_EN.QLOC", MakeLocalisation(8, "EN "));
+    // The game's defines run after the engine's managers; without them the
+    // engine does not start.
+    EngineFixture::WriteFile(m_oRoot / "COMMON/TUNING/OPTIONS/DEFINES.cfg", "TEST_DEFINE = 7\n");
   }
 
   // A voice folder "DATA:/SOUNDS/VOICE/<language>".
