@@ -41,6 +41,10 @@ const char* KindName(const LuaPlus::LuaObject& value) {
 
 }  // namespace
 
+bool FactoryElement::IsRealRow(const Core::StringEnumerator* row) {
+  return row != nullptr && row->m_Name != Core::c_pStringEnumEndName;
+}
+
 LuaPlus::LuaObject FactoryElement::Get(const char* key) const {
   if (!m_xTable.IsTable() || key == nullptr) return LuaPlus::LuaObject();
   return m_xTable.RawGetByName(key);
@@ -65,8 +69,10 @@ void FactoryElement::Note(const char* key, const String& reason) const {
 }
 
 bool FactoryElement::Fail(const char* key, const LuaPlus::LuaObject& value, const char* expected, Need need) const {
-  if (need != E_REQUIRED) return false;
-  if (value.IsNil() || value.IsNone())
+  if (need == E_OPTIONAL) return false;
+  const bool absent = value.IsNil() || value.IsNone();
+  if (need == E_CHECKED && absent) return false;
+  if (absent)
     Note(key, "missing");
   else
     Note(key, Sprintf("is %s, not %s", KindName(value), expected));
@@ -148,7 +154,7 @@ bool FactoryElement::ReadVector(const char* key, Math::Vector3& out, Need need) 
   for (LuaPlus::LuaTableIterator it(value); it && count < 3; it.Next())
     *components[count++] = static_cast<float>(it.GetValue().ToNumber());
   if (count == 3) return true;
-  if (need == E_REQUIRED) Note(key, Sprintf("holds %d of the 3 components", count));
+  if (need != E_OPTIONAL) Note(key, Sprintf("holds %d of the 3 components", count));
   return false;
 }
 

@@ -40,7 +40,10 @@ class FactoryReport {
 
 class FactoryElement {
  public:
-  enum Need : int { E_OPTIONAL = 0, E_REQUIRED = 1 };
+  // Optional reads note nothing; required ones note a missing value or one
+  // of the wrong kind; checked ones are optional but note a value that is
+  // there and wrong.
+  enum Need : int { E_OPTIONAL = 0, E_REQUIRED = 1, E_CHECKED = 2 };
 
   FactoryElement() = default;
   // An element without a report (records read outside a factory).
@@ -78,17 +81,21 @@ class FactoryElement {
   // fewer values overwrites the components it has and counts as missing.
   bool ReadVector(const char* key, Math::Vector3& out, Need need = E_OPTIONAL) const;
   // A number assigned to the enumeration, which must then name one of its
-  // rows; a number that names none is still stored (the field then holds no
-  // row) and the read fails.
+  // rows other than the end row; a number that names none is still stored
+  // (the field then holds no row) and the read fails, as does the end row,
+  // which stands for "not chosen" and is no value a file may give.
   template <class E>
   bool ReadEnum(const char* key, E& out, Need need = E_OPTIONAL) const {
     const LuaPlus::LuaObject value = Get(key);
     if (!value.IsNumber()) return Fail(key, value, "a number", need);
     out = value.GetInteger();
-    if (out.IsSet()) return true;
-    if (need == E_REQUIRED) NoteInvalidEnum(key, value.GetNumber(), EnumName(out));
+    if (IsRealRow(out.GetEnumerator())) return true;
+    if (need != E_OPTIONAL) NoteInvalidEnum(key, value.GetNumber(), EnumName(out));
     return false;
   }
+
+  // A row of a table other than its end row.
+  static bool IsRealRow(const Core::StringEnumerator* row);
 
   // Notes a failure of this element against a key (the first one only).
   void Note(const char* key, const String& reason) const;

@@ -101,7 +101,7 @@ bool CarData::LoadFields(const FactoryElement& element, int depth) {
     }
     if (!LoadFields(element.Sub("BaseCar"), depth + 1)) return false;
   }
-  if (!IsGhost()) element.ReadEnum("Shape", m_eShape);
+  if (!IsGhost()) element.ReadEnum("Shape", m_eShape, FactoryElement::E_CHECKED);
   element.ReadLocaId("Name", m_iName);
   element.ReadLocaId("ShortName", m_iShortName);
   element.ReadString("ArchetypeName", m_sArchetypeName);
@@ -122,17 +122,17 @@ bool CarData::LoadFields(const FactoryElement& element, int depth) {
       element.Note("Constructor", Arvenne::Sprintf("names no maker (\"%s\")", maker.c_str()));
   }
 
-  element.ReadEnum("Category", m_eCategory);
+  element.ReadEnum("Category", m_eCategory, FactoryElement::E_CHECKED);
   static constexpr int c_aCarCategoryOf[6] = {0, 1, 1, 2, 3, 4};
   const int category = m_eCategory.GetIntValue();
   if (category >= 0 && category < 6) m_eCarCategory = Value<HylCarCategory>(c_aCarCategoryOf[category]);
   m_eLegendCategory = Value<HYLLegendCategory>(15);
-  if (category == 4 || category == 5) element.ReadEnum("LegendCategory", m_eLegendCategory);
+  if (category == 4 || category == 5) element.ReadEnum("LegendCategory", m_eLegendCategory, FactoryElement::E_CHECKED);
 
   element.ReadString("CockpitHud", m_sCockpitHud);
   element.ReadFloat("CockpitHudScale", m_fCockpitHudScale);
   element.ReadInt("HorsePower", m_iHorsePower);
-  element.ReadEnum("WheelDrive", m_eWheelDrive);
+  element.ReadEnum("WheelDrive", m_eWheelDrive, FactoryElement::E_CHECKED);
   element.ReadInt("TorqueNm", m_iTorqueNm);
   element.ReadInt("TorqueRpm", m_iTorqueRpm);
   element.ReadInt("Weight", m_iWeight);

@@ -72,9 +72,9 @@ bool TyreData::LoadFields(const FactoryElement& element, int depth) {
     }
     if (!LoadFields(element.Sub("Base"), depth + 1)) return false;
   }
-  element.ReadEnum("Type", m_eType);
-  element.ReadEnum("SubType", m_eSubType);
-  element.ReadEnum("Compound", m_eCompound);
+  element.ReadEnum("Type", m_eType, FactoryElement::E_CHECKED);
+  element.ReadEnum("SubType", m_eSubType, FactoryElement::E_CHECKED);
+  element.ReadEnum("Compound", m_eCompound, FactoryElement::E_CHECKED);
   element.ReadString("DynaPath", m_sDynaPath);
   m_aMeshes.clear();
   Arvenne::String mesh;

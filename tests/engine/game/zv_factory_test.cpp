@@ -231,9 +231,10 @@ TEST_F(ZVFactoryTest, ValueKindsStoreOnlyValuesOfTheirKind) {
   Lantern lantern;
   EXPECT_TRUE(element.ReadEnum("Good", lantern));
   EXPECT_STREQ(lantern.c_str(), "Green");
-  // The end row is a value of the table; a number past it is none, stored
-  // as no row.
-  EXPECT_TRUE(element.ReadEnum("EndRow", lantern));
+  // The end row stands for "not chosen": a file cannot give it. A number
+  // past it names no row and is stored as none.
+  EXPECT_FALSE(element.ReadEnum("EndRow", lantern));
+  EXPECT_STREQ(lantern.c_str(), "The end");
   EXPECT_FALSE(element.ReadEnum("Past", lantern, FactoryElement::E_REQUIRED));
   EXPECT_FALSE(lantern.IsSet());
   EXPECT_STREQ(report.GetKey().c_str(), "Past");

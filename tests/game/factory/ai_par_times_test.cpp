@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
+#include "engine/filesystem/memory_file.h"
 #include "tests/game/factory/factory_fixture.h"
 #include "tests/support/log_capture.h"
 
@@ -147,6 +149,154 @@ TEST_F(AIParTimes, TheSampleOpponentsRepeatUnderTheSameSeed) {
     EXPECT_EQ(second[r].iTime, first[r].iTime);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(second[r].aSections[i].m_iTime, first[r].aSections[i].m_iTime);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Faults the computation meets with a plain context: no rally, no section, a
+// crew that cannot move, a divider of 0, a class whose best score is 0.
+TEST_F(AIParTimes, FaultsEndInADidNotFinishOrNothing) {
+  AloneInClass();
+  LogCapture log;
+  Arvenne::Array<AIStageResult> results;
+  m_pSpecial->GenerateAITimes(results, 0.5f, nullptr, HylTeamDriversId::FromValue(1), nullptr,
+                              HylTimeOfDay::FromValue(1), HylWeather::FromValue(0), 0);
+  EXPECT_EQ(results.size(), 0);
+  EXPECT_EQ(log.Errors().size(), 1u);
+
+  // An entry with an empty list leaves no section to simulate.
+  m_xDb.oPars = HylAIPars();
+  log.Clear();
+  EXPECT_EQ(Generate().size(), 0);
+  EXPECT_EQ(log.Errors().size(), 1u);
+  m_xDb.bHasPars = false;
+
+  // Q 0: no random term; the crew still follows its par (31400 ms spread).
+  m_xDb.fQ = 0.0f;
+  Arvenne::Array<AIStageResult> noDivider = Generate();
+  ASSERT_EQ(noDivider.size(), 1);
+  EXPECT_NEAR(noDivider[0].iTime, 31400, 100);
+  EXPECT_EQ(noDivider[0].aSections.size(), 10);
+
+  // A condition factor that stops the crew: it does not finish, said.
+  struct Stopped : TestDatabase {
+    void GetAIConditionFactors(const HylCarCategory&, const HylTyreType&, const HylTyreCompound&,
+                               const HylSurfaceTypes&, float, const HylTimeOfDay&, const HylWeather&, float& time,
+                               float& crash) const override {
+      time = -1.0f;
+      crash = 0.0f;
+    }
+  };
+  {
+    Stopped stopped;
+    ASSERT_EQ(stopped.LoadAll(), 0);
+    stopped.aTeams = {stopped.oTeams.FindByName("TEAM_B")};
+    log.Clear();
+    Arvenne::Array<AIStageResult> none;
+    const RallyData* rally = stopped.oRallies.FindByName("SAMPLE_RALLY");
+    rally->GetSpecial(0)->GenerateAITimes(none, 0.5f, nullptr, HylTeamDriversId::FromValue(1), rally,
+                                          HylTimeOfDay::FromValue(1), HylWeather::FromValue(0), 0);
+    ASSERT_EQ(none.size(), 1);
+    EXPECT_EQ(none[0].iTime, -1);
+    EXPECT_EQ(CountOccurrences(log.Take(), "cannot advance"), 1);
+  }
+
+  // A crew that crawls: the clock gives up at 100 times the longest estimate.
+  struct Crawling : TestDatabase {
+    void GetAIConditionFactors(const HylCarCategory&, const HylTyreType&, const HylTyreCompound&,
+                               const HylSurfaceTypes&, float, const HylTimeOfDay&, const HylWeather&, float& time,
+                               float& crash) const override {
+      time = 1e6f;
+      crash = 0.0f;
+    }
+  };
+  {
+    Crawling crawling;
+    ASSERT_EQ(crawling.LoadAll(), 0);
+    crawling.aTeams = {crawling.oTeams.FindByName("TEAM_B")};
+    log.Clear();
+    Arvenne::Array<AIStageResult> slow;
+    const RallyData* rally = crawling.oRallies.FindByName("SAMPLE_RALLY");
+    rally->GetSpecial(0)->GenerateAITimes(slow, 0.5f, nullptr, HylTeamDriversId::FromValue(1), rally,
+                                          HylTimeOfDay::FromValue(1), HylWeather::FromValue(0), 0);
+    ASSERT_EQ(slow.size(), 1);
+    EXPECT_EQ(slow[0].iTime, -1);
+    EXPECT_EQ(CountOccurrences(log.Take(), "100 times the longest estimate"), 1);
+  }
+}
+
+TEST_F(AIParTimes, ParMultiplierAndSectionRecords) {
+  AITimeCalculation crew;
+  crew.m_aSections.push_back(AITimeCalculation::DriverSection{10.0f, 100.0f, 100.0f});
+  crew.m_fPilotScore = 50.0f;
+  crew.m_fScoreModifier = 0.5f;
+  struct Case {
+    float best;
+    float divider;
+    float duration;
+  };
+  // (1 - 50/best) * M + 1 times 10, plus 10 * 0.5 / Q.
+  const Case cases[] = {{100.0f, 10.0f, 15.0f + 0.5f}, {0.0f, 10.0f, 10.0f + 0.5f}, {100.0f, 0.0f, 15.0f}};
+  for (const Case& c : cases) {
+    crew.SetMyParDuration(1.0f, c.best, c.divider);
+    EXPECT_FLOAT_EQ(crew.m_fMyParDuration, c.duration) << c.best << " " << c.divider;
+  }
+  // Below zero: the ten lines that say why.
+  LogCapture log;
+  crew.m_fScoreModifier = -1.0f;
+  crew.SetMyParDuration(0.0f, 100.0f, 0.5f);
+  EXPECT_EQ(log.Records().size(), 10u);
+  EXPECT_EQ(crew.DrawPilotLevel(0), crew.m_fGlobalLevel);
+
+  float parts[c_iHylRepairPartCount];
+  for (int i = 0; i < c_iHylRepairPartCount; ++i) parts[i] = 100.0f - float(i);
+  parts[11] = std::numeric_limits<float>::infinity();
+  uint8_t packed[c_iHylRepairPartCount];
+  PackPartsLife(parts, packed);
+  EXPECT_EQ(packed[0], 200);
+  EXPECT_EQ(packed[3], 194);
+  EXPECT_EQ(packed[11], 0);
+
+  // The par entry spread over other sections.
+  HylAIPars pars;
+  for (const int t : {1000, 2000, 3000, 4000}) {
+    pars.m_aHYL.push_back(t);
+    pars.m_aJHYL.push_back(t);
+  }
+  Arvenne::Array<float> ends;
+  ends.push_back(200.0f);
+  ends.push_back(400.0f);
+  pars.ResampleToSections(ends);
+  ASSERT_EQ(pars.m_aHYL.size(), 2);
+  EXPECT_EQ(pars.m_aHYL[0], 2000);
+  EXPECT_EQ(pars.m_aHYL[1], 4000);
+  EXPECT_EQ(pars.m_aHYL2.size(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A section's result goes to a file as its time, then its twelve bytes, and
+// reads back the same.
+TEST(AISectionTimeFile, WritesAndReadsBack) {
+  Arvenne::Core::StrongPtr<Arvenne::Core::MemoryFile> file(Arvenne::Core::MemoryFile::New());
+  Arvenne::Core::MemoryFile::Desc desc;
+  ASSERT_EQ(file->Create(&desc), 0);
+  AISectionTime written;
+  written.m_iTime = 123456;
+  for (int i = 0; i < c_iHylRepairPartCount; ++i) written.m_auiPartsLife[i] = uint8_t(200 - i);
+  ASSERT_EQ(written.Write(*file), 0);
+  EXPECT_EQ(file->GetSize(), 16u);
+  file->Seek(0, Arvenne::Core::VirtualFile::FROM_START);
+  AISectionTime read;
+  ASSERT_EQ(read.Read(*file), 0);
+  EXPECT_EQ(read.m_iTime, 123456);
+  for (int i = 0; i < c_iHylRepairPartCount; ++i) EXPECT_EQ(read.m_auiPartsLife[i], 200 - i);
+  // Past the end: the read fails.
+  EXPECT_NE(read.Read(*file), 0);
 }
 
 }  // namespace
