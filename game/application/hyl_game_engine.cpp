@@ -38,7 +38,8 @@ constexpr const char* c_szMusicVolumeEntry = "Master volume Ambient music";
 }  // namespace
 
 const char* const HylGameEngine::c_aFadeTimeKeys[E_FADE_COUNT] = {
-    "FadeRespawn", "BlackFadeRespawn", "FadeStartRace", "BlackFadeStartRace", "FadeExitLoading", "BlackFadeExitLoading"};
+    "FadeRespawn",     "BlackFadeRespawn", "FadeStartRace", "BlackFadeStartRace",
+    "FadeExitLoading", "BlackFadeExitLoading"};
 
 HylGameEngine::HylGameEngine() {
   g_pHylGameEngine = this;

@@ -26,6 +26,13 @@ inline std::string MakeLocalisation(int count, const std::string& prefix) {
   return file;
 }
 
+// A text of the basic Latin letters, narrowed for comparisons.
+inline std::string Narrow(const char16_t* text) {
+  std::string out;
+  for (; text != nullptr && *text != 0; ++text) out.push_back(char(*text));
+  return out;
+}
+
 class GameTest : public EngineFixture::EngineTest {
  protected:
   void SetUp() override {
