@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/core/narrow_number.h"
 #include "engine/lua/lua_core.h"
 
 namespace LuaPlus {
@@ -58,7 +59,8 @@ class LuaStackObject {
   bool GetBoolean() const;
   int GetInteger() const;
   double GetNumber() const;
-  float GetFloat() const { return static_cast<float>(GetNumber()); }
+  // Past the float range: the infinity of the number's sign.
+  float GetFloat() const { return Arvenne::Core::NarrowToFloat(GetNumber()); }
   // Null unless the slot holds a string (numbers are not converted).
   const char* GetString() const;
   const char16_t* GetWString() const;
@@ -120,7 +122,8 @@ class LuaObject {
              (m_iType == LUA_TBOOLEAN && !m_xValue.b));
   }
   int GetInteger() const;
-  float GetFloat() const { return static_cast<float>(GetNumber()); }
+  // Past the float range: the infinity of the number's sign.
+  float GetFloat() const { return Arvenne::Core::NarrowToFloat(GetNumber()); }
   double GetDouble() const { return GetNumber(); }
   double GetNumber() const { return m_iType == LUA_TNUMBER ? m_xValue.d : 0.0; }
   // Null for anything but a string (respectively a wide string).

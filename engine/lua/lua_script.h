@@ -32,12 +32,15 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "engine/core/array.h"
 #include "engine/core/intrusive.h"
+#include "engine/core/narrow_number.h"
 #include "engine/core/sorted_pair_vector.h"
 #include "engine/core/string.h"
+#include "engine/core/string_functions.h"
 #include "engine/filesystem/path.h"
 #include "engine/lua/lpcd.h"
 #include "engine/lua/lua_core.h"
@@ -197,7 +200,9 @@ class LuaScript {
   // ---- typed reads -----------------------------------------------------------------
   // A field of the current table, or of the table at tableIndex: stored only
   // when its Lua type is exactly the expected one (no number from digits, no
-  // text from a number); otherwise the destination keeps its value.
+  // text from a number), a number fits the destination's type and a text
+  // holds no NUL byte; otherwise the destination keeps its value (the last
+  // two refusals are logged, with the table and the key).
   template <class T>
   bool GetValue(const char* name, T& out) {
     return GetValue(CurrentTableIndex(), name, out);
@@ -271,6 +276,8 @@ class LuaScript {
                         const char* allocationName, unsigned int flags);
 
   StrongPtr<CodeBuffer> GetCodeBuffer(const VirtualPath& path, uint32_t sizeLimit = 0);
+  // Logs that a typed read refused the value of a field of the current table.
+  void ReportRefusedValue(const char* name, const char* why) const;
   int CurrentTableIndex() const;
   // Pushes a field of the table at tableIndex, through its metamethods, under
   // a protected call: a failing metamethod is logged and gives nil.
@@ -333,9 +340,32 @@ bool LuaScript::GetValue(int tableIndex, const char* name, T& out) {
   static_assert(!std::is_pointer_v<T>, "the text would not outlive the read: use an engine string");
   if (!m_pLuaState || !name || !lua_checkstack(m_pLuaState, 4)) return false;
   PushField(tableIndex, name);
-  const bool match = LPCD::Value<T>::c_iLuaType == LPCD::c_iAnyLuaType ||
-                     lua_exttype(m_pLuaState, -1) == LPCD::Value<T>::c_iLuaType;
-  if (match) LPCD::Get(out, m_pLuaState, -1);
+  bool match = LPCD::Value<T>::c_iLuaType == LPCD::c_iAnyLuaType ||
+               lua_exttype(m_pLuaState, -1) == LPCD::Value<T>::c_iLuaType;
+  if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) {
+    // A number the destination cannot hold is refused, not cast.
+    if (match) {
+      const double number = lua_tonumber(m_pLuaState, -1);
+      T narrowed{};
+      match = NarrowNumber(number, narrowed);
+      if (match)
+        out = narrowed;
+      else
+        ReportRefusedValue(name, Sprintf("%.17g does not fit %s", number, NumberTypeName<T>()).c_str());
+    }
+  } else {
+    if constexpr (std::is_same_v<T, String> || std::is_same_v<T, StringId>) {
+      // Names, keys and paths end at a NUL byte in the engine: one inside
+      // would make the text read as another.
+      size_t length = 0;
+      const char* text = match ? lua_tolstring(m_pLuaState, -1, &length) : nullptr;
+      if (text != nullptr && std::memchr(text, 0, length) != nullptr) {
+        match = false;
+        ReportRefusedValue(name, "the text holds a NUL byte");
+      }
+    }
+    if (match) LPCD::Get(out, m_pLuaState, -1);
+  }
   lua_pop(m_pLuaState, 1);
   return match;
 }

@@ -168,3 +168,43 @@ TEST(HostileSettings, TheSandboxesStringLibraryKeepsWhatSettingsUse) {
   EXPECT_EQ(RawGlobal(host, "F"), "boolean");
   EXPECT_EQ(RawGlobal(host, "G"), "none");
 }
+
+// The typed reads refuse, with the table and key named, a number its
+// destination cannot hold and a text holding a NUL byte; the destination
+// keeps its value.
+TEST(HostileSettings, TypedReadsRefuseNumbersOutOfRangeAndNamesWithNulBytes) {
+  LuaScript host(LuaScript::E_ENV_SETTINGS);
+  ASSERT_EQ(host.Create(), 0);
+  ASSERT_EQ(host.DoSettingsString("Engine.Huge = 1e300\nEngine.Big = 2^40\nEngine.Fits = 3.5\nEngine.Low = -2^31\n"
+                                  "Engine.Name = 'ACTION_MENU_VALIDATE\\0EVIL'\nEngine.Plain = 'rally'",
+                                  "engine settings", LuaScript::E_SETTINGS_GAME_DATA),
+            0);
+  ASSERT_TRUE(host.OpenMultiTable("Engine"));
+  ScriptTest::LogRecord log;
+  float f = 1.0f;
+  EXPECT_FALSE(host.GetNumber("Huge", f));
+  EXPECT_EQ(f, 1.0f);
+  EXPECT_TRUE(log.Has("Engine, key \"Huge\": value refused: 1.0000000000000001e+300 does not fit a float"));
+  int i = 1;
+  EXPECT_FALSE(host.GetNumber("Big", i));
+  EXPECT_EQ(i, 1);
+  EXPECT_TRUE(log.Has("key \"Big\": value refused: 1099511627776 does not fit a 32-bit integer"));
+  unsigned u = 1;
+  EXPECT_FALSE(host.GetNumber("Low", u));
+  EXPECT_TRUE(host.GetNumber("Low", i));
+  EXPECT_EQ(i, -2147483647 - 1);
+  double d = 0;
+  EXPECT_TRUE(host.GetNumber("Huge", d));
+  EXPECT_EQ(d, 1e300);
+  EXPECT_TRUE(host.GetNumber("Fits", f));
+  EXPECT_EQ(f, 3.5f);
+  EXPECT_TRUE(host.GetNumber("Fits", i));
+  EXPECT_EQ(i, 3);
+  String name("kept");
+  EXPECT_FALSE(host.GetStringVar("Name", name));
+  EXPECT_EQ(name, String("kept"));
+  EXPECT_TRUE(log.Has("key \"Name\": value refused: the text holds a NUL byte"));
+  EXPECT_TRUE(host.GetStringVar("Plain", name));
+  EXPECT_EQ(name, String("rally"));
+  host.CloseTable();
+}
