@@ -54,7 +54,7 @@ class ConfigReader {
     const LuaObject value = table.RawGetByName(key);
     if (value.IsNil()) return !required || FailKey(where, key, "missing");
     if (!value.IsString()) return FailKey(where, key, "a string is expected");
-    if (HasNul(value)) return FailKey(where, key, c_szNulInName);
+    if (value.HasNulByte()) return FailKey(where, key, c_szNulInName);
     out = value.GetString();
     return true;
   }
@@ -108,13 +108,6 @@ class ConfigReader {
     return true;
   }
 
-  // A text that names something (an action, a group, a parameter) must not
-  // hold a NUL byte: everything past it would be lost, and the name read as
-  // another.
-  static bool HasNul(const LuaObject& text) {
-    const char* s = text.GetString();
-    return s != nullptr && std::memchr(s, 0, text.StrLen()) != nullptr;
-  }
   static constexpr const char* c_szNulInName = "a name without NUL bytes is expected";
 
   // An entry's key as it reads in the file.
@@ -139,7 +132,7 @@ bool ReadActions(ConfigReader& reader, Core::LuaScript& host, const char* global
   for (LuaTableIterator it(table); it; it.Next()) {
     const String where = Sprintf("table %s, entry %s", global, ConfigReader::DescribeKey(it.GetKey()).c_str());
     if (!it.GetKey().IsString()) return reader.Fail(where, "an action name is expected as the key");
-    if (ConfigReader::HasNul(it.GetKey())) return reader.Fail(where, ConfigReader::c_szNulInName);
+    if (it.GetKey().HasNulByte()) return reader.Fail(where, ConfigReader::c_szNulInName);
     const LuaObject& entry = it.GetValue();
     if (!entry.IsTable()) return reader.Fail(where, "a table is expected");
     Action action;
@@ -247,7 +240,7 @@ bool ReadPresets(ConfigReader& reader, Core::LuaScript& host, const char* global
       for (LuaTableIterator param(params); param; param.Next()) {
         const String at = where + Sprintf(", Params entry %s", ConfigReader::DescribeKey(param.GetKey()).c_str());
         if (!param.GetKey().IsString()) return reader.Fail(at, "a parameter name is expected as the key");
-        if (ConfigReader::HasNul(param.GetKey())) return reader.Fail(at, ConfigReader::c_szNulInName);
+        if (param.GetKey().HasNulByte()) return reader.Fail(at, ConfigReader::c_szNulInName);
         const LuaObject& value = param.GetValue();
         if (!value.IsNumber() || value.GetNumber() != std::floor(value.GetNumber()) ||
             !(std::fabs(value.GetNumber()) <= 2147483647.0))
@@ -279,7 +272,7 @@ bool ReadKeyBindings(ConfigReader& reader, Core::LuaScript& host, const char* gl
   for (LuaTableIterator it(table); it; it.Next()) {
     const String where = Sprintf("table %s, entry %s", global, ConfigReader::DescribeKey(it.GetKey()).c_str());
     if (!it.GetKey().IsString()) return reader.Fail(where, "a group name is expected as the key");
-    if (ConfigReader::HasNul(it.GetKey())) return reader.Fail(where, ConfigReader::c_szNulInName);
+    if (it.GetKey().HasNulByte()) return reader.Fail(where, ConfigReader::c_szNulInName);
     const LuaObject& entry = it.GetValue();
     if (!entry.IsTable()) return reader.Fail(where, "a table is expected");
     KeyBindingGroup group;
@@ -293,7 +286,7 @@ bool ReadKeyBindings(ConfigReader& reader, Core::LuaScript& host, const char* gl
     if (actions.IsTable())
       for (LuaTableIterator action(actions); action; action.Next()) {
         if (!action.GetValue().IsString()) continue;
-        if (ConfigReader::HasNul(action.GetValue()))
+        if (action.GetValue().HasNulByte())
           return reader.Fail(where + Sprintf(", Actions entry %s", ConfigReader::DescribeKey(action.GetKey()).c_str()),
                              ConfigReader::c_szNulInName);
         group.Actions.push_back(StringId(action.GetValue().GetString()));

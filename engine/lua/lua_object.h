@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/core/narrow_number.h"
 #include "engine/lua/lua_core.h"
@@ -129,6 +130,12 @@ class LuaObject {
   // Null for anything but a string (respectively a wide string).
   const char* GetString() const {
     return m_iType == LUA_TSTRING ? static_cast<const char*>(m_xValue.p) : nullptr;
+  }
+  // A string holding a NUL byte: the engine's names, keys and paths end at
+  // the first one, so such a text would read as another name. Readers refuse
+  // it where a name is expected.
+  bool HasNulByte() const {
+    return m_iType == LUA_TSTRING && std::memchr(m_xValue.p, 0, StrLen()) != nullptr;
   }
   const char16_t* GetWString() const {
     return m_iType == LUA_TWSTRING ? static_cast<const char16_t*>(m_xValue.p) : nullptr;
