@@ -422,7 +422,7 @@ int PhysicsReader::ReadJointLimitDesc(VirtualFile* file, Joint::LimitDesc& desc)
   Block block(file);
   float values[2];
   if (!block.IsUsable() || !ReadFloats(file, values, 2))
-    return Refuse("Arvenne::Physics::PhysicsReader::ReadJointLimitDesc", "limit truncated or not finite");
+    return Refuse(file, "Arvenne::Physics::PhysicsReader::ReadJointLimitDesc", "limit truncated or not finite");
   block.Close();
   desc.m_fRestitution = values[0];
   desc.m_fValue = values[1];
@@ -434,7 +434,7 @@ int PhysicsReader::ReadJointLimitPairDesc(VirtualFile* file, Joint::LimitPairDes
   Block block(file);
   float values[4];
   if (!block.IsUsable() || !ReadFloats(file, values, 4))
-    return Refuse("Arvenne::Physics::PhysicsReader::ReadJointLimitPairDesc", "limit pair truncated or not finite");
+    return Refuse(file, "Arvenne::Physics::PhysicsReader::ReadJointLimitPairDesc", "limit pair truncated or not finite");
   block.Close();
   desc.m_xLow.m_fRestitution = values[0];
   desc.m_xLow.m_fValue = values[1];
@@ -449,7 +449,7 @@ int PhysicsReader::ReadJointMotorDesc(VirtualFile* file, Joint::MotorDesc& desc)
   int32_t freeSpin = 0;
   float values[2];
   if (!block.IsUsable() || !ReadI32(file, freeSpin) || !ReadFloats(file, values, 2))
-    return Refuse("Arvenne::Physics::PhysicsReader::ReadJointMotorDesc", "motor truncated or not finite");
+    return Refuse(file, "Arvenne::Physics::PhysicsReader::ReadJointMotorDesc", "motor truncated or not finite");
   block.Close();
   desc.m_bFreeSpin = freeSpin != 0;
   desc.m_fMaxForce = values[0];
@@ -462,7 +462,7 @@ int PhysicsReader::ReadJointSpringDesc(VirtualFile* file, Joint::SpringDesc& des
   Block block(file);
   float values[3];
   if (!block.IsUsable() || !ReadFloats(file, values, 3))
-    return Refuse("Arvenne::Physics::PhysicsReader::ReadJointSpringDesc", "spring truncated or not finite");
+    return Refuse(file, "Arvenne::Physics::PhysicsReader::ReadJointSpringDesc", "spring truncated or not finite");
   block.Close();
   desc.m_fDamper = values[0];
   desc.m_fSpring = values[1];
