@@ -1,16 +1,20 @@
-// Process entry of the game: names the game, reads the few arguments the
-// entry itself understands, starts the engine on the runtime folder and stops
-// it again. The frame loop comes with the game context.
+// Process entry of the game: names the game, builds its application object
+// (HylGameEngine), hands it the command line, starts the engine on the
+// runtime folder, runs the frame loop and stops the engine again.
 //
-// Arguments:
+// Arguments of this platform's host, taken first (each with the following
+// argument as its value):
 //   -root FOLDER     the runtime folder (the data); default: the working folder
-//   -windowed        the settings statement "Engine.Device.PC.Fullscreen = 0;"
 //   -setting TEXT    one settings statement, run at start-up after the files
+//                    ("Engine.Device.PC.Fullscreen = 0;" runs windowed)
 //   -level PATH      load that level and wait until it is ready (the frame
 //                    loop then runs the steps in order and quits after the
 //                    last one and 60 more frames)
 //   -chunk PATH      load that internal chunk of the current level, let 60
 //                    frames pass and unload it
+// Every other argument goes, lower-cased, to the game's own command line
+// (HylGameEngine::ParseArg); one the game does not take is logged and
+// otherwise ignored. Without a level the run starts and stops.
 //
 // The log goes to "<game>.log" in the working folder and to standard error,
 // both written by the engine's core module. The exit code is 0 when the
@@ -26,28 +30,13 @@
 #include "app/level_tour.h"
 #include "engine/game/game_context.h"
 #include "engine/game/game_engine.h"
-#include "engine/gameservices/object_factory.h"
-#include "racing/registration/racing_components.h"
+#include "game/application/hyl_game_engine.h"
 
 namespace {
 
-constexpr const char* c_szGameName = "HYL9";
-constexpr const char* c_szVersionName = "HYL9 v1.0";
-
-// The game's engine: the engine's own components, then the racing
-// framework's, so that levels can create cars.
-class HylGameEngine : public Arvenne::Game::GameEngine {
- public:
-  void RegisterComponents(Arvenne::GameServices::ObjectFactory* factory) override {
-    GameEngine::RegisterComponents(factory);
-    if (factory != nullptr) factory->SetComponentCategoryName(Arvenne::StringId("Racing", Arvenne::StringId::ST_Static));
-    Arvenne::Racing::RegisterRacingComponents(factory);
-  }
-};
-
-void PrintUsage(const char* program) {
-  std::fprintf(stderr, "usage: %s [-root FOLDER] [-windowed] [-setting STATEMENT]... [-level PATH | -chunk PATH]...\n",
-               program);
+// A host argument that lacks its value.
+void ReportMissingValue(const char* argument) {
+  std::fprintf(stderr, "%s: the argument %s needs a value\n", HylGameEngine::c_szGameName, argument);
 }
 
 }  // namespace
@@ -58,33 +47,43 @@ int main(int argc, char** argv) {
   mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
 
   using Arvenne::Game::GameEngine;
-  GameEngine::SetName(c_szGameName);
-  GameEngine::SetVersionName(c_szVersionName);
+  GameEngine::SetName(HylGameEngine::c_szGameName);
+  GameEngine::SetVersionName(HylGameEngine::c_szVersionName);
   HylGameEngine engine;
 
   Arvenne::String root;
   Arvenne::Array<Hyl::LevelTour::Step> tour;
+  // What the host does not take goes to the game, the program's path first.
+  Arvenne::Array<char*> gameArguments;
+  gameArguments.push_back(argv[0]);
   for (int i = 1; i < argc; ++i) {
     const char* argument = argv[i];
-    if (std::strcmp(argument, "-root") == 0 && i + 1 < argc) {
-      // A POSIX folder is given in the engine's host-path form.
-      root = Arvenne::Core::HostPath::FromPosix(argv[++i]).AsString();
-    } else if (std::strcmp(argument, "-windowed") == 0) {
-      engine.AddCommandLine("Engine.Device.PC.Fullscreen = 0;");
-    } else if (std::strcmp(argument, "-setting") == 0 && i + 1 < argc) {
-      engine.AddCommandLine(argv[++i]);
-    } else if (std::strcmp(argument, "-level") == 0 && i + 1 < argc) {
-      tour.push_back(Hyl::LevelTour::Step{Hyl::LevelTour::Step::E_LEVEL, Arvenne::String(argv[++i])});
-    } else if (std::strcmp(argument, "-chunk") == 0 && i + 1 < argc) {
-      tour.push_back(Hyl::LevelTour::Step{Hyl::LevelTour::Step::E_CHUNK, Arvenne::String(argv[++i])});
-    } else {
-      PrintUsage(argv[0]);
+    const bool hostArgument = std::strcmp(argument, "-root") == 0 || std::strcmp(argument, "-setting") == 0 ||
+                              std::strcmp(argument, "-level") == 0 || std::strcmp(argument, "-chunk") == 0;
+    if (!hostArgument) {
+      gameArguments.push_back(argv[i]);
+      continue;
+    }
+    if (i + 1 >= argc) {
+      ReportMissingValue(argument);
       return 1;
     }
+    const char* value = argv[++i];
+    if (std::strcmp(argument, "-root") == 0) {
+      // A POSIX folder is given in the engine's host-path form.
+      root = Arvenne::Core::HostPath::FromPosix(value).AsString();
+    } else if (std::strcmp(argument, "-setting") == 0) {
+      engine.AddCommandLine(value);
+    } else if (std::strcmp(argument, "-level") == 0) {
+      tour.push_back(Hyl::LevelTour::Step{Hyl::LevelTour::Step::E_LEVEL, Arvenne::String(value)});
+    } else {
+      tour.push_back(Hyl::LevelTour::Step{Hyl::LevelTour::Step::E_CHUNK, Arvenne::String(value)});
+    }
   }
+  engine.ParseArgs(gameArguments.size(), gameArguments.data());
 
   const int created = engine.Create(nullptr, root, Arvenne::Core::E_DEFAULT);
-  if (created != 0) std::fprintf(stderr, "%s: start-up failed (0x%X)\n", c_szGameName, unsigned(created));
+  if (created != 0) std::fprintf(stderr, "%s: start-up failed (0x%X)\n", HylGameEngine::c_szGameName, unsigned(created));
   bool toured = true;
   if (created == 0 && !tour.empty()) {
     auto* job = new Hyl::LevelTour(tour);
@@ -98,9 +97,9 @@ int main(int argc, char** argv) {
       context->Run();
       toured = job->IsDone();
     }
-    if (!toured) std::fprintf(stderr, "%s: the level tour did not finish\n", c_szGameName);
+    if (!toured) std::fprintf(stderr, "%s: the level tour did not finish\n", HylGameEngine::c_szGameName);
   }
   const int destroyed = engine.Destroy();
-  if (destroyed != 0) std::fprintf(stderr, "%s: shutdown failed (0x%X)\n", c_szGameName, unsigned(destroyed));
+  if (destroyed != 0) std::fprintf(stderr, "%s: shutdown failed (0x%X)\n", HylGameEngine::c_szGameName, unsigned(destroyed));
   return created == 0 && toured && destroyed == 0 ? 0 : 1;
 }

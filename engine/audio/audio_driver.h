@@ -56,6 +56,14 @@ struct SoundPlayDesc {
 
 class IAudioDriver {
  public:
+  // Where an event bank stands: it loads asynchronously, advanced by Update.
+  enum EventGroupOpenState : int32_t {
+    E_EVENT_GROUP_CLOSED = 0,
+    E_EVENT_GROUP_LOADED = 1,
+    E_EVENT_GROUP_LOADING = 2,
+    E_EVENT_GROUP_ERROR = 3,
+  };
+
   virtual ~IAudioDriver() = default;
 
   // The process's driver, null while there is none.
@@ -76,10 +84,28 @@ class IAudioDriver {
   // Nothing for handle 0.
   virtual void SoundInstanceCommand(uint32_t& handle, AudioCommand command, void* data) = 0;
 
+  // ---- event banks -------------------------------------------------------------
+  // A driver without banks loads nothing: every bank handle is 0 ("no
+  // bank"), which always reads as loaded.
+  virtual void LoadEventPlugin(const char* name) {}
+  // The bank's handle, 1-based; the same bank asked again gives its existing
+  // handle; 0 when no bank was loaded.
+  virtual uint32_t LoadEventBank(const char* path) { return 0; }
+  // Releases the bank and clears the handle; nothing for handle 0.
+  virtual void UnloadEventBank(uint32_t& handle) { handle = 0; }
+  virtual EventGroupOpenState GetEventBankOpenState(uint32_t handle) { return E_EVENT_GROUP_LOADED; }
+  virtual bool IsLoadingEventBank() { return false; }
+  // Advances the driver by the elapsed seconds, the asynchronous loading of
+  // banks included.
+  virtual void Update(float elapsed) {}
+
   uint32_t GetBusId(AudioBus bus) const { return m_auiBusIds[bus]; }
 
  protected:
   uint32_t m_auiBusIds[E_AUDIO_BUS_COUNT] = {};
 };
+
+// The process's driver, null while there is none.
+inline IAudioDriver* GetAudioDriver() { return IAudioDriver::s_pAudioDriver; }
 
 }  // namespace Arvenne::Audio

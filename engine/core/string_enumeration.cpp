@@ -14,14 +14,16 @@ std::atomic<EnumScriptHost*> g_pEnumScriptHost{nullptr};
 
 // Replaces the filled global table by an empty proxy whose metatable answers
 // reads from the filled one, now held as _<name>, and reports unknown names.
-// Every %s receives the table name.
+// The key goes through tostring: a nil or boolean key (a misspelt variable
+// used as index) is reported like a misspelt name instead of raising an
+// error that would fail the whole file. Every %s receives the table name.
 constexpr const char* c_pLuaProxyTemplate =
     "%s_mt =\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t{\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t"
     "__index = function( t, key )\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t"
     "if( _%s[key] ) then\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t"
     "return _%s[key];\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t"
     "end\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t"
-    "printError('Invalid %s id : ' .. key);\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t"
+    "printError('Invalid %s id : ' .. tostring(key));\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t"
     "return -1;\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t"
     "end,\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t"
     "};\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t"

@@ -243,6 +243,26 @@ int GameEngine::CreateSteamManager() {
   return c_iResultOk;
 }
 
+int GameEngine::CreateProfile() {
+  QV_LOG_INFO(Core::LOG_COMMON, "Arvenne::Game::GameEngine::CreateEngineManagers", "CreateProfile skipped");
+  return c_iResultOk;
+}
+
+int GameEngine::CreateNetworkManager() {
+  QV_LOG_INFO(Core::LOG_COMMON, "Arvenne::Game::GameEngine::CreateEngineManagers", "CreateNetworkManager skipped");
+  return c_iResultOk;
+}
+
+int GameEngine::CreateLoadingScreen() {
+  QV_LOG_INFO(Core::LOG_COMMON, "Arvenne::Game::GameEngine::CreateEngineManagers", "CreateLoadingScreen skipped");
+  return c_iResultOk;
+}
+
+int GameEngine::CreatePublicManager(const Desc&) {
+  QV_LOG_INFO(Core::LOG_COMMON, "Arvenne::Game::GameEngine::CreateGameManagers", "CreatePublicManager skipped");
+  return c_iResultOk;
+}
+
 GameContext* GameEngine::CreateGameContext() { return QV_NEW(Memory::OT_GameProject) GameContext(); }
 
 bool GameEngine::IsEditorContext() const {

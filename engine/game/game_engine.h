@@ -183,6 +183,13 @@ class GameEngine : public BaseObject {
   virtual int CreateApplication();
   virtual int CreateTextManager();
   virtual int CreateSteamManager();
+  // The profile, the network manager, the loading screen and the crowd
+  // manager belong to the game: the engine makes none of them, logs "<step>
+  // skipped" and goes on (0).
+  virtual int CreateProfile();
+  virtual int CreateNetworkManager();
+  virtual int CreateLoadingScreen();
+  virtual int CreatePublicManager(const Desc& desc);
   // Makes the frame's context; the framework returns its own kind.
   virtual GameContext* CreateGameContext();
   // Registers the engine's component classes with the factory, category by

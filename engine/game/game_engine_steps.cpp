@@ -212,6 +212,10 @@ struct GameEngine::Steps {
     return c_iResultOk;
   }
 
+  static int CreateProfile(GameEngine& engine) { return engine.CreateProfile(); }
+  static int CreateNetworkManager(GameEngine& engine) { return engine.CreateNetworkManager(); }
+  static int CreateLoadingScreen(GameEngine& engine) { return engine.CreateLoadingScreen(); }
+
   // ---- game phase ---------------------------------------------------------------------
   static int CreateGameContext(GameEngine& engine) {
     if (engine.m_pGameContext != nullptr) return c_iResultOk;
@@ -224,6 +228,11 @@ struct GameEngine::Steps {
     desc.pGameEngine = &engine;
     desc.pInputManager = engine.GetInputManager();
     return context->Create(&desc);
+  }
+
+  static int CreatePublicManager(GameEngine& engine) {
+    const Desc desc(StringId("PublicManager", StringId::ST_Static), E_STACK_LEVEL_GAME);
+    return engine.CreatePublicManager(desc);
   }
 
   static int NotifyGameManagers(GameEngine& engine) {
@@ -395,6 +404,10 @@ QV_STARTUP_FUNCTION(RegisterGameEngineSteps) {
       {"CreateTextManager", &S::CreateTextManager},
       {"InitSuffixId", &S::InitSuffixId},
       {"InitPrefixId", &S::InitPrefixId},
+      {"CreateProfile", &S::CreateProfile},
+      {"CreateNetworkManager", &S::CreateNetworkManager},
+      {"CreateLoadingScreen", &S::CreateLoadingScreen},
+      {"CreatePublicManager", &S::CreatePublicManager},
       {"CreateGameContext", &S::CreateGameContext},
       {"SteamWrapper::NotifyGameManagers", &S::NotifyGameManagers},
       {"CreateHttpClient", &S::CreateHttpClient},

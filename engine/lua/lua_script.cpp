@@ -176,7 +176,20 @@ class EnumHost final : public EnumScriptHost {
  public:
   bool CreateTable(const char* name) override {
     LuaScript* host = LuaScript::GetInstance();
-    if (!host || host->GetOpenedTableCount() != 0) return false;
+    if (!host || host->GetOpenedTableCount() != 0 || !name) return false;
+    // A table published before is an empty proxy whose metatable reads the
+    // filled table "_<name>". Filling the proxy and making it the new
+    // "_<name>" would leave its old guard reading itself, so a key that no
+    // row has would recurse until the stack runs out: a second publication
+    // starts from a fresh table instead.
+    lua_State* L = host->GetLuaState();
+    lua_getglobal(L, name);
+    const bool published = lua_istable(L, -1) && lua_getmetatable(L, -1);
+    lua_pop(L, published ? 2 : 1);
+    if (published) {
+      lua_pushnil(L);
+      lua_setglobal(L, name);
+    }
     return host->CreateTable(name, true);
   }
   void SetNumber(const char* key, double value) override {

@@ -79,11 +79,19 @@ PhysicsLine ReadPhysicsLine(const std::string& log) {
 
 TEST_F(MainJobTest, StartsAndStopsOnTheSampleDataWithoutWritingIntoIt) {
   const std::set<std::string> before = FilesUnder(ARVENNE_DATA_DIR);
-  ASSERT_EQ(Run("-root '" ARVENNE_DATA_DIR "' -windowed"), 0) << Read(m_oBase / "stderr.txt");
+  ASSERT_EQ(Run("-root '" ARVENNE_DATA_DIR "' -setting 'Engine.Device.PC.Fullscreen = 0;'"), 0)
+      << Read(m_oBase / "stderr.txt");
   const std::string log = Read(m_oBase / "work" / "HYL9.log");
   EXPECT_EQ(log.find("HYL9 Start"), std::string::npos);  // the block's title is not logged
   EXPECT_NE(log.find("Game scripts loaded, display 1280x720"), std::string::npos);
-  EXPECT_NE(log.find("HYL9 started"), std::string::npos);
+  // The game's managers, made or skipped, in their order.
+  size_t at = 0;
+  for (const char* line : {"HylRaceManager skipped", "GameVersionName: HYL9 sample", "HYL9 started",
+                           "HylStats::DestroyInstance skipped", "GameEngine:: Destroying core module"}) {
+    const size_t found = log.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << "\n" << log;
+    at = found;
+  }
   EXPECT_NE(log.find("GameEngine:: Destroying core module"), std::string::npos);
   EXPECT_EQ(log.find(": error :"), std::string::npos) << log;
   // The log goes to standard error as well.
@@ -94,7 +102,23 @@ TEST_F(MainJobTest, StartsAndStopsOnTheSampleDataWithoutWritingIntoIt) {
 TEST_F(MainJobTest, AFailedStartEndsWithANonZeroCode) {
   EXPECT_NE(Run("-root '" + (m_oBase / "nowhere").string() + "'"), 0);
   EXPECT_NE(Read(m_oBase / "stderr.txt").find("start-up failed"), std::string::npos);
-  EXPECT_NE(Run("-unknown"), 0);
+}
+
+// What the game does not take from the command line is logged (by name only)
+// and otherwise ignored: the run goes on.
+TEST_F(MainJobTest, RefusedArgumentsAreLoggedAndTheRunGoesOn) {
+  ASSERT_EQ(Run("-root '" ARVENNE_DATA_DIR "' -unknown -WINDOWED -foo=Secret -aigentimeargs"), 0)
+      << Read(m_oBase / "stderr.txt");
+  const std::string log = Read(m_oBase / "work" / "HYL9.log");
+  size_t errors = 0;
+  for (size_t at = log.find(": error :"); at != std::string::npos; at = log.find(": error :", at + 1)) ++errors;
+  EXPECT_EQ(errors, 3u) << log;
+  EXPECT_NE(log.find("Invalid command line argument : -unknown\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Invalid command line argument : -windowed\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Invalid command line argument : -foo\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("ecret"), std::string::npos) << log;
+  EXPECT_EQ(log.find("aigentimeargs"), std::string::npos) << log;
+  EXPECT_NE(log.find("HYL9 started"), std::string::npos) << log;
 }
 
 TEST_F(MainJobTest, ToursTheSampleLevelsAndQuits) {

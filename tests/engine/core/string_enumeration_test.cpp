@@ -238,7 +238,7 @@ TEST(StringEnumeration, PublishingGivesScriptsEveryEntryAndAReadOnlyProxy) {
   const std::string& script = host.scripts[0];
   EXPECT_EQ(script.find("%s"), std::string::npos);
   for (const char* piece : {"Quality_mt =", "if( _Quality[key] ) then", "return _Quality[key];",
-                            "printError('Invalid Quality id : ' .. key);", "return -1;", "_Quality = Quality;",
+                            "printError('Invalid Quality id : ' .. tostring(key));", "return -1;", "_Quality = Quality;",
                             "Quality = {};", "setmetatable(Quality, Quality_mt);"})
     EXPECT_NE(script.find(piece), std::string::npos) << piece;
 

@@ -136,6 +136,46 @@ TEST(LuaScriptLife, EnumerationsAreReadOnlyProxiesInScripts) {
   LuaScript::DestroyGlobalInstance();
 }
 
+TEST(LuaScriptLife, EnumerationGuardsReportAnyKeyAndSurviveASecondPublication) {
+  LogRecord log;
+  static const StringEnumerator table[] = {{0, "Low"}, {1, "Medium"}, {2, "High"}, {3, "The end"}};
+  ASSERT_EQ(LuaScript::CreateGlobalInstance(), 0);
+  LuaScript& host = *LuaScript::GetInstance();
+  ASSERT_EQ(StringEnumeration::LuaRegister("Quality", table, 4), 0);
+  // A misspelt variable used as index is a nil key; a comparison gives a
+  // boolean one. Both are reported and read as -1, and the script goes on.
+  struct Case {
+    const char* script;
+    const char* message;
+  };
+  const Case cases[] = {{"return Quality[undefinedVariable]", "Invalid Quality id : nil"},
+                        {"return Quality[1 == 1]", "Invalid Quality id : true"},
+                        {"return Quality[7]", "Invalid Quality id : 7"}};
+  for (const Case& c : cases) {
+    log.Clear();
+    double value = 0;
+    ASSERT_EQ(host.DoString(c.script, 1, value), 0) << c.script;
+    EXPECT_EQ(value, -1) << c.script;
+    EXPECT_TRUE(log.Has(c.message)) << c.script;
+  }
+  // Published again with the same rows, the table answers as before,
+  // unknown names included.
+  ASSERT_EQ(StringEnumeration::LuaRegister("Quality", table, 4), 0);
+  log.Clear();
+  double value = 0;
+  ASSERT_EQ(host.DoString("return Quality.Medium", 1, value), 0);
+  EXPECT_EQ(value, 1);
+  ASSERT_EQ(host.DoString("return Quality['The end']", 1, value), 0);
+  EXPECT_EQ(value, 3);
+  EXPECT_TRUE(log.Events().empty());
+  ASSERT_EQ(host.DoString("return Quality.Ultra", 1, value), 0);
+  EXPECT_EQ(value, -1);
+  EXPECT_TRUE(log.Has("Invalid Quality id : Ultra"));
+  ASSERT_EQ(host.DoString("return _Quality.High", 1, value), 0);
+  EXPECT_EQ(value, 2);
+  LuaScript::DestroyGlobalInstance();
+}
+
 // ---- running texts -----------------------------------------------------------------------
 
 TEST_F(GameHost, ErrorsAreReportedWithTheirStatus) {

@@ -1,0 +1,46 @@
+// A runtime folder for the game engine's tests: the engine's small test
+// folder, with the game's English texts, the voice folders a case asks for
+// and the game settings a case adds. Every case runs in its own process.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "game/application/hyl_game_engine.h"
+#include "tests/engine/game/engine_fixture.h"
+
+namespace GameFixture {
+
+namespace fs = std::filesystem;
+
+// A localisation file of `count` strings, string i being "<prefix><i>".
+inline std::string MakeLocalisation(int count, const std::string& prefix) {
+  std::string file("\xFF\xFE", 2);
+  for (int i = 0; i < count; ++i) {
+    for (const char c : prefix + std::to_string(i)) {
+      file.push_back(c);
+      file.push_back('\0');
+    }
+    file.append(2, '\0');
+  }
+  return file;
+}
+
+class GameTest : public EngineFixture::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    // The texts load with the start-up batch, as the sample data's do.
+    EngineFixture::WriteFile(m_oRoot / "COMMON/QACLOG/CUSTOMPAC/GAME.QACLOG",
+                             std::string(EngineFixture::c_szStartupBatch) +
+                                 "COMMON:/LOCALISATION/LOCALISATION_EN.QLOC\n");
+    EngineFixture::WriteFile(m_oRoot / "COMMON/LOCALISATION/LOCALISATION_EN.QLOC", MakeLocalisation(8, "EN "));
+  }
+
+  // A voice folder "DATA:/SOUNDS/VOICE/<language>".
+  void AddVoiceFolder(const char* language) {
+    EngineFixture::WriteFile(m_oRoot / "COMMON/SOUNDS/VOICE" / language / "README.txt", "voice\n");
+  }
+};
+
+}  // namespace GameFixture
