@@ -4,6 +4,8 @@
 // A damaged file must give a failure or a partial description, never a
 // crash, an over-read, a leak or a runaway recursion. Seeds: the sample
 // archetypes, data/COMMON/ARCHETYPES (see README).
+#include <rapidxml/rapidxml.hpp>
+
 #include <cstddef>
 #include <cstdint>
 
