@@ -18,12 +18,15 @@
 //
 // The log goes to "<game>.log" in the working folder and to standard error,
 // both written by the engine's core module. The exit code is 0 when the
-// engine started, ran and stopped cleanly, 1 otherwise.
+// engine started, ran and stopped cleanly, 1 otherwise. SIGTERM and SIGINT
+// end the run as a quit would (exit code 0 after an orderly shutdown); a
+// second signal ends the process at once.
 #include <malloc.h>
 
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/quit_request.h"
 #include "engine/core/string.h"
 #include "engine/filesystem/file_system_controller.h"
 #include "engine/filesystem/host_path.h"
@@ -82,6 +85,9 @@ int main(int argc, char** argv) {
   }
   engine.ParseArgs(gameArguments.size(), gameArguments.data());
 
+  // SIGTERM and SIGINT ask for a quit: the frame loop ends after its frame
+  // and the engine stops in order; a second one ends the process at once.
+  Arvenne::Core::InstallQuitSignalHandlers();
   const int created = engine.Create(nullptr, root, Arvenne::Core::E_DEFAULT);
   if (created != 0) std::fprintf(stderr, "%s: start-up failed (0x%X)\n", HylGameEngine::c_szGameName, unsigned(created));
   bool toured = true;
@@ -95,7 +101,8 @@ int main(int argc, char** argv) {
       toured = false;
     } else {
       context->Run();
-      toured = job->IsDone();
+      // A quit asked from outside is a normal end, not an unfinished tour.
+      toured = job->IsDone() || Arvenne::Core::IsQuitRequested();
     }
     if (!toured) std::fprintf(stderr, "%s: the level tour did not finish\n", HylGameEngine::c_szGameName);
   }

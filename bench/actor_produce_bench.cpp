@@ -1,8 +1,10 @@
 // Produce of a large actor tree beside a small one: a root description with
 // 10,000 child descriptions of 3 components each (one property apiece), and
-// one with 1,000. The figure is the time per actor; the goal is that the
-// large tree costs at most 1.5 times the small one's per actor, that is,
-// building grows linearly with the number of actors.
+// one with 1,000; then the destruction of the same two trees (the root with
+// its children). The figures are the times per actor; the goals are that the
+// large tree costs at most 1.2 times the small one's per actor to produce and
+// at most 1.3 times to destroy, that is, both grow linearly with the number
+// of actors.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -66,45 +68,84 @@ StringId TypeName() {
   return Core::TypeInfoTraits<T>::GetTypeInfo()->GetTypeName();
 }
 
+// The factory with the three component types, and a root description of
+// `actorCount` children.
+class Tree {
+ public:
+  explicit Tree(int actorCount) : m_iActorCount(actorCount) {
+    Graphics::GraphNodeChunkPool::s_oInstance.Create();
+    ObjectFactory::CreateInstance();
+    ObjectFactory& factory = *ObjectFactory::GetInstance();
+    factory.RegisterComponent<BenchComponent>();
+    factory.RegisterComponent<BenchComponentB>();
+    factory.RegisterComponent<BenchComponentC>();
+    const StringId types[c_iComponentsPerActor] = {TypeName<BenchComponent>(), TypeName<BenchComponentB>(),
+                                                   TypeName<BenchComponentC>()};
+    m_pRoot = factory.AllocateActorDesc();
+    m_pRoot->m_sName = "Root";
+    m_pRoot->m_uiUID = 1;
+    for (int i = 0; i < actorCount; ++i) {
+      ActorDesc* child = factory.AllocateActorDesc();
+      child->m_sName = "Actor";
+      child->m_uiUID = static_cast<uint32_t>(i + 2);
+      child->m_vPosition = Math::Vector3(static_cast<float>(i), 0.0f, 0.0f);
+      for (const StringId& type : types) {
+        ComponentDesc* component = factory.AllocateComponentDesc();
+        component->m_TypeName = type;
+        Core::MemberRegistryDesc::GenericProperty speed{StringId("Speed")};
+        speed.value = "2.5";
+        component->AddOrReplaceProperty(speed);
+        child->m_oComponents.push_back(component);
+      }
+      m_pRoot->m_oChildren.push_back(ActorDesc::ChildPair(child->m_uiUID, child));
+    }
+  }
+  ~Tree() {
+    ObjectFactory::GetInstance()->FreeActorDesc(m_pRoot);
+    ObjectFactory::DestroyInstance();
+    Graphics::GraphNodeChunkPool::s_oInstance.Destroy();
+  }
+
+  // The whole tree, or null when it did not come out whole.
+  Actor* Produce() {
+    Actor* actor = ObjectFactory::GetInstance()->Produce(m_pRoot, nullptr, nullptr);
+    if (actor != nullptr && actor->GetChildrenList().size() != m_iActorCount) {
+      Destroy(actor);
+      return nullptr;
+    }
+    return actor;
+  }
+  static void Destroy(Actor* actor) { ObjectFactory::GetInstance()->DestroyActor(actor, true); }
+
+ private:
+  int m_iActorCount;
+  ActorDesc* m_pRoot = nullptr;
+};
+
 void Produce(benchmark::State& state) {
   const int actorCount = static_cast<int>(state.range(0));
-  Graphics::GraphNodeChunkPool::s_oInstance.Create();
-  ObjectFactory::CreateInstance();
-  ObjectFactory& factory = *ObjectFactory::GetInstance();
-  factory.RegisterComponent<BenchComponent>();
-  factory.RegisterComponent<BenchComponentB>();
-  factory.RegisterComponent<BenchComponentC>();
-  const StringId types[c_iComponentsPerActor] = {TypeName<BenchComponent>(), TypeName<BenchComponentB>(),
-                                                 TypeName<BenchComponentC>()};
-  ActorDesc* root = factory.AllocateActorDesc();
-  root->m_sName = "Root";
-  root->m_uiUID = 1;
-  for (int i = 0; i < actorCount; ++i) {
-    ActorDesc* child = factory.AllocateActorDesc();
-    child->m_sName = "Actor";
-    child->m_uiUID = static_cast<uint32_t>(i + 2);
-    child->m_vPosition = Math::Vector3(static_cast<float>(i), 0.0f, 0.0f);
-    for (const StringId& type : types) {
-      ComponentDesc* component = factory.AllocateComponentDesc();
-      component->m_TypeName = type;
-      Core::MemberRegistryDesc::GenericProperty speed{StringId("Speed")};
-      speed.value = "2.5";
-      component->AddOrReplaceProperty(speed);
-      child->m_oComponents.push_back(component);
-    }
-    root->m_oChildren.push_back(ActorDesc::ChildPair(child->m_uiUID, child));
-  }
+  Tree tree(actorCount);
   for (auto _ : state) {
-    Actor* actor = factory.Produce(root, nullptr, nullptr);
+    Actor* actor = tree.Produce();
     state.PauseTiming();
-    if (actor == nullptr || actor->GetChildrenList().size() != actorCount) state.SkipWithError("Produce failed");
-    factory.DestroyActor(actor, true);
+    if (actor == nullptr) state.SkipWithError("Produce failed");
+    Tree::Destroy(actor);
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * actorCount);
-  factory.FreeActorDesc(root);
-  ObjectFactory::DestroyInstance();
-  Graphics::GraphNodeChunkPool::s_oInstance.Destroy();
+}
+
+void Destroy(benchmark::State& state) {
+  const int actorCount = static_cast<int>(state.range(0));
+  Tree tree(actorCount);
+  for (auto _ : state) {
+    state.PauseTiming();
+    Actor* actor = tree.Produce();
+    if (actor == nullptr) state.SkipWithError("Produce failed");
+    state.ResumeTiming();
+    Tree::Destroy(actor);
+  }
+  state.SetItemsProcessed(state.iterations() * actorCount);
 }
 
 void Repeated(benchmark::internal::Benchmark* b) {
@@ -115,29 +156,29 @@ void Repeated(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(Produce)->Arg(1000)->Arg(10000)->Apply(Repeated)->Unit(benchmark::kMillisecond);
+BENCHMARK(Destroy)->Arg(1000)->Arg(10000)->Apply(Repeated)->Unit(benchmark::kMillisecond);
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
       if (run.aggregate_name == "min")
-        m_aBest[run.run_name.args] = run.GetAdjustedRealTime();
+        m_aBest[run.run_name.function_name + "/" + run.run_name.args] = {run.GetAdjustedRealTime(),
+                                                                          run.GetAdjustedCPUTime()};
     ConsoleReporter::ReportRuns(runs);
   }
-  void PrintRatio() const {
-    const auto small = m_aBest.find("1000");
-    const auto large = m_aBest.find("10000");
+  // Per-actor time of 10,000 over that of 1,000, elapsed and processor.
+  void PrintRatio(const char* function, const char* label) const {
+    const auto small = m_aBest.find(std::string(function) + "/1000");
+    const auto large = m_aBest.find(std::string(function) + "/10000");
     if (small == m_aBest.end() || large == m_aBest.end()) return;
-    // Milliseconds per Produce, turned into microseconds per actor.
-    const double perSmall = small->second / 1000.0;
-    const double perLarge = large->second / 10000.0;
-    std::printf("\nper-actor time, least of 5 runs: 1,000 actors %.2f us, 10,000 actors %.2f us\n",
-                perSmall * 1e3, perLarge * 1e3);
-    std::printf("  %-38s %7.3f\n", "10,000 / 1,000 per actor (goal <= 1.5)", perLarge / perSmall);
+    // Milliseconds per call, turned into microseconds per actor.
+    std::printf("  %-44s %9.2f %9.2f %9.3f %9.3f\n", label, small->second.first, large->second.first * 0.1,
+                large->second.first / 10.0 / small->second.first, large->second.second / 10.0 / small->second.second);
   }
 
  private:
-  std::map<std::string, double> m_aBest;
+  std::map<std::string, std::pair<double, double>> m_aBest;
 };
 
 }  // namespace
@@ -147,7 +188,10 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   Arvenne::GameServices::Bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio();
+  std::printf("\nper-actor times (us, elapsed) and ratios 10,000 / 1,000 per actor, least of 5 runs\n");
+  std::printf("  %-44s %9s %9s %9s %9s\n", "", "1,000", "10,000", "elapsed", "processor");
+  reporter.PrintRatio("Produce", "produce (goal <= 1.2)");
+  reporter.PrintRatio("Destroy", "destroy, root with its children (goal <= 1.3)");
   benchmark::Shutdown();
   return 0;
 }

@@ -34,7 +34,14 @@ class MinRatioReporter : public benchmark::ConsoleReporter {
   // One line of the summary: least time of `measured` / least time of
   // `reference` (names of benchmarks with arguments: "function/arguments").
   void AddRatio(const char* measured, const char* reference, const char* label) {
-    m_aRatios.push_back({measured, reference, label});
+    m_aRatios.push_back({measured, reference, label, 1.0});
+  }
+
+  // The same, both times first divided by a count of items each (cars,
+  // actors): the ratio of the times per item.
+  void AddRatioPerItem(const char* measured, double measuredItems, const char* reference, double referenceItems,
+                       const char* label) {
+    m_aRatios.push_back({measured, reference, label, referenceItems / measuredItems});
   }
 
   // One line of the summary: `items` per iteration of `measured` over its
@@ -79,8 +86,8 @@ class MinRatioReporter : public benchmark::ConsoleReporter {
       const auto a = m_aBest.find(ratio.pMeasured);
       const auto b = m_aBest.find(ratio.pReference);
       if (a == m_aBest.end() || b == m_aBest.end() || !(b->second.fReal > 0) || !(b->second.fProcessor > 0)) continue;
-      std::printf("  %-56s %9.3f %9.3f\n", ratio.pLabel, a->second.fReal / b->second.fReal,
-                  a->second.fProcessor / b->second.fProcessor);
+      std::printf("  %-56s %9.3f %9.3f\n", ratio.pLabel, ratio.fScale * a->second.fReal / b->second.fReal,
+                  ratio.fScale * a->second.fProcessor / b->second.fProcessor);
     }
     if (counterLabel != nullptr) std::printf("  %-56s %9.3f\n", counterLabel, m_fCounter);
   }
@@ -89,6 +96,7 @@ class MinRatioReporter : public benchmark::ConsoleReporter {
     const char* pMeasured;
     const char* pReference;
     const char* pLabel;
+    double fScale;
   };
 
   struct Rate {

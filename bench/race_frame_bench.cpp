@@ -1,21 +1,29 @@
 // One frame of a running race on the race stage of the sample data (the race's
 // Manage: clock, distances of every entrant, ranking, respawn, deadline and
 // end checks; then every car's race statistics' Manage: wrong way, speed, top
-// speed), with 1 and with 16 cars spread along the lap, beside an empty
+// speed), with 1, 16, 48 and 64 cars spread along the lap, beside an empty
 // headless frame of the same engine (no level) in the same run. Goals: the
-// race frame of 16 cars within 10 µs (processor time), and no allocation in
-// frames without race events (counted apart after the timings).
+// race frame of 16 cars within 10 µs (processor time); the time per car at 48
+// and at 64 cars at most 1.3 times that at 16; and no allocation in frames
+// without race events (counted apart after the timings).
 //
 // The engine runs headless over the data folder as the tests run it. The
-// race manager enters the level's car and 15 copies of it, each with a start
+// race manager enters the level's car and 63 copies of it, each with a start
 // position of its own on the grid (two lines on the start part); the race is
 // prepared, taken to its Run state and through the start sequence by its own
 // Manage until the cars are released; the cars are then put at their places
 // along the lap, their track targets with them. Nothing is rendered once the
 // race runs: the measured frames call only what a frame of the race calls.
+//
+// The race has 50 entrant slots: of 64 cars entered the first 50 race, and
+// the times per car of that case are per car racing. The cars are put along
+// the lap first entrant last (the ranking reverses the entrant order) and,
+// in the "reversed" cases, first entrant first; every measured frame's
+// ranking is checked against the places.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -52,12 +60,13 @@ namespace fs = std::filesystem;
 
 constexpr const char* c_pLevel = "DATA:/LEVELS/RACESTAGE/RACESTAGE.QLM";
 constexpr const char* c_pCarArchetype = "ARCHETYPES:/VEHICLES/SAMPLERACECAR.QLA";
-constexpr int c_iMaxCars = 16;
-// Where the cars are put once released: along the lap from 40 m on, 90 m
-// apart, in two lines 3 m either side of the centre.
+constexpr int c_iMaxCars = 64;
+// Where the cars are put once released: along the lap from 40 m on, at most
+// 90 m apart and within 1,400 m, in two lines 3 m either side of the centre.
 constexpr float c_fStartY = -880.0f;
 constexpr float c_fFirstCarY = -800.0f;
 constexpr float c_fCarSpacing = 90.0f;
+constexpr float c_fCarsSpread = 1400.0f;
 constexpr float c_fLineOffset = 3.0f;
 
 // The copies' start positions: two lines 3 m either side of the centre, 7 m
@@ -66,8 +75,10 @@ Math::Vector3 GridPlace(int car) {
   return {car % 2 == 0 ? -c_fLineOffset : c_fLineOffset, -897.0f + 7.0f * float((car - 1) / 2), 0.1f};
 }
 
-Math::Vector3 CarPlace(int car) {
-  return {car % 2 == 0 ? -c_fLineOffset : c_fLineOffset, c_fFirstCarY + c_fCarSpacing * float(car), 0.1f};
+// The place of the `place`-th car from the back of `cars`.
+Math::Vector3 CarPlace(int place, int cars) {
+  const float spacing = std::min(c_fCarSpacing, c_fCarsSpread / float(cars));
+  return {place % 2 == 0 ? -c_fLineOffset : c_fLineOffset, c_fFirstCarY + spacing * float(place), 0.1f};
 }
 
 // Enters the level's car and copies of it made from its archetype before
@@ -191,10 +202,12 @@ class Stage {
   void EmptyFrame() { m_pContext->RenderOneFrame(); }
 
   // Loads the stage (once) and prepares a race of `cars` cars, released
-  // and spread along the lap; false when something is missing.
-  bool PrepareRace(int cars) {
+  // and spread along the lap, the first entrant at the back (or, when
+  // `reversed`, at the front); false when something is missing.
+  bool PrepareRace(int cars, bool reversed) {
     if (!m_bReady) return false;
-    if (m_iCars == cars) return true;
+    if (m_iCars == cars && m_bReversed == reversed) return true;
+    m_iCars = 0;
     if (m_pRace == nullptr && !LoadLevel()) return m_bReady = false;
     m_xManager->Enter(cars);
     m_pRace->RestartRace();
@@ -205,12 +218,14 @@ class Stage {
     // countdown, the release.
     for (int i = 0; i < 4000 && RunStateId(run) != 0; ++i) m_pRace->Manage(*m_pContext);
     if (RunStateId(run) != 0) return m_bReady = false;
-    // Each released car at its place, its track target moved on as far.
+    // Each released car that races at its place, its track target moved on
+    // as far.
     Tz5TrackManager* track = Tz5TrackManager::GetInstance();
     m_aEntrants.clear();
-    for (int i = 0; i < cars; ++i) {
+    const int racing = std::min(cars, int(Tz5Race::c_iMaxEntrants));
+    for (int i = 0; i < racing; ++i) {
       Tz5Vehicle* vehicle = m_xManager->Cars()[size_t(i)];
-      const Math::Vector3 place = CarPlace(i);
+      const Math::Vector3 place = CarPlace(reversed ? racing - 1 - i : i, racing);
       vehicle->Teleport(place, Math::Quaternion(0.0f, 0.0f, 1.0f, 0.0f), 0.0f);
       track->MoveTarget(vehicle->GetTrackFollower(), place.y - c_fStartY);
       m_aEntrants.push_back({vehicle->GetRaceStats()});
@@ -219,6 +234,19 @@ class Stage {
     // A few frames of the race so that its arrays have their sizes.
     for (int i = 0; i < 100; ++i) RaceFrame();
     m_iCars = cars;
+    m_bReversed = reversed;
+    return IsRankedByPlace();
+  }
+
+  // Whether the ranking follows the places along the lap, each entrant at
+  // the position its place gives.
+  bool IsRankedByPlace() const {
+    const int racing = int(m_aEntrants.size());
+    Tz5VehicleRaceStats* const* ranking = m_pRace->GetRanking();
+    for (int p = 0; p < racing; ++p) {
+      const int expected = m_bReversed ? p : racing - 1 - p;
+      if (ranking[p] != m_aEntrants[size_t(expected)] || ranking[p]->GetPosition() != p) return false;
+    }
     return true;
   }
 
@@ -250,6 +278,7 @@ class Stage {
 
   long Events() const { return m_oNetwork.m_iEvents; }
   int Cars() const { return m_iCars; }
+  int RacingCars() const { return int(m_aEntrants.size()); }
   Tz5Race* Race() const { return m_pRace; }
 
  private:
@@ -287,6 +316,7 @@ class Stage {
   Tz5Race* m_pRace = nullptr;
   std::vector<Tz5VehicleRaceStats*> m_aEntrants;
   int m_iCars = 0;
+  bool m_bReversed = false;
   bool m_bReady = false;
 };
 
@@ -298,26 +328,32 @@ void EmptyHeadlessFrame(benchmark::State& state) {
 }
 
 void RaceFrame(benchmark::State& state) {
-  if (!g_pStage->PrepareRace(int(state.range(0)))) {
-    state.SkipWithError("the race stage could not be raced");
+  if (!g_pStage->PrepareRace(int(state.range(0)), state.range(1) != 0)) {
+    state.SkipWithError("the race stage could not be raced, or its ranking does not follow the places");
     return;
   }
   for (auto _ : state) g_pStage->RaceFrame();
+  if (!g_pStage->IsRankedByPlace()) state.SkipWithError("the ranking does not follow the places");
 }
 
 // Registered in this order, and run in it: the empty frames come before
 // the level is loaded.
 BENCHMARK(EmptyHeadlessFrame)->Apply(Arvenne::Bench::RepeatedWithLeast)->Unit(benchmark::kMicrosecond);
-BENCHMARK(RaceFrame)->Arg(1)->Arg(16)->Apply(Arvenne::Bench::RepeatedWithLeast)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RaceFrame)
+    ->ArgNames({"cars", "reversed"})
+    ->ArgsProduct({{1, 16, 48, 64}, {0, 1}})
+    ->Apply(Arvenne::Bench::RepeatedWithLeast)
+    ->Unit(benchmark::kMicrosecond);
 
 // Race frames of 16 cars: their allocations, and the events sent meanwhile.
 void CountAllocations(int frames) {
-  if (!g_pStage->PrepareRace(c_iMaxCars)) return;
+  constexpr int cars = 16;
+  if (!g_pStage->PrepareRace(cars, false)) return;
   const long events = g_pStage->Events();
   const long before = Arvenne::Bench::MallocCount();
   for (int f = 0; f < frames; ++f) g_pStage->RaceFrame();
   const long made = Arvenne::Bench::MallocCount() - before;
-  std::printf("\nallocations, %d race frames of %d cars (goal: none without race events)\n", frames, c_iMaxCars);
+  std::printf("\nallocations, %d race frames of %d cars (goal: none without race events)\n", frames, cars);
   std::printf("  %-56s %9ld\n", "race events sent", g_pStage->Events() - events);
   std::printf("  %-56s %9ld\n", "allocations", made);
   g_pStage->PrintEntrants();
@@ -337,11 +373,21 @@ int main(int argc, char** argv) {
     }
     g_pStage = &stage;
     Arvenne::Bench::MinRatioReporter reporter(Arvenne::Bench::MinRatioReporter::Time::E_PROCESSOR, nullptr);
-    reporter.AddRatio("RaceFrame/1", "EmptyHeadlessFrame", "race frame, 1 car / empty headless frame");
-    reporter.AddRatio("RaceFrame/16", "EmptyHeadlessFrame", "race frame, 16 cars / empty headless frame");
+    reporter.AddRatio("RaceFrame/cars:1/reversed:0", "EmptyHeadlessFrame", "race frame, 1 car / empty headless frame");
+    reporter.AddRatio("RaceFrame/cars:16/reversed:0", "EmptyHeadlessFrame",
+                      "race frame, 16 cars / empty headless frame");
+    const double racing64 = double(std::min(64, int(Arvenne::Racing::Tz5Race::c_iMaxEntrants)));
+    reporter.AddRatioPerItem("RaceFrame/cars:48/reversed:0", 48, "RaceFrame/cars:16/reversed:0", 16,
+                             "per car, 48 / 16 cars (goal <= 1.3)");
+    reporter.AddRatioPerItem("RaceFrame/cars:64/reversed:0", racing64, "RaceFrame/cars:16/reversed:0", 16,
+                             "per car racing, 64 (50 race) / 16 (goal <= 1.3)");
+    reporter.AddRatioPerItem("RaceFrame/cars:48/reversed:1", 48, "RaceFrame/cars:16/reversed:1", 16,
+                             "per car, 48 / 16 cars, reversed (goal <= 1.3)");
+    reporter.AddRatioPerItem("RaceFrame/cars:64/reversed:1", racing64, "RaceFrame/cars:16/reversed:1", 16,
+                             "per car racing, 64 (50 race) / 16, reversed (goal <= 1.3)");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios(nullptr);
-    std::printf("  (goal: a race frame of 16 cars <= 10 us: see RaceFrame/16_min)\n");
+    std::printf("  (goal: a race frame of 16 cars <= 10 us: see RaceFrame/cars:16/reversed:0_min)\n");
     CountAllocations(10000);
     g_pStage = nullptr;
   }

@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes to the UTF-8 reader and the conversions built on it.
 // Beyond not crashing or reading outside the input, it checks that reading
-// with an end pointer and reading up to a terminator agree, that the
-// conversions keep exactly the decodable prefix, and that a round trip through
-// UTF-16 and UTF-32 is stable.
+// with an end pointer and reading up to a terminator agree, that the reader
+// goes through the whole input (each ill-formed subpart one U+FFFD), that the
+// conversions give exactly what the reader gives, and that a round trip
+// through UTF-16 and UTF-32 is stable.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* cursor = begin;
   uint32_t glyph;
   while (U::ReadUTF8Glyph(glyph, cursor, end)) glyphs.push_back(glyph);
-  Check(cursor >= begin && cursor <= end);
+  Check(cursor == end);
 
   // The same bytes, terminated, read without an end pointer: identical up to
   // the first zero byte.

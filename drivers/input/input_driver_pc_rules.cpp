@@ -67,8 +67,14 @@ void CopyDeviceName(char (&out)[128], const char* name) {
     const char* start = cursor;
     uint32_t glyph = 0;
     uint32_t length = 1;
+    // An ill-formed piece reads as U+FFFD; its bytes must not reach the
+    // slot, a '?' stands for it. A U+FFFD really written stays.
     if (Core::Unicode::ReadUTF8Glyph(glyph, cursor)) {
       length = static_cast<uint32_t>(cursor - start);
+      if (glyph == 0xFFFD && !(length == 3 && std::memcmp(start, "\xEF\xBF\xBD", 3) == 0)) {
+        start = "?";
+        length = 1;
+      }
     } else {
       cursor = start + 1;
       start = "?";

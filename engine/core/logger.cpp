@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstring>
 
@@ -65,22 +67,72 @@ unsigned GetLogThreadId() { return static_cast<unsigned>(gettid()); }
 
 FileOutput::FileOutput(LogLevel minLevel, LogCategory category, const char* path)
     : LogOutput(category), m_eMinLevel(minLevel) {
-  if (path != nullptr) m_pFile = std::fopen(path, "wb");
+  if (path == nullptr) {
+    m_iOpenError = EINVAL;
+    return;
+  }
+  std::snprintf(m_acPath, sizeof m_acPath, "%s", path);
+  m_pFile = std::fopen(path, "wb");
+  if (m_pFile == nullptr) {
+    m_iOpenError = errno != 0 ? errno : EIO;
+    return;
+  }
+  // Unbuffered: each line goes out in one write, so a failed write is seen
+  // at the line that failed and nothing is left waiting in a buffer.
+  std::setvbuf(m_pFile, nullptr, _IONBF, 0);
+  // Past a file-size limit the kernel would otherwise end the process in the
+  // middle of a line; ignored, the write fails and is handled below.
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 FileOutput::~FileOutput() {
   if (m_pFile != nullptr) std::fclose(m_pFile);
+  if (m_uiLostLines != 0) {
+    char line[512];
+    std::snprintf(line, sizeof line, "Log file %s: %u lines could not be written\n", m_acPath, m_uiLostLines);
+    WriteDebugText(line);
+  }
 }
 
 int FileOutput::Apply(LogLevel level, const char* text) {
   std::lock_guard<std::mutex> lock(m_xLock);
-  if (level < m_eMinLevel || m_pFile == nullptr) return 0;
-  char prefix[64];
-  std::snprintf(prefix, sizeof prefix, "Thread : %#x : ", GetLogThreadId());
-  std::fputs(prefix, m_pFile);
-  std::fputs(OrEmpty(text), m_pFile);
-  std::fflush(m_pFile);
-  return 0;
+  if (level < m_eMinLevel) return 0;
+  if (m_bFailed) {
+    ++m_uiLostLines;
+    return 0;
+  }
+  if (m_pFile == nullptr) return 0;
+  char line[c_uiLogBufferSize + 64];
+  const int prefix = std::snprintf(line, sizeof line, "Thread : %#x : ", GetLogThreadId());
+  const size_t head = prefix > 0 ? static_cast<size_t>(prefix) : 0;
+  const char* body = OrEmpty(text);
+  size_t length = std::strlen(body);
+  if (head + length >= sizeof line) length = sizeof line - head - 1;
+  std::memcpy(line + head, body, length);
+  length += head;
+  errno = 0;
+  const size_t written = std::fwrite(line, 1, length, m_pFile);
+  if (written == length && std::fflush(m_pFile) == 0) {
+    m_uiGoodSize += length;
+    return 0;
+  }
+  // A full disk or a file-size limit: the rest of the log goes nowhere, so
+  // say it once where someone will see it, and stop writing to the file.
+  const int error = errno != 0 ? errno : EIO;
+  m_bFailed = true;
+  m_uiLostLines = 1;
+  // The part of the line that did get out is taken back: the log ends with
+  // its last whole line.
+  if (ftruncate(fileno(m_pFile), off_t(m_uiGoodSize)) != 0) {
+    // Nothing more to do: the file keeps a cut line at its end.
+  }
+  std::fclose(m_pFile);
+  m_pFile = nullptr;
+  char message[512];
+  std::snprintf(message, sizeof message, "Log file %s: write failed (%s); file logging stopped\n", m_acPath,
+                std::strerror(error));
+  WriteDebugText(message);
+  return c_iResultFail;
 }
 
 int DebugOutput::Apply(LogLevel level, const char* text) {

@@ -73,6 +73,13 @@ class LogOutput {
 // "Thread : 0x... : " prefix, under the output's own lock so that lines from
 // several threads never interleave, and flushed at once so the log survives a
 // crash. A file that failed to open writes nothing.
+//
+// Every write is checked: the first failed or short one (a full disk, a
+// file-size limit) closes the file and says so once on standard error; the
+// lines that could not be written from then on are counted, and the count is
+// reported on standard error when the output goes away. Opening a file also
+// makes the process ignore SIGXFSZ, so that a file-size limit shows as a
+// failed write instead of killing the process.
 class FileOutput final : public LogOutput {
  public:
   FileOutput(LogLevel minLevel, LogCategory category, const char* path);
@@ -80,11 +87,22 @@ class FileOutput final : public LogOutput {
   int Apply(LogLevel level, const char* text) override;
   LogLevel GetMinLevel() const override { return m_eMinLevel; }
   bool IsOpen() const { return m_pFile != nullptr; }
+  // errno of the failed open, 0 when the file opened.
+  int GetOpenError() const { return m_iOpenError; }
+  // True once a write failed; the file is then closed.
+  bool HasFailed() const { return m_bFailed; }
+  // Lines taken after the file failed (the one that failed included).
+  uint32_t GetLostLineCount() const { return m_uiLostLines; }
 
  private:
   LogLevel m_eMinLevel;
   std::FILE* m_pFile = nullptr;
   std::mutex m_xLock;
+  char m_acPath[256] = {};
+  int m_iOpenError = 0;
+  bool m_bFailed = false;
+  uint32_t m_uiLostLines = 0;
+  uint64_t m_uiGoodSize = 0;  // bytes of whole lines written
 };
 
 // Writes to the debug channel (see WriteDebugText).

@@ -95,15 +95,17 @@ int ConvertASCIIToWideChar(const String& text, char16_t* buffer, uint64_t count)
 }
 
 WString ConvertUTF8ToWideChar(const String& text) {
-  const uint64_t n = StrLen(text.c_str());
+  // The whole string: a U+0000 inside it is a character like any other.
+  const uint64_t n = text.size();
   WString result;
   result.resize(Utf8ToWideLength(text.c_str(), n));
   Utf8ToWide(text.c_str(), n, result.data());
   return result;
 }
 
-int ConvertUTF8ToWideChar(const char* text, char16_t* buffer, uint64_t count) {
-  const uint64_t n = StrLen(text);
+namespace {
+
+int ConvertUtf8ToWideWithin(const char* text, uint64_t n, char16_t* buffer, uint64_t count) {
   if (n == 0) {
     if (buffer && count != 0) buffer[0] = 0;
     return c_iResultOk;
@@ -116,8 +118,14 @@ int ConvertUTF8ToWideChar(const char* text, char16_t* buffer, uint64_t count) {
   return c_iResultOk;
 }
 
+}  // namespace
+
+int ConvertUTF8ToWideChar(const char* text, char16_t* buffer, uint64_t count) {
+  return ConvertUtf8ToWideWithin(text, StrLen(text), buffer, count);
+}
+
 int ConvertUTF8ToWideChar(const String& text, char16_t* buffer, uint64_t count) {
-  return ConvertUTF8ToWideChar(text.c_str(), buffer, count);
+  return ConvertUtf8ToWideWithin(text.c_str(), text.size(), buffer, count);
 }
 
 String ConvertWideCharToASCII(const WString& text) {
@@ -274,30 +282,13 @@ bool IsValidUtf8String(const char* text, uint64_t length) {
   if (!text) return false;
   const unsigned char* p = Bytes(text);
   const unsigned char* end = p + length;
+  // The decoder every conversion uses, so that what it calls well-formed
+  // here converts without a replacement there.
   while (p != end) {
-    const unsigned b0 = *p++;
-    if (b0 < 0x80) continue;
-    int extra;
-    unsigned lo = 0x80, hi = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-      extra = 1;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-      extra = 2;
-      if (b0 == 0xE0) lo = 0xA0;
-      if (b0 == 0xED) hi = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-      extra = 3;
-      if (b0 == 0xF0) lo = 0x90;
-      if (b0 == 0xF4) hi = 0x8F;
-    } else {
-      return false;
-    }
-    if (end - p < extra) return false;
-    for (int i = 0; i < extra; ++i, ++p) {
-      if (*p < lo || *p > hi) return false;
-      lo = 0x80;
-      hi = 0xBF;
-    }
+    uint32_t cp = 0;
+    const int n = Utf::ReadUtf8Sequence(p, end, cp);
+    if (n <= 0) return false;
+    p += n;
   }
   return true;
 }

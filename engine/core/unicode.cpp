@@ -75,6 +75,21 @@ void Convert(const From* begin, const From* end, Basic_string<To>* destination) 
   while (Form<From>::Read(glyph, cursor, end)) out += Form<To>::Write(out, glyph);
 }
 
+// An ill-formed piece of UTF-8 read as U+FFFD, as opposed to a U+FFFD that
+// the text really holds.
+inline bool IsIllFormed(uint32_t glyph, const char* start, const char* cursor) {
+  return glyph == Utf::c_uiReplacement &&
+         !(cursor - start == 3 && static_cast<unsigned char>(start[0]) == 0xEF &&
+           static_cast<unsigned char>(start[1]) == 0xBF && static_cast<unsigned char>(start[2]) == 0xBD);
+}
+template <typename C>
+inline bool IsIllFormed(uint32_t, const C*, const C*) {
+  return false;
+}
+
+// A case mapping changes letters, nothing else: what cannot be decoded is
+// kept byte for byte, both ill-formed UTF-8 and the undecodable rest of
+// UTF-16.
 template <typename C, typename Map>
 bool MapCase(Basic_string<C>* text, Map map) {
   if (text == nullptr) return false;
@@ -83,14 +98,17 @@ bool MapCase(Basic_string<C>* text, Map map) {
   uint64_t size = 0;
   uint32_t glyph;
   const C* cursor = begin;
-  while (Form<C>::Read(glyph, cursor, end)) size += Form<C>::Size(map(glyph));
-  // Whatever cannot be decoded is kept as it is rather than cut off.
+  for (const C* start = cursor; Form<C>::Read(glyph, cursor, end); start = cursor)
+    size += IsIllFormed(glyph, start, cursor) ? uint64_t(cursor - start) : Form<C>::Size(map(glyph));
   const uint64_t tail = static_cast<uint64_t>(end - cursor);
   Basic_string<C> result;
   result.resize(size + tail);
   C* out = result.data();
   cursor = begin;
-  while (Form<C>::Read(glyph, cursor, end)) out += Form<C>::Write(out, map(glyph));
+  for (const C* start = cursor; Form<C>::Read(glyph, cursor, end); start = cursor) {
+    if (IsIllFormed(glyph, start, cursor)) out = std::copy(start, cursor, out);
+    else out += Form<C>::Write(out, map(glyph));
+  }
   std::copy(cursor, end, out);
   *text = std::move(result);
   return true;
@@ -155,11 +173,8 @@ bool ReadUTF8Glyph(uint32_t& glyph, const char*& cursor, const char* end) {
   const auto* p = reinterpret_cast<const unsigned char*>(cursor);
   if (p == nullptr) return false;
   if (end ? cursor >= end : *p == 0) return false;
-  uint32_t value = 0;
-  const int length = Utf::ReadUtf8Sequence(p, reinterpret_cast<const unsigned char*>(end), value);
-  if (length <= 0) return false;
-  glyph = value;
-  cursor += length;
+  glyph = Utf::DecodeUtf8(p, reinterpret_cast<const unsigned char*>(end));
+  cursor = reinterpret_cast<const char*>(p);
   return true;
 }
 

@@ -51,12 +51,14 @@ bool ToUpper(WString* text);
 bool ToUpper(UString* text);
 
 // Decode the glyph at cursor and step past it. False at the end (cursor at
-// end, or on a zero unit when end is null) and on an ill-formed sequence; the
-// cursor then stays. UTF-8 is read by the Standard's well-formed table, so an
-// overlong form ("C0 AF" for '/', "C0 80" for NUL), an encoded surrogate, a
-// value above U+10FFFF or a missing following byte is ill-formed, never a
-// code point. Without an end pointer a zero unit inside a sequence also makes
-// it ill-formed, so the terminator is never read past.
+// end, or on a zero unit when end is null); the cursor then stays. UTF-8 is
+// read by the Standard's well-formed table, so an overlong form ("C0 AF" for
+// '/', "C0 80" for NUL), an encoded surrogate, a value above U+10FFFF or a
+// missing following byte is ill-formed, never a code point: each maximal
+// ill-formed subpart reads as one U+FFFD and the cursor steps past it, so
+// broken text keeps everything after the break. Without an end pointer a
+// zero unit inside a sequence also ends it, so the terminator is never read
+// past. UTF-16 reading stops at a lone surrogate (false, the cursor stays).
 bool ReadUTF8Glyph(uint32_t& glyph, const char*& cursor, const char* end = nullptr);
 bool ReadUTF16Glyph(uint32_t& glyph, const char16_t*& cursor, const char16_t* end = nullptr);
 bool ReadUnicodeGlyph(uint32_t& glyph, const uint32_t*& cursor, const uint32_t* end = nullptr);
@@ -67,8 +69,9 @@ uint32_t WriteGlyphToUTF8(char* buffer, uint32_t glyph);
 uint32_t WriteGlyphToUTF16(char16_t* buffer, uint32_t glyph);
 
 // Whole-string conversions. The destination is resized to exactly what the
-// decodable prefix of the source encodes to. False only for a null pointer,
-// which leaves the destination untouched.
+// source encodes to: from UTF-8 every ill-formed subpart becomes one U+FFFD
+// and the conversion goes on; from UTF-16 the decodable prefix. False only for
+// a null pointer, which leaves the destination untouched.
 bool UTF8ToUTF16(const String* source, WString* destination);
 bool UTF16ToUTF8(const WString* source, String* destination);
 bool UTF8ToUnicode(const String* source, UString* destination);

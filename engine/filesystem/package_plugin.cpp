@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 
 #include "engine/core/hash.h"
@@ -129,8 +130,56 @@ inline uint64_t UpperAscii8(uint64_t bytes) {
 
 // ---- Name index -------------------------------------------------------------------
 
-uint32_t QkgIndex::HashOf(const char* key, uint32_t length) {
-  return crnlib::fast_hash(key, static_cast<int>(length)) * 2654435769u;
+// The index's own hash of a name: sixteen bytes per step in two lanes of
+// one multiplication each, so that a look-up spends a few nanoseconds on it;
+// with `Upper`, of the upper-case form of the bytes, read eight at a time.
+template <bool Upper>
+uint32_t QkgIndex::NameHash(const char* key, uint32_t length) {
+  constexpr uint64_t c_uiOdd1 = 0x9E3779B97F4A7C15ull, c_uiOdd2 = 0xC2B2AE3D27D4EB4Full;
+  const auto load = [](const char* from, uint32_t count) {
+    uint64_t bytes = 0;
+    std::memcpy(&bytes, from, count);
+    if constexpr (Upper) bytes = UpperAscii8(bytes);
+    return bytes;
+  };
+  uint64_t a = c_uiOdd1 ^ length, b = c_uiOdd2;
+  uint32_t i = 0;
+  for (; i + 16 <= length; i += 16) {
+    a = std::rotl((a ^ load(key + i, 8)) * c_uiOdd1, 31);
+    b = std::rotl((b ^ load(key + i + 8, 8)) * c_uiOdd2, 29);
+  }
+  const uint32_t left = length - i;
+  if (left > 0) {
+    a = std::rotl((a ^ load(key + i, left < 8 ? left : 8)) * c_uiOdd1, 31);
+    if (left > 8) b = std::rotl((b ^ load(key + i + 8, left - 8)) * c_uiOdd2, 29);
+  }
+  uint64_t h = a ^ std::rotl(b, 17);
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  return static_cast<uint32_t>(h);
+}
+
+uint32_t QkgIndex::HashOf(const char* key, uint32_t length) { return NameHash<false>(key, length); }
+
+uint32_t QkgIndex::HashOfUpper(const char* key, uint32_t length) { return NameHash<true>(key, length); }
+
+template <bool Upper>
+bool QkgIndex::SameName(const char* name, const char* key, uint32_t length) {
+  if constexpr (!Upper) {
+    return std::memcmp(name, key, length) == 0;
+  } else {
+    uint32_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+      uint64_t stored, given;
+      std::memcpy(&stored, name + i, 8);
+      std::memcpy(&given, key + i, 8);
+      if (stored != UpperAscii8(given)) return false;
+    }
+    for (; i < length; ++i)
+      if (name[i] != ToUpper(key[i])) return false;
+    return true;
+  }
 }
 
 uint32_t QkgIndex::RecordField(const Slot& slot, uint32_t field) const {
@@ -163,6 +212,7 @@ void QkgIndex::Rebuild(uint32_t slots) {
   }
 }
 
+template <bool Upper>
 const QkgIndex::Slot* QkgIndex::Probe(uint32_t hash, const char* key, uint32_t length) const {
   const Slot* const slots = m_aSlots.data();
   const char* const names = m_aNames.data();
@@ -177,7 +227,7 @@ const QkgIndex::Slot* QkgIndex::Probe(uint32_t hash, const char* key, uint32_t l
     uint32_t fullHash, fullLength;
     std::memcpy(&fullHash, record, 4);
     std::memcpy(&fullLength, record + 8, 4);
-    if (fullHash == hash && fullLength == length && std::memcmp(record + c_uiRecordHeader, key, length) == 0)
+    if (fullHash == hash && fullLength == length && SameName<Upper>(record + c_uiRecordHeader, key, length))
       return &slot;
   }
   return nullptr;
@@ -207,6 +257,12 @@ void QkgIndex::Insert(const char* name, uint32_t length, uint32_t index) {
 int QkgIndex::Find(const char* key, uint32_t length) const {
   if (m_uiUsed == 0) return -1;
   const Slot* slot = Probe(HashOf(key, length), key, length);
+  return slot == nullptr || slot->uiRecord == c_uiFree ? -1 : int(RecordField(*slot, 1));
+}
+
+int QkgIndex::FindUpper(const char* key, uint32_t length) const {
+  if (m_uiUsed == 0) return -1;
+  const Slot* slot = Probe<true>(HashOfUpper(key, length), key, length);
   return slot == nullptr || slot->uiRecord == c_uiFree ? -1 : int(RecordField(*slot, 1));
 }
 
@@ -341,29 +397,17 @@ PhysicalPath PathPluginQkg::GetRelativePath(const PhysicalPath& path) const {
 }
 
 const QkgLookupTableEntry* PathPluginQkg::GetLookupTableEntry(const PhysicalPath& path) const {
-  // The key is upper-cased on the stack: a look-up allocates nothing unless
-  // the name is unusually long or the path must be made relative first.
-  PhysicalPath relative;
-  const String& text = path.IsAbsolute() ? (relative = GetRelativePath(path)).AsString() : path.AsString();
-  char stack[256];
-  String heap;
-  char* key = stack;
-  const uint64_t length = text.length();
-  if (length >= sizeof(stack)) {
-    heap = text;
-    key = heap.data();
-  }
-  const char* const source = text.c_str();
-  uint64_t i = 0;
-  for (; i + 8 <= length; i += 8) {
-    uint64_t bytes;
-    std::memcpy(&bytes, source + i, 8);
-    bytes = UpperAscii8(bytes);
-    std::memcpy(key + i, &bytes, 8);
-  }
-  for (; i < length; ++i) key[i] = ToUpper(source[i]);
-  const int index = length > 0xFFFFFFFFull ? -1 : m_oIndex.Find(key, uint32_t(length));
-  return index < 0 ? nullptr : &m_aEntries[index];
+  // The key is upper-cased as it is hashed and compared: a look-up copies
+  // and allocates nothing unless the path must be made relative first. A
+  // drive is only looked for in a key whose second character is a colon.
+  const auto find = [this](const String& key) -> const QkgLookupTableEntry* {
+    const uint64_t length = key.length();
+    const int index = length > 0x7FFFFFFFull ? -1 : m_oIndex.FindUpper(key.c_str(), uint32_t(length));
+    return index < 0 ? nullptr : &m_aEntries[index];
+  };
+  const String& text = path.AsString();
+  if (text.length() >= 3 && text[1] == ':' && path.IsAbsolute()) return find(GetRelativePath(path).AsString());
+  return find(text);
 }
 
 int PathPluginQkg::Access(const VirtualPath& path, const PhysicalPath& real, VirtualFAT& fat) {

@@ -75,8 +75,9 @@ struct QkgLookupTableEntry {
 };
 
 // The name index: open addressing over a power-of-two slot count, at most
-// half full, probing downwards from the slot the name's hash picks; names
-// compared byte for byte. A slot is eight bytes (so that the slots of a
+// half full, probing downwards from the slot the name's hash picks (a hash
+// of its own, quicker than the package hashes on names of a few dozen bytes);
+// names compared byte for byte. A slot is eight bytes (so that the slots of a
 // large package stay in the processor's caches): where the name's record
 // lies in one packed block of the indexed names, sixteen bits of the name's
 // hash and its length, so that a probe rejects almost every other name
@@ -89,6 +90,11 @@ class QkgIndex {
   void Insert(const char* name, uint32_t length, uint32_t index);
   // The entry index, or -1.
   int Find(const char* key, uint32_t length) const;
+  // The entry index of the upper-case form (ToUpper) of `key`, or -1: the
+  // key is folded as it is hashed and compared, never copied.
+  int FindUpper(const char* key, uint32_t length) const;
+  // HashOf the upper-case form of `key`, in one pass over its bytes.
+  static uint32_t HashOfUpper(const char* key, uint32_t length);
   // Room for `count` names of `nameBytes` bytes in all.
   void Reserve(uint32_t count, uint64_t nameBytes = 0);
   bool IsEmpty() const { return m_uiUsed == 0; }
@@ -104,6 +110,10 @@ class QkgIndex {
   // A record: hash, entry index, length (32-bit each), then the bytes.
   static constexpr uint32_t c_uiRecordHeader = 12;
   static uint32_t HashOf(const char* key, uint32_t length);
+  template <bool Upper>
+  static uint32_t NameHash(const char* key, uint32_t length);
+  template <bool Upper>
+  static bool SameName(const char* name, const char* key, uint32_t length);
   static uint16_t TagOf(uint32_t hash) { return static_cast<uint16_t>(hash); }
   static uint16_t ShortLength(uint32_t length) { return length < 0xFFFFu ? static_cast<uint16_t>(length) : 0xFFFFu; }
   uint32_t RecordField(const Slot& slot, uint32_t field) const;
@@ -111,6 +121,8 @@ class QkgIndex {
   void Rebuild(uint32_t slots);
   // The slot of a name, or of the free slot where it would go; null after a
   // full cycle of used slots.
+  // With `Upper`, the names are compared with the upper-case form of `key`.
+  template <bool Upper = false>
   const Slot* Probe(uint32_t hash, const char* key, uint32_t length) const;
 
   Array<Slot, 0, Memory::OT_FileSystem> m_aSlots;

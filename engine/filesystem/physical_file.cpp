@@ -1,6 +1,8 @@
 #include "engine/filesystem/physical_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -153,6 +155,86 @@ String GetWin32LastErrorMessage() {
   return Sprintf("(0x%08x) %s", error, std::strerror(error));
 }
 
+namespace {
+
+// Whether the process that wrote a temporary may still be writing it.
+bool IsProcessAlive(int pid) {
+  if (pid <= 0) return true;
+  if (pid == int(getpid())) return true;
+  return kill(pid_t(pid), 0) == 0 || errno != ESRCH;
+}
+
+// Removes the stale temporaries in `folder` whose name starts with `stem`
+// (every one for an empty stem), descending `depth` more levels.
+int RemoveStaleIn(const String& folder, const char* stem, int depth) {
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return 0;
+  int removed = 0;
+  const size_t stemLength = std::strlen(stem);
+  while (const dirent* entry = readdir(dir)) {
+    const char* name = entry->d_name;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    // The name decides first, so that a save into a large folder costs one
+    // pass over the names and no look-up of the other files. With a stem, the
+    // rest must be the temporary's suffix alone: "a.tmp1_2" belongs to "a",
+    // never to "a.b".
+    int pid = 0;
+    const bool temporary = std::strncmp(name, stem, stemLength) == 0 &&
+                           PhysicalFile::IsTemporaryName(name + stemLength, &pid) &&
+                           (stemLength == 0 || std::strncmp(name + stemLength, ".tmp", 4) == 0);
+    if (!temporary && depth == 0) continue;
+    const String path = folder.empty() ? String(name) : folder + "/" + name;
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0) continue;
+    if (S_ISDIR(info.st_mode)) {
+      if (depth > 0) removed += RemoveStaleIn(path, stem, depth - 1);
+      continue;
+    }
+    if (!temporary || !S_ISREG(info.st_mode) || IsProcessAlive(pid)) continue;
+    if (unlink(path.c_str()) == 0) {
+      ++removed;
+      QV_LOG_INFO(LOG_ASSETS, "PhysicalFile::RemoveStaleTemporaries", "Removed %s, left by process %d", path.c_str(),
+                  pid);
+    }
+  }
+  closedir(dir);
+  return removed;
+}
+
+}  // namespace
+
+bool PhysicalFile::IsTemporaryName(const char* name, int* pid) {
+  if (name == nullptr) return false;
+  // The suffix is the last ".tmp" of the name followed by digits, '_' and digits.
+  const char* at = nullptr;
+  for (const char* p = std::strstr(name, ".tmp"); p != nullptr; p = std::strstr(p + 1, ".tmp")) at = p;
+  if (at == nullptr) return false;
+  const char* p = at + 4;
+  long value = 0;
+  const char* digits = p;
+  while (*p >= '0' && *p <= '9' && p - digits < 10) value = value * 10 + (*p++ - '0');
+  if (p == digits || *p != '_' || value <= 0 || value > 0x7FFFFFFF) return false;
+  const char* counter = ++p;
+  while (*p >= '0' && *p <= '9') ++p;
+  if (p == counter || *p != '\0') return false;
+  if (pid != nullptr) *pid = int(value);
+  return true;
+}
+
+int PhysicalFile::RemoveStaleTemporaries(const String& hostTarget) {
+  const char* text = hostTarget.c_str();
+  const char* slash = std::strrchr(text, '/');
+  const String folder = slash != nullptr ? String(text, uint64_t(slash - text == 0 ? 1 : slash - text)) : String();
+  const char* stem = slash != nullptr ? slash + 1 : text;
+  if (*stem == '\0') return 0;
+  return RemoveStaleIn(folder, stem, 0);
+}
+
+int PhysicalFile::RemoveStaleTemporariesIn(const String& hostFolder) {
+  if (hostFolder.empty()) return 0;
+  return RemoveStaleIn(hostFolder, "", 8);
+}
+
 PhysicalFile* PhysicalFile::New() { return QV_NEW(Memory::OT_FileSystem) PhysicalFile(); }
 
 PhysicalFile::~PhysicalFile() { Close(); }
@@ -173,6 +255,8 @@ int PhysicalFile::Create(const Desc* desc) {
       if (m_eAccessMode == FILE_ACCESS_READ) {
         m_iFile = open(m_sHostPath.c_str(), O_RDONLY | O_CLOEXEC);
       } else if (m_eAccessMode == FILE_ACCESS_WRITE) {
+        // What an earlier save of this target that was killed mid-write left.
+        if (attempt == 1) RemoveStaleTemporaries(m_sHostPath);
         // A name of our own beside the target; the rename on close replaces it.
         static std::atomic<unsigned> s_uiCounter{0};
         for (int tries = 0; tries < 16 && m_iFile < 0; ++tries) {

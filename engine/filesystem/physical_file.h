@@ -43,6 +43,18 @@ class PhysicalFile : public VirtualFile {
   using OpenFaultHook = int (*)(const char* hostPath, int attempt);
   static inline OpenFaultHook s_pOpenFaultHook = nullptr;
 
+  // Temporary files ("<target>.tmp<pid>_<n>") that a process killed in the
+  // middle of a save left behind. A temporary belongs to a dead process when
+  // no process of that id exists any more; those of live processes (this one
+  // included) and every other file are left alone. Both return how many were
+  // removed. The first looks beside one host target (the next save of that
+  // target calls it), the second through a host folder and its subfolders
+  // (start-up calls it for the user's folder).
+  static int RemoveStaleTemporaries(const String& hostTarget);
+  static int RemoveStaleTemporariesIn(const String& hostFolder);
+  // True for a name of that form, with the writing process's id in `pid`.
+  static bool IsTemporaryName(const char* name, int* pid);
+
   ~PhysicalFile() override;
 
   uint32_t SizeOf() const override { return sizeof(PhysicalFile); }

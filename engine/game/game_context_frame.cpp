@@ -5,6 +5,7 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
+#include "engine/core/quit_request.h"
 #include "engine/core/result.h"
 #include "engine/devtools/deferred_callback.h"
 #include "engine/game/async_loader.h"
@@ -47,8 +48,16 @@ uint32_t RateOf(float seconds) {
 void GameContext::Run() {
   QV_LOG_INFO(Core::LOG_COMMON, c_szRun, "GameContext Run Loop");
   m_fReserved = 2.0f;
-  if (!m_bQuit) {
-    while (RenderOneFrame() == c_iResultOk && !m_bQuit) {
+  // A quit asked by a signal ends the loop between two frames, the same way
+  // the game's own quit does, so the shutdown that follows is the normal one.
+  const auto quitRequested = [this]() {
+    if (m_bQuit || !Core::IsQuitRequested()) return m_bQuit;
+    QV_LOG_INFO(Core::LOG_COMMON, c_szRun, "Quit requested by signal %d", Core::GetQuitRequestSignal());
+    m_bQuit = true;
+    return true;
+  };
+  if (!quitRequested()) {
+    while (RenderOneFrame() == c_iResultOk && !quitRequested()) {
     }
   }
   m_bExiting = true;

@@ -16,6 +16,7 @@
 #include "engine/filesystem/file_system_controller.h"
 #include "engine/filesystem/host_path.h"
 #include "engine/filesystem/memory_buffer.h"
+#include "engine/filesystem/physical_file.h"
 #include "engine/filesystem/physical_file_system.h"
 #include "engine/filesystem/virtual_file.h"
 #include "engine/game/game_engine.h"
@@ -124,7 +125,12 @@ int GameEngine::LoadSettings(const char* settingsText, bool editor) {
   String userText;
   if (!Core::Budget::IsBudgetPresetActive() && !editor) {
     m_bUserSettingsLoaded = false;
-    const Core::PhysicalPath file = UserSettingsFile(GetUserSettingsPath());
+    const Core::PhysicalPath folder = GetUserSettingsPath();
+    // Saves into the user's folder that were killed mid-write left their
+    // temporary files; those of processes that are gone are removed.
+    if (!folder.empty() && Core::PhysicalFileSystem::GetHostEntry(folder) == Core::PhysicalFileSystem::HOST_FOLDER)
+      Core::PhysicalFile::RemoveStaleTemporariesIn(Core::HostPath::Resolve(folder));
+    const Core::PhysicalPath file = UserSettingsFile(folder);
     Core::MemoryBuffer buffer;
     if (!file.empty() && Core::PhysicalFileSystem::Exists(file) && FitsSettingsLimit(file) &&
         Core::PhysicalFileSystem::ReadAllMemoryBuffer(file, buffer) == c_iResultOk) {

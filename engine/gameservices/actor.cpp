@@ -1,5 +1,7 @@
 #include "engine/gameservices/actor.h"
 
+#include <algorithm>
+
 #include "engine/core/events/core_event_manager.h"
 #include "engine/core/log.h"
 #include "engine/game/game_context.h"
@@ -84,14 +86,17 @@ Actor::~Actor() {
 
   ObjectFactory* factory = GetFactory();
   if (s_bDeleteWithChildren) {
-    // Each child leaves this list as it goes.
+    // First child first. Each child leaves this list as it goes, searching
+    // it from the back: the list is turned round once so that the child
+    // going is always the last entry, and a wide tree goes in linear time.
+    std::reverse(m_oChildren.begin(), m_oChildren.end());
     while (!m_oChildren.empty()) {
-      Actor* child = m_oChildren[0];
+      Actor* child = m_oChildren.back();
       if (factory != nullptr) {
         factory->DestroyActor(child, true);
       } else {
         child->m_pParent = nullptr;
-        m_oChildren.RemoveAt(0);
+        m_oChildren.pop_back();
       }
     }
   } else {

@@ -346,13 +346,19 @@ void GraphNodeChunkPool::FreeGraphNodeData(GraphNodeData* data) {
   data->m_uiFlags = c_uiFree;
   data->m_pOwner = nullptr;
   data->m_iParentIndex = -1;
-  if (chunk->m_iFreeHead < 0 || slot < chunk->m_iFreeHead) {
+  // The list runs in ascending slot order: the slot goes after the nearest
+  // free slot below it in the chunk. That one is found by looking down the
+  // records rather than along the list, so freeing slots in ascending order
+  // (the children of a wide actor tree going in turn) costs one step each.
+  int previous = -1;
+  if (chunk->m_iFreeHead >= 0 && chunk->m_iFreeHead < slot) {
+    previous = slot - 1;
+    while ((m_pGraphNodeData[previous].m_uiFlags & c_uiFree) == 0) --previous;
+  }
+  if (previous < 0) {
     data->m_iNextFree = chunk->m_iFreeHead;
     chunk->m_iFreeHead = slot;
   } else {
-    int previous = chunk->m_iFreeHead;
-    while (m_pGraphNodeData[previous].m_iNextFree >= 0 && m_pGraphNodeData[previous].m_iNextFree < slot)
-      previous = m_pGraphNodeData[previous].m_iNextFree;
     data->m_iNextFree = m_pGraphNodeData[previous].m_iNextFree;
     m_pGraphNodeData[previous].m_iNextFree = slot;
   }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/array.h"
 #include "engine/core/intrusive.h"
 #include "engine/core/string_functions.h"
 #include "engine/filesystem/file_system_controller.h"
@@ -346,11 +347,22 @@ void LuaArray::Normalize() {
   if (!m_sValue.empty()) m_sValue = NormalizeValue(m_sValue);
 }
 
+bool LuaArray::operator==(const LuaArray& other) const {
+  return m_sValue == other.m_sValue && m_xIndexed == other.m_xIndexed && m_xNamed == other.m_xNamed;
+}
+
 int LuaArray::Build(const String& text) {
-  LuaArrayParser parser(*this, text);
+  // The reader selects and creates nodes as it goes; a text it cannot read
+  // must not leave half of itself in the tree, so it works on a copy.
+  LuaArray built(*this);
+  LuaArrayParser parser(built, text);
   m_bValid = parser.Parse();
-  if (m_bValid) Normalize();
-  return m_bValid ? 0 : c_iFail;
+  if (!m_bValid) return c_iFail;
+  built.Normalize();
+  m_xIndexed.swap(built.m_xIndexed);
+  m_xNamed.swap(built.m_xNamed);
+  m_sValue.swap(built.m_sValue);
+  return 0;
 }
 
 int LuaArray::Build(const Core::VirtualPath& path) {
@@ -385,27 +397,65 @@ int LuaArray::BuildFromFile(const WString& path) {
 
 void LuaArray::AddTabs(String& out, int n) { out.append(static_cast<uint64_t>(n > 0 ? n : 0), '\t'); }
 
+// The children of a table, as "{", the entries one level deeper and "}".
+void LuaArray::AppendTable(String& out, int depth) const {
+  out += "{\n";
+  AppendChildren(out, depth + 1);
+  AddTabs(out, depth);
+  out += "}";
+}
+
+// Every entry is written in a form the reader takes back as it was:
+// - a named child without children whose value is its own name (or empty)
+//   is an empty table, since that is what the reader makes of "name = {}";
+// - a named child with children and a value other than its name gets a
+//   second entry "name = value" after its table, which sets the value again;
+// - at the top level a plain assignment needs its semicolon, the last one
+//   too, and positional children are one table statement of their own.
 void LuaArray::AppendChildren(String& out, int depth) const {
-  const char* separator = depth == 0 ? ";" : ",";
-  int left = static_cast<int>(m_xNamed.size());
+  const bool top = depth == 0;
+  const char* separator = top ? ";" : ",";
+  struct Entry {
+    const String* pName;
+    const LuaArray* pChild;
+    bool bTable;
+  };
+  Array<Entry> entries;
   for (const auto& [name, child] : m_xNamed) {
+    const bool table = !child.Empty() || child.m_sValue.empty() || child.m_sValue == name;
+    entries.push_back(Entry{&name, &child, table});
+    if (!child.Empty() && !child.m_sValue.empty() && child.m_sValue != name)
+      entries.push_back(Entry{&name, &child, false});
+  }
+  int left = static_cast<int>(entries.size());
+  for (const Entry& entry : entries) {
     AddTabs(out, depth);
-    out += name;
+    out += *entry.pName;
     out += " = ";
-    if (!child.Empty()) {
+    if (entry.bTable) {
       out += "\n";
       AddTabs(out, depth);
-      out += "{\n";
-      child.AppendChildren(out, depth + 1);
-      AddTabs(out, depth);
-      out += "}";
+      entry.pChild->AppendTable(out, depth);
     } else {
-      out += child.m_sValue;
+      out += entry.pChild->m_sValue;
     }
-    if (--left > 0) out += separator;
+    // A separator between entries (positional ones following included); at
+    // the top level a plain assignment always ends with its semicolon.
+    if (--left > 0 || !m_xIndexed.empty() || (top && !entry.bTable)) out += separator;
     out += "\n";
   }
-  left = static_cast<int>(m_xIndexed.size());
+  if (m_xIndexed.empty()) return;
+  if (top) {
+    out += "{\n";
+    AppendIndexed(out, 1);
+    out += "}\n";
+  } else {
+    AppendIndexed(out, depth);
+  }
+}
+
+void LuaArray::AppendIndexed(String& out, int depth) const {
+  int left = static_cast<int>(m_xIndexed.size());
   for (const auto& [index, child] : m_xIndexed) {
     AddTabs(out, depth);
     if (child.Empty() && !child.m_sValue.empty()) {
@@ -413,12 +463,9 @@ void LuaArray::AppendChildren(String& out, int depth) const {
     } else {
       // A table (an empty value without children is an empty table; a
       // table's own value has no place in this form).
-      out += "{\n";
-      child.AppendChildren(out, depth + 1);
-      AddTabs(out, depth);
-      out += "}";
+      child.AppendTable(out, depth);
     }
-    if (--left > 0) out += separator;
+    if (--left > 0) out += ",";
     out += "\n";
   }
 }

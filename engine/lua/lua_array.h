@@ -59,8 +59,13 @@ class LuaArray {
   const std::map<String, LuaArray>& GetNamed() const { return m_xNamed; }
   const std::map<int, LuaArray>& GetIndexed() const { return m_xIndexed; }
 
+  // Same values and the same children (the valid flag does not count).
+  bool operator==(const LuaArray& other) const;
+  bool operator!=(const LuaArray& other) const { return !(*this == other); }
+
   // Parses text into this node, adding to what it holds: 0, or 0x10000 when
-  // the text cannot be read (the nodes made so far stay). Sets the valid flag.
+  // the text cannot be read, which leaves the node as it was before the
+  // call. Sets the valid flag.
   int Build(const String& text);
   // A file of the virtual drives; 0x10000 without touching the node when it
   // does not open. A zero byte ends the text of its read chunk.
@@ -69,7 +74,8 @@ class LuaArray {
   // does not open builds as empty text.
   int BuildFromFile(const WString& path);
 
-  // The indented table form and the flat "a.b = value;" form.
+  // The indented table form and the flat "a.b = value;" form. What Dump
+  // writes of a tree that Build made, Build reads back into an equal tree.
   String Dump() const;
   void Dump(String& out) const;
   void LineDump(String& out) const;
@@ -79,6 +85,8 @@ class LuaArray {
  private:
   friend class LuaArrayParser;
   void AppendChildren(String& out, int depth) const;
+  void AppendIndexed(String& out, int depth) const;
+  void AppendTable(String& out, int depth) const;
   void LineDump(String& out, const String& prefix) const;
   void Normalize();
   static void AddTabs(String& out, int n);

@@ -1,6 +1,8 @@
 #include "engine/module/core_module.h"
 
 #include <clocale>
+#include <cstdio>
+#include <cstring>
 
 #include "engine/core/clock.h"
 #include "engine/core/result.h"
@@ -170,6 +172,13 @@ void CoreModule::CreateXmlFormater() {
   if (m_pLogInitializer != nullptr) m_pLogInitializer->AddFormater(*m_pXmlFormater);
 }
 
+bool CoreModule::HasStandardErrorOutput() const {
+  for (const LogOutput* output : m_aOutputs)
+    if (dynamic_cast<const DebugOutput*>(output) != nullptr || dynamic_cast<const ConsoleOutput*>(output) != nullptr)
+      return true;
+  return false;
+}
+
 int CoreModule::AddLogOuput(LogOutputType type, LogFormaterType formater, LogLevel level, LogCategory category,
                             const String& name) {
   LogOutput* output = nullptr;
@@ -181,6 +190,14 @@ int CoreModule::AddLogOuput(LogOutputType type, LogFormaterType formater, LogLev
         // An output that writes nowhere is a failure, not a silent success.
         if (!file->IsOpen()) {
           QV_LOG_ERROR(LOG_COMMON, c_szAddLogOutput, "Could not open the log file %s", name.c_str());
+          // The log cannot carry news of its own absence: unless an output
+          // already copies the log to standard error, say it there once.
+          if (!HasStandardErrorOutput()) {
+            char line[512];
+            std::snprintf(line, sizeof line, "Could not open the log file %s (%s); logging to standard error only\n",
+                          name.c_str(), std::strerror(file->GetOpenError()));
+            WriteDebugText(line);
+          }
           delete file;
           return c_iResultFileOpen;
         }

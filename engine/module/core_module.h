@@ -157,6 +157,8 @@ class CoreModule {
   const Array<LogOutput*, 0, Memory::OT_CoreLib>& GetLogOutputs() const { return m_aOutputs; }
 
  private:
+  // True when one of the module's outputs copies the log to standard error.
+  bool HasStandardErrorOutput() const;
   void CreateSimpleFormater();
   void CreateXmlFormater();
 

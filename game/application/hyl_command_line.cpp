@@ -50,16 +50,23 @@ void HylGameEngine::ParseArgs(int count, char** arguments) {
     // Only the option's name is written: what follows "=" may be a password.
     const uint64_t equal = argument.find('=');
     const Arvenne::String shown = equal == Arvenne::String::npos ? argument : argument.substr(0, equal);
-    LogArgumentError("Invalid command line argument : " + shown);
+    LogArgumentLine(true, "Invalid command line argument : " + shown);
   }
+  // What the data-generating tools asked for.
+  if (m_bReferenceTimeRequest) LogArgumentLine(false, "The crews' reference times are requested");
+  if (m_bGeneratePaceNoteBlocks) LogArgumentLine(false, "Missing pace-note blocks are generated");
+  if (m_bLogPaceNoteBlocks) LogArgumentLine(false, "Pace-note blocks are logged");
 }
 
-void HylGameEngine::LogArgumentError(const Arvenne::String& text) {
+void HylGameEngine::LogArgumentLine(bool error, const Arvenne::String& text) {
   if (Arvenne::Core::Logger::GetInstance() == nullptr) {
-    m_aPendingErrors.push_back(text);
+    m_aPendingLines.push_back(PendingLine{error, text});
     return;
   }
-  QV_LOG_ERROR(Arvenne::Core::LOG_COMMON, c_szParseArgs, "%s", text.c_str());
+  if (error)
+    QV_LOG_ERROR(Arvenne::Core::LOG_COMMON, c_szParseArgs, "%s", text.c_str());
+  else
+    QV_LOG_INFO(Arvenne::Core::LOG_COMMON, c_szParseArgs, "%s", text.c_str());
 }
 
 bool HylGameEngine::ParseArg(const Arvenne::String& argument, int& index, char** arguments, int count) {

@@ -64,7 +64,7 @@ HylGameEngine::~HylGameEngine() {
   HylGameEngine::RemoveMenuDebugEntries();
   if (g_pHylGameEngine == this) g_pHylGameEngine = nullptr;
   // Lines of a run that never had a log still reach the console.
-  for (const Arvenne::String& line : m_aPendingErrors) std::fprintf(stderr, "%s\n", line.c_str());
+  for (const PendingLine& line : m_aPendingLines) std::fprintf(stderr, "%s\n", line.sText.c_str());
 }
 
 // ---- creation and destruction ---------------------------------------------------
@@ -72,9 +72,9 @@ HylGameEngine::~HylGameEngine() {
 int HylGameEngine::CreateCoreModule(const Arvenne::Core::CoreModule::Desc& desc) {
   const int result = GameEngine::CreateCoreModule(desc);
   if (Core::Logger::GetInstance() != nullptr) {
-    for (const Arvenne::String& line : m_aPendingErrors)
-      QV_LOG_ERROR(Core::LOG_COMMON, "HylGameEngine::ParseArgs", "%s", line.c_str());
-    m_aPendingErrors.clear();
+    const Arvenne::Array<PendingLine> lines = m_aPendingLines;
+    m_aPendingLines.clear();
+    for (const PendingLine& line : lines) LogArgumentLine(line.bError, line.sText);
   }
   return result;
 }

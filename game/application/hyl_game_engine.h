@@ -101,8 +101,9 @@ class HylGameEngine : public Arvenne::Game::GameEngine {
   // Decides on one lower-cased argument; true when the game takes it. No
   // option takes the following argument as its value.
   virtual bool ParseArg(const Arvenne::String& argument, int& index, char** arguments, int count);
-  // Logs an error of the command line, or keeps it until the log exists.
-  void LogArgumentError(const Arvenne::String& text);
+  // Logs a line of the command line (an error, or information), or keeps it
+  // until the log exists.
+  void LogArgumentLine(bool error, const Arvenne::String& text);
   bool IsReferenceTimeRequested() const { return m_bReferenceTimeRequest != 0; }
   bool IsGeneratePaceNoteBlocks() const { return m_bGeneratePaceNoteBlocks != 0; }
   bool IsLogPaceNoteBlocks() const { return m_bLogPaceNoteBlocks != 0; }
@@ -298,8 +299,12 @@ class HylGameEngine : public Arvenne::Game::GameEngine {
  private:
   // The console variable whose change callback this engine installed.
   Arvenne::Core::ICVar* m_pHighPhysicSimulation = nullptr;
-  // Error lines of the command line that wait for the log.
-  Arvenne::Array<Arvenne::String> m_aPendingErrors;
+  // Lines of the command line that wait for the log.
+  struct PendingLine {
+    bool bError;
+    Arvenne::String sText;
+  };
+  Arvenne::Array<PendingLine> m_aPendingLines;
   bool m_bSoundsEntriesAdded = false;
   bool m_bNoAudioDriverSaid = false;
 };

@@ -454,23 +454,52 @@ void Tz5RaceStateRun::UpdatePositions() {
   Tz5VehicleRaceStats* const* statsByEntrant = race->GetStatsByEntrant();
   Tz5VehicleRaceStats** ranking = race->GetRanking();
   int count = 0;
-  for (int i = 0; i < c_iMaxEntrants; ++i) {
-    if (statsByEntrant[i] != nullptr) ranking[count++] = statsByEntrant[i];
+  for (int i = 0; i < c_iMaxEntrants; ++i) count += statsByEntrant[i] != nullptr ? 1 : 0;
+
+  // The sort starts from the last frame's ranking when it still holds exactly
+  // these entrants, so that a ranking that barely changes between frames
+  // costs one pass whatever the entrant order; otherwise from entrant order.
+  // Each entry's entrant slot goes with it, for ties.
+  int entrantOf[c_iMaxEntrants];
+  bool seen[c_iMaxEntrants] = {};
+  bool keep = true;
+  for (int p = 0; p < count && keep; ++p) {
+    const Tz5VehicleRaceStats* stats = ranking[p];
+    const Tz5Vehicle* vehicle = stats != nullptr ? stats->GetVehicle() : nullptr;
+    const int k = vehicle != nullptr ? vehicle->GetEntrantIndex() : -1;
+    keep = k >= 0 && k < c_iMaxEntrants && !seen[k] && statsByEntrant[k] == stats;
+    if (keep) {
+      seen[k] = true;
+      entrantOf[p] = k;
+    }
+  }
+  if (!keep) {
+    count = 0;
+    for (int i = 0; i < c_iMaxEntrants; ++i) {
+      if (statsByEntrant[i] == nullptr) continue;
+      entrantOf[count] = i;
+      ranking[count++] = statsByEntrant[i];
+    }
   }
   for (int i = count; i < c_iMaxEntrants; ++i) ranking[i] = nullptr;
 
-  // A stable insertion sort: equal entrants keep their entrant order, a
-  // comparator that is no order still ends in bounds, the frame allocates
-  // nothing, and a ranking that barely changes between frames costs one pass.
+  // An insertion sort, equal entrants in entrant order: the same ranking as a
+  // stable sort from entrant order, whatever order it starts from. A
+  // comparator that is no order still ends in bounds, and the frame
+  // allocates nothing.
   if (const Tz5Race::RankingComparator compare = race->GetRankingComparator()) {
     for (int i = 1; i < count; ++i) {
       Tz5VehicleRaceStats* moving = ranking[i];
+      const int entrant = entrantOf[i];
       int j = i;
-      while (j > 0 && compare(&moving, &ranking[j - 1]) < 0) {
+      for (; j > 0; --j) {
+        const int order = compare(&moving, &ranking[j - 1]);
+        if (order > 0 || (order == 0 && entrant > entrantOf[j - 1])) break;
         ranking[j] = ranking[j - 1];
-        --j;
+        entrantOf[j] = entrantOf[j - 1];
       }
       ranking[j] = moving;
+      entrantOf[j] = entrant;
     }
   }
 

@@ -117,8 +117,20 @@ TEST_F(MainJobTest, RefusedArgumentsAreLoggedAndTheRunGoesOn) {
   EXPECT_NE(log.find("Invalid command line argument : -windowed\n"), std::string::npos) << log;
   EXPECT_NE(log.find("Invalid command line argument : -foo\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("ecret"), std::string::npos) << log;
-  EXPECT_EQ(log.find("aigentimeargs"), std::string::npos) << log;
   EXPECT_NE(log.find("HYL9 started"), std::string::npos) << log;
+}
+
+TEST_F(MainJobTest, TheGameTakesItsSwitchesInAnyCase) {
+  ASSERT_EQ(Run("-root '" ARVENNE_DATA_DIR "' -WINDOWED -foo -aigentimeargs"), 0) << Read(m_oBase / "stderr.txt");
+  const std::string log = Read(m_oBase / "work" / "HYL9.log");
+  size_t errors = 0;
+  for (size_t at = log.find(": error :"); at != std::string::npos; at = log.find(": error :", at + 1)) ++errors;
+  EXPECT_EQ(errors, 2u) << log;
+  EXPECT_NE(log.find("Invalid command line argument : -windowed\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Invalid command line argument : -foo\n"), std::string::npos) << log;
+  // The switch was taken: its flag is set.
+  EXPECT_NE(log.find("The crews' reference times are requested"), std::string::npos) << log;
+  EXPECT_EQ(log.find("-aigentimeargs"), std::string::npos) << log;
 }
 
 TEST_F(MainJobTest, ToursTheSampleLevelsAndQuits) {

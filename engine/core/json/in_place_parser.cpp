@@ -106,8 +106,14 @@ long DecimalMagnitude(const char* p, const char* end) {
   return integerDigits > 0 ? integerDigits + exponent : exponent - leadingFractionZeros;
 }
 
+template <bool Strict>
+inline bool IsSpaceBy(char c) {
+  return Strict ? Text::IsStrictSpace(c) : IsSpace(c);
+}
+
+template <bool Strict>
 inline bool IsDelimiter(char c) {
-  return IsSpace(c) || c == ',' || c == ':' || c == ']' || c == '}' || c == '\0';
+  return IsSpaceBy<Strict>(c) || c == ',' || c == ':' || c == ']' || c == '}' || c == '\0';
 }
 
 // The first byte at or after `p` that a string cannot take as it stands: a
@@ -150,6 +156,7 @@ inline char* FindStringStop(char* p) {
 // until the first escape, after which each run of plain bytes is moved down
 // in one copy. On return `p` is just past the closing quote, or at the
 // failing character.
+template <bool Strict>
 int ParseString(char*& p, char** text) {
   char* s = p + 1;
   char* w = s;
@@ -164,13 +171,15 @@ int ParseString(char*& p, char** text) {
       *w = '\0';
       ++s;
       p = s;
-      return IsDelimiter(*s) ? PE_Ok : PE_BadString;
+      return IsDelimiter<Strict>(*s) ? PE_Ok : PE_BadString;
     }
     if (c == '\0') {
       p = s;
       return PE_TextEnded;
     }
-    if (c == '\t') {
+    // The lenient rules take a raw tab and refuse 0x7F; RFC 8259 does the
+    // opposite.
+    if (c == (Strict ? 0x7F : '\t')) {
       *w++ = char(c);
       ++s;
       continue;
@@ -246,6 +255,7 @@ const char* ConvertExactly(const char* mantissa, const char* end, double* value)
 // and decimal exponent a double holds exactly (up to 2^53 and 10^22) is one
 // correctly rounded multiplication or division; any other goes to the
 // library's exact conversion.
+template <bool Strict>
 int ParseNumber(char*& p, double* number) {
   char* s = p;
   const bool negative = *s == '-';
@@ -269,7 +279,7 @@ int ParseNumber(char*& p, double* number) {
       ++s;
     } while (IsDigit(*s));
     count = int(s - first);
-  } else if (!(negative && *s == '.')) {
+  } else if (Strict || !(negative && *s == '.')) {
     p = s;
     return PE_BadNumber;
   }
@@ -302,7 +312,7 @@ int ParseNumber(char*& p, double* number) {
     } while (IsDigit(*s));
     exponent += negativeExponent ? -written : written;
   }
-  if (!IsDelimiter(*s)) {
+  if (!IsDelimiter<Strict>(*s)) {
     p = s;
     return PE_BadNumber;
   }
@@ -323,10 +333,11 @@ int ParseNumber(char*& p, double* number) {
 }
 
 // `p` is at the literal's first letter.
+template <bool Strict>
 int ParseLiteral(char*& p, const char* word) {
   for (; *word; ++word, ++p)
     if (*p != *word) return PE_BadIdentifier;
-  return IsDelimiter(*p) ? PE_Ok : PE_BadIdentifier;
+  return IsDelimiter<Strict>(*p) ? PE_Ok : PE_BadIdentifier;
 }
 
 enum LevelState : uint8_t {
@@ -344,9 +355,8 @@ struct Level {
   void* pTail;
 };
 
-}  // namespace
-
-int ParseInPlace(char* text, char** end, Value* root, Arena& arena) {
+template <bool Strict>
+int Parse(char* text, char** end, Value* root, Arena& arena) {
   Level stack[c_iMaxDepth];
   int depth = 0;
   char* p = text;
@@ -358,7 +368,7 @@ int ParseInPlace(char* text, char** end, Value* root, Arena& arena) {
   }
 
   for (;;) {
-    while (IsSpace(*p)) ++p;
+    while (IsSpaceBy<Strict>(*p)) ++p;
     Level* top = depth > 0 ? &stack[depth - 1] : nullptr;
     char* const start = p;
     Value value;
@@ -398,6 +408,11 @@ int ParseInPlace(char* text, char** end, Value* root, Arena& arena) {
           *end = p;
           return PE_UnexpectedCharacter;
         }
+        // A comma before the bracket: a list that waits for its next entry.
+        if (Strict && top->pHead != nullptr && top->eState != LS_AfterValue) {
+          *end = p;
+          return PE_UnexpectedCharacter;
+        }
         value = Value(top->bObject ? VT_Object : VT_Array, top->pHead);
         --depth;
         ++p;
@@ -425,19 +440,19 @@ int ParseInPlace(char* text, char** end, Value* root, Arena& arena) {
         }
         if (*p == '"') {
           char* s = nullptr;
-          error = ParseString(p, &s);
+          error = ParseString<Strict>(p, &s);
           value = Value(VT_String, s);
         } else if (*p == 't') {
-          error = ParseLiteral(p, "true");
+          error = ParseLiteral<Strict>(p, "true");
           value = Value(VT_True, nullptr);
         } else if (*p == 'f') {
-          error = ParseLiteral(p, "false");
+          error = ParseLiteral<Strict>(p, "false");
           value = Value(VT_False, nullptr);
         } else if (*p == 'n') {
-          error = ParseLiteral(p, "null");
+          error = ParseLiteral<Strict>(p, "null");
         } else {
           double number = 0.0;
-          error = ParseNumber(p, &number);
+          error = ParseNumber<Strict>(p, &number);
           value = Value(number);
         }
         if (error != PE_Ok) {
@@ -483,6 +498,12 @@ int ParseInPlace(char* text, char** end, Value* root, Arena& arena) {
     top->pKey = nullptr;
     top->eState = LS_AfterValue;
   }
+}
+
+}  // namespace
+
+int ParseInPlace(char* text, char** end, Value* root, Arena& arena, ParseRules rules) {
+  return rules == PR_Strict ? Parse<true>(text, end, root, arena) : Parse<false>(text, end, root, arena);
 }
 
 }  // namespace Arvenne::Core::Json

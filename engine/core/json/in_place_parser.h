@@ -127,12 +127,19 @@ enum ParseError : int {
   PE_OutOfMemory = 10,
 };
 
+// The grammar a parse follows. The lenient rules are the reader's own: white
+// space is 0x09 to 0x0D and space, a comma may stand before a closing
+// bracket, a minus may be followed directly by the fraction ("-.5"), a raw
+// tab may stand in a string and a raw 0x7F may not. The strict rules are RFC
+// 8259's: none of those leniencies, and 0x7F is an ordinary character.
+enum ParseRules : int { PR_Lenient = 0, PR_Strict = 1 };
+
 // Parses the zero-terminated `text`, overwriting it as strings are decoded.
 // On success `*root` is the first value of the text and `*end` points just
 // after it (text after it is not looked at). On failure `*end` points at the
 // failing character; the nodes made so far stay in the arena until it is
 // freed.
-int ParseInPlace(char* text, char** end, Value* root, Arena& arena);
+int ParseInPlace(char* text, char** end, Value* root, Arena& arena, ParseRules rules = PR_Lenient);
 
 // Constant text of an error code; "unknown" for any other number.
 const char* GetErrorText(int error);

@@ -29,29 +29,43 @@ int JsonParser::ReadFromString(const char* text) {
   return Parse(m_pText);
 }
 
+int JsonParser::ReadFromString(const Basic_string<char>& text) {
+  ReleaseText();
+  const size_t length = text.size();
+  m_pText = static_cast<char*>(QV_ALLOC(length + 1, 16, Memory::MakeTag(Memory::OT_CoreLib)));
+  if (!m_pText) return c_iResultFail;
+  if (length) std::memcpy(m_pText, text.data(), length);
+  m_pText[length] = '\0';
+  return Parse(m_pText, int64_t(length));
+}
+
 int JsonParser::ReadFromStringInPlace(char* text) {
   // The caller's buffer replaces the text held from an earlier read.
   if (text != m_pText) ReleaseText();
   return Parse(text);
 }
 
-int JsonParser::Parse(char* text) {
+int JsonParser::Parse(char* text, int64_t length) {
   // The nodes of an earlier read go with it, so a parser that is reused
   // does not grow without end.
   m_xArena.Free();
   m_xRoot = Json::Value();
+  m_iErrorOffset = -1;
   char* end = text;
-  int error = Json::ParseInPlace(text, &end, &m_xRoot, m_xArena);
+  // Documents come from servers and files: RFC 8259 strictly, so that what
+  // this parser accepts every other reader accepts too.
+  int error = Json::ParseInPlace(text, &end, &m_xRoot, m_xArena, Json::PR_Strict);
   if (error == Json::PE_Ok) {
     // A document is one value: anything but white space after it means the
     // text is not what it claims to be (two documents, or a broken one).
-    while (Json::Text::IsSpace(*end)) ++end;
-    if (*end == '\0') return c_iResultOk;
+    while (Json::Text::IsStrictSpace(*end)) ++end;
+    if (*end == '\0' && (length < 0 || end - text == length)) return c_iResultOk;
     error = Json::PE_UnexpectedCharacter;
   }
   m_xRoot = Json::Value();
+  m_iErrorOffset = text ? static_cast<int>(end - text) : 0;
   QV_LOG_WARNING(LOG_COMMON, "JsonParser::ReadFromStringInPlace", "%s at %d\n", Json::GetErrorText(error),
-                 text ? static_cast<int>(end - text) : 0);
+                 m_iErrorOffset);
   return c_iResultFail;
 }
 

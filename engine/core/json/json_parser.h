@@ -30,12 +30,21 @@ class JsonParser {
   // opened, the read's failure, or the parse's result.
   int ReadFromFile(const VirtualPath& path);
   // Parses a private copy of `text`. 0, or 0x10000 (logged as a warning with
-  // the error and its byte offset) when the text is not one JSON value.
+  // the error and its byte offset) when the text is not one JSON value by
+  // RFC 8259 (no trailing comma, no "-.5", no raw control character in a
+  // string, only space, tab, line feed and carriage return as white space,
+  // nothing but white space after the value).
   int ReadFromString(const char* text);
-  int ReadFromString(const Basic_string<char>& text) { return ReadFromString(text.c_str()); }
+  // The whole string: a zero byte inside it is refused like any other
+  // character out of place.
+  int ReadFromString(const Basic_string<char>& text);
   // Parses the caller's buffer, which is overwritten and must stay alive and
   // unchanged while the values are used.
   int ReadFromStringInPlace(char* text);
+
+  // Byte offset in the text where the last read failed; -1 after a read
+  // that succeeded (and before any read).
+  int GetErrorOffset() const { return m_iErrorOffset; }
 
   // Null after construction and after a failed read.
   const Json::Value& GetRootObject() const { return m_xRoot; }
@@ -69,12 +78,15 @@ class JsonParser {
 
  private:
   static const Json::Member* KeyValue(const char* key, const Json::Value& value);
-  int Parse(char* text);
+  // `length` is the text's size when known (a zero byte before it is out of
+  // place), else -1.
+  int Parse(char* text, int64_t length = -1);
   void ReleaseText();
 
   Json::Value m_xRoot;
   Json::Arena m_xArena;
   char* m_pText = nullptr;
+  int m_iErrorOffset = -1;
 };
 
 }  // namespace Arvenne::Core

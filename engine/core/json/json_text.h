@@ -17,8 +17,10 @@ constexpr int c_iMaxDepth = 32;
 
 namespace Arvenne::Core::Json::Text {
 
-// Space and the characters 0x09 to 0x0D.
+// Space and the characters 0x09 to 0x0D: the readers' lenient rule.
 inline bool IsSpace(char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
+// White space as RFC 8259 has it: space, tab, line feed and carriage return.
+inline bool IsStrictSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 inline int HexDigit(char c) {
@@ -45,11 +47,12 @@ inline int ReadHex4(CharPtr& p) {
 // Scans the number starting at `p` by the JSON grammar: an optional minus, an
 // integer part without leading zeros, an optional fraction and exponent that
 // each carry at least one digit. One leniency of the engine's in-place reader
-// is kept for both: a minus may be followed directly by the fraction ("-.5").
+// is kept for both readers' lenient rules: a minus may be followed directly
+// by the fraction ("-.5"); the strict rules refuse it.
 // Returns the end of the number, or null with `fail` at the first character
 // that breaks the grammar. Stops at a terminator.
 template <typename CharPtr>
-inline CharPtr ScanNumber(CharPtr p, CharPtr& fail) {
+inline CharPtr ScanNumber(CharPtr p, CharPtr& fail, bool strict = false) {
   auto digits = [&p, &fail]() {
     if (!IsDigit(*p)) {
       fail = p;
@@ -60,7 +63,7 @@ inline CharPtr ScanNumber(CharPtr p, CharPtr& fail) {
   };
   const bool negative = *p == '-';
   if (negative) ++p;
-  const bool bareFraction = negative && *p == '.';
+  const bool bareFraction = !strict && negative && *p == '.';
   if (*p == '0') {
     if (IsDigit(*++p)) {
       fail = p;

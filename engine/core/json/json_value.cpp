@@ -366,16 +366,27 @@ double JsonValue::ToFloat() const {
 // terminator, so no input reads past the end of the text.
 class JsonReader {
  public:
-  explicit JsonReader(const char* text) : m_pText(text), m_p(text) {}
+  JsonReader(const char* text, bool strict) : m_pText(text), m_p(text), m_bStrict(strict) {}
 
   bool ReadValue(JsonValue& out, int depth);
   // 1-based line of the current position: line feeds and carriage returns
   // are counted apart, so both LF and CRLF (and CR) texts give the right line.
   int GetLine() const;
+  // Byte offset of the current position.
+  int64_t GetOffset() const { return int64_t(m_p - m_pText); }
+  // Strict rules: white space and then the end of the text.
+  bool AtEnd(int64_t length) {
+    SkipSpace();
+    return !m_bStrict || (*m_p == '\0' && (length < 0 || GetOffset() == length));
+  }
 
  private:
   void SkipSpace() {
-    while (Text::IsSpace(*m_p)) ++m_p;
+    if (m_bStrict) {
+      while (Text::IsStrictSpace(*m_p)) ++m_p;
+    } else {
+      while (Text::IsSpace(*m_p)) ++m_p;
+    }
   }
   bool Match(const char* literal);
   bool ReadText(char** out);
@@ -385,6 +396,7 @@ class JsonReader {
   const char* m_pText;
   const char* m_p;
   Internal::TextBuffer m_xBuffer;
+  bool m_bStrict;
 };
 
 bool JsonReader::Match(const char* literal) {
@@ -414,7 +426,7 @@ bool JsonReader::ReadValue(JsonValue& out, int depth) {
     return true;
   }
   if (c == '{' || c == '[') return ReadContainer(out, depth);
-  if (Match("-Infinity")) {
+  if (!m_bStrict && Match("-Infinity")) {
     out.SetFloat(-std::numeric_limits<double>::infinity());
     return true;
   }
@@ -425,9 +437,9 @@ bool JsonReader::ReadValue(JsonValue& out, int depth) {
     out.SetBoolean(false);
   } else if (Match("null")) {
     out.Reset();
-  } else if (Match("NaN")) {
+  } else if (!m_bStrict && Match("NaN")) {
     out.SetFloat(std::numeric_limits<double>::quiet_NaN());
-  } else if (Match("Infinity")) {
+  } else if (!m_bStrict && Match("Infinity")) {
     out.SetFloat(std::numeric_limits<double>::infinity());
   } else {
     return false;
@@ -438,7 +450,7 @@ bool JsonReader::ReadValue(JsonValue& out, int depth) {
 bool JsonReader::ReadNumber(JsonValue& out) {
   const char* start = m_p;
   const char* fail = start;
-  const char* const end = Text::ScanNumber(start, fail);
+  const char* const end = Text::ScanNumber(start, fail, m_bStrict);
   if (!end) {
     m_p = fail;
     return false;
@@ -485,7 +497,8 @@ bool JsonReader::ReadText(char** out) {
       *out = m_xBuffer.Take();
       return true;
     }
-    if (c < 0x20 || c == 0x7F) return false;  // the terminator included
+    // The terminator included; RFC 8259 takes 0x7F raw, the older form not.
+    if (c < 0x20 || (c == 0x7F && !m_bStrict)) return false;
     if (c != '\\') {
       m_xBuffer.Append(char(c));
       ++m_p;
@@ -566,15 +579,38 @@ bool JsonReader::ReadContainer(JsonValue& out, int depth) {
   }
 }
 
-int JsonValue::ReadString(const char* text) {
+namespace {
+
+int ReadWith(JsonValue& value, const char* text, int64_t length, JsonValue::EReadMode mode, int64_t* errorOffset) {
+  JsonReader reader(text, mode != JsonValue::E_READ_LENIENT);
+  if (reader.ReadValue(value, 0) && reader.AtEnd(length)) return 0;
+  if (errorOffset) *errorOffset = reader.GetOffset();
+  return reader.GetLine();
+}
+
+}  // namespace
+
+int JsonValue::ReadString(const char* text, EReadMode mode, int64_t* errorOffset) {
+  if (errorOffset) *errorOffset = -1;
   if (m_bReadOnly) return -1;
   Reset();
   if (!text) return -1;
-  JsonReader reader(text);
-  return reader.ReadValue(*this, 0) ? 0 : reader.GetLine();
+  return ReadWith(*this, text, -1, mode, errorOffset);
 }
 
-int JsonValue::ReadFile(const char* path) {
+int JsonValue::ReadString(const char* text, size_t length, EReadMode mode, int64_t* errorOffset) {
+  if (errorOffset) *errorOffset = -1;
+  if (m_bReadOnly) return -1;
+  Reset();
+  if (!text) return -1;
+  // The reader stops at a zero byte: the text goes through a terminated copy.
+  Internal::TextBuffer copy;
+  copy.Append(text, int(length));
+  copy.Append('\0');
+  return ReadWith(*this, copy.Data(), int64_t(length), mode, errorOffset);
+}
+
+int JsonValue::ReadFile(const char* path, EReadMode mode) {
   if (!path) return -1;
   std::FILE* file = std::fopen(path, "rb");
   if (!file) return -1;
@@ -585,8 +621,9 @@ int JsonValue::ReadFile(const char* path) {
   const bool failed = std::ferror(file) != 0;
   std::fclose(file);
   if (failed) return -1;
+  const size_t size = size_t(text.Size());
   text.Append('\0');
-  return ReadString(text.Data());
+  return ReadString(text.Data(), size, mode);
 }
 
 // ---- Writing -------------------------------------------------------------------

@@ -165,13 +165,27 @@ class JsonValue {
   JsonValue* GetFirstChild() const { return IsContainer() ? m_pFirstChild : nullptr; }
   JsonValue* GetNext() const { return m_pNext; }
 
-  // Parses one value from the start of `text` (the value is reset first; text
-  // after the value is not looked at). Returns 0, -1 for a null text, or the
-  // 1-based line where reading failed; the value keeps what was built.
-  int ReadString(const char* text);
+  // How text is read. Strict (the default) is RFC 8259: one value and only
+  // white space after it, white space being space, tab, line feed and
+  // carriage return, no "-.5", any character from 0x20 up raw in a string.
+  // Lenient is this reader's own older form, for text this writer wrote: the
+  // literals NaN, Infinity and -Infinity, which the writer uses for floats
+  // JSON cannot hold, white space 0x09 to 0x0D, a minus followed directly by
+  // the fraction, no raw 0x7F in a string, and text after the value not
+  // looked at.
+  enum EReadMode : int32_t { E_READ_STRICT = 0, E_READ_LENIENT = 1 };
+
+  // Parses one value from the start of `text` (the value is reset first).
+  // Returns 0, -1 for a null text, or the 1-based line where reading failed;
+  // the value keeps what was built. `errorOffset`, when given, receives the
+  // byte offset where reading failed (-1 on success).
+  int ReadString(const char* text, EReadMode mode = E_READ_STRICT, int64_t* errorOffset = nullptr);
+  // The same over `length` bytes: under the strict rules a zero byte before
+  // the end is out of place (the lenient rules stop reading there).
+  int ReadString(const char* text, size_t length, EReadMode mode = E_READ_STRICT, int64_t* errorOffset = nullptr);
   // The file read whole and parsed as ReadString does; -1 when it cannot be
   // opened or read.
-  int ReadFile(const char* path);
+  int ReadFile(const char* path, EReadMode mode = E_READ_STRICT);
 
   // A zero-terminated text in a block of the engine heap; release it with
   // QV_FREE.

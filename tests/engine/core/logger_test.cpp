@@ -1,7 +1,14 @@
 #include "engine/core/logger.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -499,4 +506,78 @@ TEST(LogSourceFiles, AreNamedRelativeToTheRepository) {
   UserLogCallback = previous;
   EXPECT_EQ(testFile, "tests/engine/core/logger_test.cpp");
   EXPECT_EQ(engineFile, "engine/core/json/json_parser.cpp");
+}
+
+// A log file that can no longer grow: a file-size limit (set in a child
+// process, whose death by SIGXFSZ would be the fault) or a full device. The
+// output says so once on standard error, stops writing, keeps its file ending
+// with a whole line, counts what it could not write and reports the count
+// when it goes away.
+TEST(FileOutputFaults, AFileSizeLimitStopsFileLoggingWithoutKillingTheProcess) {
+  const std::string path = TempPath("fsize_log_");
+  const std::string errors = TempPath("fsize_err_");
+  constexpr int c_iLines = 100;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || dup2(fd, STDERR_FILENO) < 0) _exit(3);
+    const rlimit limit{4096, 4096};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(4);
+    bool failed = false;
+    {
+      FileOutput output(LOG_INFO, LOG_COMMON, path.c_str());
+      if (!output.IsOpen()) _exit(5);
+      const std::string line(70, 'x');
+      for (int i = 0; i < c_iLines; ++i) output.Apply(LOG_INFO, (line + "\n").c_str());
+      failed = output.HasFailed() && output.GetLostLineCount() > 0 && output.GetLostLineCount() < c_iLines;
+    }
+    _exit(failed ? 0 : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+
+  const std::string err = ReadFile(errors);
+  size_t count = 0;
+  for (size_t at = err.find("write failed"); at != std::string::npos; at = err.find("write failed", at + 1)) ++count;
+  EXPECT_EQ(count, 1u) << err;
+  EXPECT_NE(err.find("Log file " + path + ": write failed ("), std::string::npos) << err;
+  unsigned lost = 0;
+  const size_t at = err.find(path + ": ", err.find('\n'));
+  ASSERT_NE(at, std::string::npos) << err;
+  ASSERT_EQ(std::sscanf(err.c_str() + at + path.size() + 2, "%u lines could not be written", &lost), 1) << err;
+
+  const std::string log = ReadFile(path);
+  EXPECT_LE(log.size(), 4096u);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), '\n');
+  const size_t lines = size_t(std::count(log.begin(), log.end(), '\n'));
+  EXPECT_EQ(lines + lost, size_t(c_iLines));
+  std::remove(path.c_str());
+  std::remove(errors.c_str());
+}
+
+TEST(FileOutputFaults, AFullDeviceCountsEveryLineItCouldNotWrite) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full on this machine";
+  FileOutput output(LOG_INFO, LOG_COMMON, "/dev/full");
+  ASSERT_TRUE(output.IsOpen());
+  EXPECT_FALSE(output.HasFailed());
+  for (int i = 0; i < 5; ++i) output.Apply(LOG_INFO, "a line\n");
+  output.Apply(LOG_WARNING, "one more\n");
+  EXPECT_TRUE(output.HasFailed());
+  EXPECT_FALSE(output.IsOpen());
+  EXPECT_EQ(output.GetLostLineCount(), 6u);
+}
+
+TEST(FileOutputFaults, AFileThatCannotOpenKeepsItsReason) {
+  const std::string folder = TempPath("log_folder_");
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  FileOutput output(LOG_INFO, LOG_COMMON, folder.c_str());
+  EXPECT_FALSE(output.IsOpen());
+  EXPECT_EQ(output.GetOpenError(), EISDIR);
+  EXPECT_EQ(output.Apply(LOG_ERROR, "nowhere\n"), 0);
+  EXPECT_FALSE(output.HasFailed());
+  rmdir(folder.c_str());
 }

@@ -101,9 +101,10 @@ TEST(Unicode, MapsCaseAndMirrors) {
 }
 
 TEST(Unicode, MapsCaseOfWholeStringsKeepingWhatCannotBeDecoded) {
+  // A bad byte is kept as it is, and the mapping goes on after it.
   String text = Bytes({'a', 0xC3, 0xA9, 0xC4, 0x81, 0xFF, 'b'});  // a, e acute, a macron, bad byte, b
   ASSERT_TRUE(U::ToUpper(&text));
-  EXPECT_EQ(text, Bytes({'A', 0xC3, 0x89, 0xC4, 0x80, 0xFF, 'b'}));
+  EXPECT_EQ(text, Bytes({'A', 0xC3, 0x89, 0xC4, 0x80, 0xFF, 'B'}));
   ASSERT_TRUE(U::ToLower(&text));
   EXPECT_EQ(text, Bytes({'a', 0xC3, 0xA9, 0xC4, 0x81, 0xFF, 'b'}));
 
@@ -128,14 +129,16 @@ TEST(Unicode, MapsCaseOfWholeStringsKeepingWhatCannotBeDecoded) {
   EXPECT_FALSE(U::ToLower(static_cast<UString*>(nullptr)));
 }
 
-// Every ill-formed sequence is refused, never turned into a code point:
-// overlong forms are the classic way of slipping a '/' or a NUL past a check.
+// Every ill-formed sequence reads as U+FFFD, never as a code point: overlong
+// forms are the classic way of slipping a '/' or a NUL past a check. The
+// reader steps past the maximal ill-formed subpart (the length column) and
+// goes on.
 TEST(Unicode, ReadsOnlyWellFormedUTF8Glyphs) {
   struct Case {
     std::vector<unsigned char> bytes;
     bool ok;
     uint32_t glyph;
-    int length;
+    int length;  // of the first piece read
   };
   const Case cases[] = {
       {{0x41}, true, 0x41, 1},
@@ -152,36 +155,36 @@ TEST(Unicode, ReadsOnlyWellFormedUTF8Glyphs) {
       {{0xF0, 0x9F, 0x98, 0x80}, true, 0x1F600, 4},
       {{0xF4, 0x8F, 0xBF, 0xBF}, true, 0x10FFFF, 4},
       // Overlong forms.
-      {{0xC0, 0xAF}, false, 0, 0},  // '/'
-      {{0xC0, 0x80}, false, 0, 0},  // NUL
-      {{0xC1, 0xBF}, false, 0, 0},
-      {{0xE0, 0x80, 0xAF}, false, 0, 0},
-      {{0xE0, 0x9F, 0xBF}, false, 0, 0},
-      {{0xF0, 0x80, 0x80, 0xAF}, false, 0, 0},
-      {{0xF0, 0x8F, 0xBF, 0xBF}, false, 0, 0},
+      {{0xC0, 0xAF}, false, 0, 1},  // '/'
+      {{0xC0, 0x80}, false, 0, 1},  // NUL
+      {{0xC1, 0xBF}, false, 0, 1},
+      {{0xE0, 0x80, 0xAF}, false, 0, 1},
+      {{0xE0, 0x9F, 0xBF}, false, 0, 1},
+      {{0xF0, 0x80, 0x80, 0xAF}, false, 0, 1},
+      {{0xF0, 0x8F, 0xBF, 0xBF}, false, 0, 1},
       // Encoded surrogates and values above U+10FFFF.
-      {{0xED, 0xA0, 0x80}, false, 0, 0},
-      {{0xED, 0xBF, 0xBF}, false, 0, 0},
-      {{0xF4, 0x90, 0x80, 0x80}, false, 0, 0},
-      {{0xF5, 0x80, 0x80, 0x80}, false, 0, 0},
-      {{0xF7, 0xBF, 0xBF, 0xBF}, false, 0, 0},
+      {{0xED, 0xA0, 0x80}, false, 0, 1},
+      {{0xED, 0xBF, 0xBF}, false, 0, 1},
+      {{0xF4, 0x90, 0x80, 0x80}, false, 0, 1},
+      {{0xF5, 0x80, 0x80, 0x80}, false, 0, 1},
+      {{0xF7, 0xBF, 0xBF, 0xBF}, false, 0, 1},
       // Five- and six-byte forms of the old definition.
-      {{0xF8, 0x88, 0x80, 0x80, 0x80}, false, 0, 0},
-      {{0xFC, 0x84, 0x80, 0x80, 0x80, 0x80}, false, 0, 0},
-      {{0xFE}, false, 0, 0},
-      {{0xFF}, false, 0, 0},
+      {{0xF8, 0x88, 0x80, 0x80, 0x80}, false, 0, 1},
+      {{0xFC, 0x84, 0x80, 0x80, 0x80, 0x80}, false, 0, 1},
+      {{0xFE}, false, 0, 1},
+      {{0xFF}, false, 0, 1},
       // Following bytes that are not 10xxxxxx.
-      {{0xC3, 0x41}, false, 0, 0},
-      {{0xE0, 0x41, 0x42}, false, 0, 0},
-      {{0xE2, 0x82, 0x41}, false, 0, 0},
-      {{0xF0, 0x9F, 0x98, 0xC0}, false, 0, 0},
+      {{0xC3, 0x41}, false, 0, 1},
+      {{0xE0, 0x41, 0x42}, false, 0, 1},
+      {{0xE2, 0x82, 0x41}, false, 0, 2},
+      {{0xF0, 0x9F, 0x98, 0xC0}, false, 0, 3},
       // Lone following bytes.
-      {{0x80}, false, 0, 0},
-      {{0xBF, 0x41}, false, 0, 0},
+      {{0x80}, false, 0, 1},
+      {{0xBF, 0x41}, false, 0, 1},
       // Sequences cut by the end.
-      {{0xC3}, false, 0, 0},
-      {{0xE2, 0x82}, false, 0, 0},
-      {{0xF0, 0x9F, 0x98}, false, 0, 0},
+      {{0xC3}, false, 0, 1},
+      {{0xE2, 0x82}, false, 0, 2},
+      {{0xF0, 0x9F, 0x98}, false, 0, 3},
       {{}, false, 0, 0},
   };
   for (const Case& c : cases) {
@@ -189,19 +192,25 @@ TEST(Unicode, ReadsOnlyWellFormedUTF8Glyphs) {
     const char* begin = reinterpret_cast<const char*>(c.bytes.data());
     const char* cursor = begin;
     uint32_t glyph = 0xDEAD;
-    EXPECT_EQ(U::ReadUTF8Glyph(glyph, cursor, begin + c.bytes.size()), c.ok);
+    EXPECT_EQ(U::ReadUTF8Glyph(glyph, cursor, begin + c.bytes.size()), !c.bytes.empty());
     EXPECT_EQ(cursor - begin, c.length);
-    if (c.ok) {
-      EXPECT_EQ(glyph, c.glyph);
+    if (!c.bytes.empty()) {
+      EXPECT_EQ(glyph, c.ok ? c.glyph : 0xFFFDu);
     }
-    // The conversions decode the same way: a refused sequence ends the text.
+    // The conversions decode the same way and go on after a replacement.
+    V expected = {'<'};
+    for (cursor = begin; U::ReadUTF8Glyph(glyph, cursor, begin + c.bytes.size());) expected.push_back(glyph);
+    expected.push_back('>');
+    if (c.ok) {
+      EXPECT_EQ(expected, (V{'<', c.glyph, '>'}));
+    }
     std::vector<unsigned char> framed = {'<'};
     framed.insert(framed.end(), c.bytes.begin(), c.bytes.end());
     framed.push_back('>');
     const String text(reinterpret_cast<const char*>(framed.data()), framed.size());
     UString utf32;
     ASSERT_TRUE(U::UTF8ToUnicode(&text, &utf32));
-    EXPECT_EQ(Units(utf32), c.ok ? (V{'<', c.glyph, '>'}) : (c.bytes.empty() ? V{'<', '>'} : V{'<'}));
+    EXPECT_EQ(Units(utf32), expected);
     String upper = text;
     ASSERT_TRUE(U::ToUpper(&upper));
     if (!c.ok && !c.bytes.empty()) {
@@ -209,12 +218,16 @@ TEST(Unicode, ReadsOnlyWellFormedUTF8Glyphs) {
     }
   }
 
-  // Without an end pointer the terminator ends the text, even mid-sequence.
+  // Without an end pointer the terminator ends the text, even mid-sequence:
+  // the cut sequence is one replacement, and the terminator is not read past.
   const char terminated[] = {'\xE2', '\x82', '\0', '\xAC', '\0'};
   const char* cursor = terminated;
   uint32_t glyph;
+  EXPECT_TRUE(U::ReadUTF8Glyph(glyph, cursor));
+  EXPECT_EQ(glyph, 0xFFFDu);
+  EXPECT_EQ(cursor, terminated + 2);
   EXPECT_FALSE(U::ReadUTF8Glyph(glyph, cursor));
-  EXPECT_EQ(cursor, terminated);
+  EXPECT_EQ(cursor, terminated + 2);
   const char* empty = "";
   EXPECT_FALSE(U::ReadUTF8Glyph(glyph, empty));
   const char* none = nullptr;
@@ -285,15 +298,15 @@ TEST(Unicode, WritesGlyphs) {
   }
 }
 
-TEST(Unicode, ConvertsTheDecodablePrefixOfWholeStrings) {
+TEST(Unicode, ConvertsWholeStringsReplacingIllFormedUTF8) {
   const String mixed = Bytes({0x41, 0xC3, 0xA9, 0xFF, 0x42});
   WString wide = u"old content, longer than the result";
   ASSERT_TRUE(U::UTF8ToUTF16(&mixed, &wide));
-  EXPECT_EQ(Units(wide), (V{0x41, 0xE9}));
+  EXPECT_EQ(Units(wide), (V{0x41, 0xE9, 0xFFFD, 0x42}));
 
   UString utf32;
   ASSERT_TRUE(U::UTF8ToUnicode(&mixed, &utf32));
-  EXPECT_EQ(Units(utf32), (V{0x41, 0xE9}));
+  EXPECT_EQ(Units(utf32), (V{0x41, 0xE9, 0xFFFD, 0x42}));
   const char* terminated = "h\xC3\xA9!";
   ASSERT_TRUE(U::UTF8ToUnicode(terminated, nullptr, &utf32));
   EXPECT_EQ(Units(utf32), (V{'h', 0xE9, '!'}));
@@ -325,10 +338,10 @@ TEST(Unicode, ConvertsTheDecodablePrefixOfWholeStrings) {
   ASSERT_TRUE(U::UTF16ToUTF8(&wide, &back));
   EXPECT_EQ(back, original);
 
-  // An encoded surrogate is ill-formed UTF-8: the conversion stops there.
+  // An encoded surrogate is ill-formed UTF-8: three replacements, then on.
   const String surrogate = Bytes({'x', 0xED, 0xA0, 0x80, 'y'});
   ASSERT_TRUE(U::UTF8ToUTF16(&surrogate, &wide));
-  EXPECT_EQ(Units(wide), (V{'x'}));
+  EXPECT_EQ(Units(wide), (V{'x', 0xFFFD, 0xFFFD, 0xFFFD, 'y'}));
 
   String untouched = "keep";
   EXPECT_FALSE(U::UTF16ToUTF8(nullptr, &untouched));

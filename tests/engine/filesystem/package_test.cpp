@@ -460,3 +460,46 @@ TEST(QkgIndexTest, ExactNamesFirstEntryWinsAndGrowthKeepsEverything) {
   const std::string longer(70002, 'L');
   EXPECT_EQ(index.Find(longer.data(), uint32_t(longer.size())), -1);
 }
+
+// Look-ups by the upper-case form of a key fold the key as they hash and
+// compare it: every length around the eight-byte steps, letters of both
+// cases, bytes above 0x7F (which stay) and names stored in lower case (which
+// an upper-case key never finds).
+TEST(QkgIndexTest, UpperKeysFindWhatTheirUpperCaseFormFinds) {
+  Arvenne::Core::QkgIndex index;
+  EXPECT_EQ(index.FindUpper("a", 1), -1);
+  std::vector<std::string> stored;
+  const char alphabet[] = "aBcDeFgHiJkLmNoPqRsTuVwXyZ\\._-09\xE9\xC9@[`{~";
+  for (size_t length = 0; length <= 40; ++length) {
+    std::string name;
+    for (size_t i = 0; i < length; ++i) name.push_back(alphabet[(length * 7 + i * 13) % (sizeof alphabet - 1)]);
+    stored.push_back(name);
+  }
+  stored.push_back("lower\\case.qsi");
+  std::vector<std::string> upper;
+  for (const std::string& name : stored) {
+    std::string folded = name;
+    for (char& c : folded)
+      if (c >= 'a' && c <= 'z') c = char(c - 32);
+    upper.push_back(folded);
+  }
+  for (size_t i = 0; i < upper.size(); ++i) index.Insert(upper[i].data(), uint32_t(upper[i].size()), uint32_t(i));
+  index.Insert("lower\\case.qsi", 14, 500);
+  for (size_t i = 0; i + 1 < stored.size(); ++i) {
+    const std::string& key = stored[i];
+    EXPECT_EQ(Arvenne::Core::QkgIndex::HashOfUpper(key.data(), uint32_t(key.size())),
+              Arvenne::Core::QkgIndex::HashOfUpper(upper[i].data(), uint32_t(upper[i].size())))
+        << key;
+    EXPECT_EQ(index.FindUpper(key.data(), uint32_t(key.size())), int(i)) << key;
+    EXPECT_EQ(index.FindUpper(upper[i].data(), uint32_t(upper[i].size())), int(i)) << key;
+    EXPECT_EQ(index.Find(upper[i].data(), uint32_t(upper[i].size())), int(i)) << key;
+  }
+  // The lower-case name is found exactly, never by an upper-case key.
+  EXPECT_EQ(index.Find("lower\\case.qsi", 14), 500);
+  EXPECT_EQ(index.FindUpper("lower\\case.qsi", 14), int(stored.size() - 1));
+  EXPECT_EQ(index.FindUpper("LOWER\\CASE.QSJ", 14), -1);
+  // A byte above 0x7F is not folded: \xE9 and \xC9 stay apart.
+  index.Insert("CAF\xE9.QSI", 8, 600);
+  EXPECT_EQ(index.FindUpper("caf\xE9.qsi", 8), 600);
+  EXPECT_EQ(index.FindUpper("caf\xC9.qsi", 8), -1);
+}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -122,6 +124,73 @@ TEST(PhysicalFile, AReplacementThatFailsIsReportedAndKeepsWhatWasThere) {
   }
   EXPECT_EQ(folder.Get("save.dat/inside.txt"), "kept");
   EXPECT_EQ(folder.List(), std::vector<std::string>{"save.dat"});  // no temporary file left
+}
+
+// The id of a process that has ended: a child that exits at once.
+int DeadProcessId() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return int(child);
+}
+
+// A save killed mid-write leaves "<target>.tmp<pid>_<n>" behind. The next save
+// of that target, or the start-up sweep of a folder, removes the temporaries
+// of processes that are gone and nothing else: never the previous file, never
+// a live process's temporary, never a name of another form.
+TEST(PhysicalFile, StaleTemporariesOfDeadProcessesAreRemoved) {
+  TempFolder folder;
+  const std::string dead = std::to_string(DeadProcessId());
+  const std::string alive = std::to_string(getpid());
+  const struct {
+    const char* pName;
+    bool bRemovedBySave;   // by the next save of save.dat
+    bool bRemovedBySweep;  // by the sweep of the folder
+  } cases[] = {
+      {"save.dat", false, false},
+      {"save.dat.tmp@_3", true, true},
+      {"save.dat.tmp@_17", true, true},
+      {"save.dat.tmp#_4", false, false},  // a live process: maybe still writing
+      {"save.dat.tmp@", false, false},    // not the temporaries' form
+      {"save.dat.tmp@_", false, false},
+      {"save.dat.tmp@_3.bak", false, false},
+      {"save.dat.tmpx_3", false, false},
+      {"save.datx.tmp@_3", false, true},  // another target's
+      {"other.dat.tmp@_1", false, true},
+      {"sub/deep.cfg.tmp@_2", false, true},
+  };
+  const auto name = [&](const char* pattern) {
+    std::string text = pattern;
+    for (size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, dead);
+    for (size_t at; (at = text.find('#')) != std::string::npos;) text.replace(at, 1, alive);
+    return text;
+  };
+  for (const auto& c : cases) folder.Put(name(c.pName), "old");
+
+  {
+    LogCapture log;
+    ASSERT_EQ(PhysicalFileSystem::WriteAllText(folder.Path("save.dat"), "new"), 0);
+  }
+  EXPECT_EQ(folder.Get("save.dat"), "new");
+  for (const auto& c : cases) {
+    if (std::string(c.pName) == "save.dat") continue;
+    SCOPED_TRACE(name(c.pName));
+    EXPECT_EQ(std::filesystem::exists(folder.Host(name(c.pName))), !c.bRemovedBySave);
+  }
+
+  for (const auto& c : cases) folder.Put(name(c.pName), "old");
+  {
+    LogCapture log;
+    EXPECT_EQ(PhysicalFile::RemoveStaleTemporariesIn(folder.Host().c_str()), 5);
+  }
+  EXPECT_EQ(folder.Get("save.dat"), "old");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(name(c.pName));
+    EXPECT_EQ(std::filesystem::exists(folder.Host(name(c.pName))), !c.bRemovedBySweep);
+  }
+  EXPECT_EQ(PhysicalFile::RemoveStaleTemporariesIn(""), 0);
+  EXPECT_EQ(PhysicalFile::RemoveStaleTemporaries(String((folder.Host() + "/missing/x.dat").c_str())), 0);
 }
 
 TEST(PhysicalFile, TypedDataRoundTripsThroughDisk) {

@@ -153,6 +153,26 @@ TEST_F(ActorTest, DeletingWithChildrenTakesTheWholeSubtree) {
   EXPECT_EQ(Factory().GetActorCount(), 0);
 }
 
+TEST_F(ActorTest, ChildrenGoFirstToLastEachWithItsSubtreeAfterTheParentsComponents) {
+  Actor* parent = MakeActor("P");
+  AddComponent(parent, 0, "p");
+  Labels expected{"p"};
+  for (int i = 0; i < 5; ++i) {
+    const std::string name = "c" + std::to_string(i);
+    Actor* child = MakeActor(name.c_str(), parent);
+    AddComponent(child, 0, name.c_str());
+    expected.push_back(name);
+    if (i == 1) {
+      AddComponent(MakeActor("g", child), 0, "g");
+      expected.push_back("g");
+    }
+  }
+  Factory().DestroyActor(parent, true);
+  EXPECT_EQ(Entries("destroy"), expected);
+  EXPECT_TRUE(Actor::s_oActors.empty());
+  EXPECT_EQ(Factory().GetActorCount(), 0);
+}
+
 TEST_F(ActorTest, ComponentsAreReleasedFromTheLastToTheFirst) {
   Actor* actor = MakeActor("A");
   AddComponent(actor, 0, "first");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -61,6 +62,30 @@ TEST_F(ChunkPoolTest, FreedSlotsAreReusedLowestFirst) {
   EXPECT_EQ(d->GetGraphNodeDataIndex(), 1);
   EXPECT_EQ(e->GetGraphNodeDataIndex(), 2);
   EXPECT_EQ(f->GetGraphNodeDataIndex(), 4);
+}
+
+TEST_F(ChunkPoolTest, TheFreeListStaysAscendingWhateverOrderSlotsAreFreedIn) {
+  // Every other slot of the first chunk is freed first, so that later frees
+  // land between free slots as well as above and below them.
+  enum Order { E_ASCENDING, E_DESCENDING, E_SHUFFLED };
+  for (const Order order : {E_ASCENDING, E_DESCENDING, E_SHUFFLED}) {
+    SCOPED_TRACE(order);
+    std::vector<StrongPtr<GraphNode>> nodes;
+    for (int i = 1; i < c_iSize; ++i) nodes.push_back(MakeNode());
+    ASSERT_EQ(Pool().GetChunk(0)->m_iFreeCount, 0);
+    for (size_t i = 0; i < nodes.size(); i += 2) nodes[i] = nullptr;
+    ASSERT_TRUE(Pool().CheckFreelistOrder(0));
+    std::vector<size_t> rest;
+    for (size_t i = 1; i < nodes.size(); i += 2) rest.push_back(i);
+    if (order == E_DESCENDING) std::reverse(rest.begin(), rest.end());
+    if (order == E_SHUFFLED) std::shuffle(rest.begin(), rest.end(), std::mt19937(7));
+    for (const size_t i : rest) {
+      nodes[i] = nullptr;
+      ASSERT_TRUE(Pool().CheckFreelistOrder(0));
+    }
+    EXPECT_EQ(Pool().GetChunk(0)->m_iFreeCount, c_iSize - 1);
+    EXPECT_EQ(Pool().GetChunk(0)->m_iFreeHead, 1);
+  }
 }
 
 TEST_F(ChunkPoolTest, AnEmptiedChunkLeavesItsParentChunkForTheFreeList) {

@@ -75,11 +75,23 @@ TEST(LuaArray, KeepsTheSourceTextOfEveryValue) {
   EXPECT_EQ(Str(c["a"][2].Value()), "3");
 }
 
-TEST(LuaArray, FailedParsesLeaveWhatTheyMade) {
+// A text that cannot be read leaves the tree as it was before the call, not
+// half of the text's nodes in it.
+TEST(LuaArray, AFailedBuildKeepsThePreviousTree) {
   LuaArray root;
-  EXPECT_EQ(root.Build(String("t = { true }")), c_iFail);
-  EXPECT_EQ(Str(root.at(String("t")).at(String("true")).Value()), "true");
-  EXPECT_FALSE(root.IsValid());
+  ASSERT_EQ(root.Build(String("keep = 1; t = { x = 2 }")), 0);
+  const LuaArray before(root);
+  for (const char* text : {"t = { true }", "t.y = 3; a = 'open", "n = { 1, 2 ", "x = 1"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(root.Build(String(text)), c_iFail);
+    EXPECT_FALSE(root.IsValid());
+    EXPECT_TRUE(root == before);
+    EXPECT_EQ(root.GetNamed().count(String("t")), 1u);
+    EXPECT_EQ(root.at(String("t")).GetNamedCount(), 1);
+  }
+  ASSERT_EQ(root.Build(String("t.y = 3;")), 0);
+  EXPECT_TRUE(root.IsValid());
+  EXPECT_EQ(root.at(String("t")).GetNamedCount(), 2);
 }
 
 TEST(LuaArray, LooksUpWithoutCreatingWhenConstant) {
@@ -121,19 +133,22 @@ TEST(LuaArray, DumpsAsTablesAndAsLines) {
   root.LineDump(lines);
   EXPECT_EQ(Str(lines), "t.x = 1;\n");
 
-  // A dump reads back unless its last top-level entry is a plain value.
+  // A dump reads back, a last top-level plain value included.
   LuaArray back;
   EXPECT_EQ(back.Build(root.Dump()), 0);
   EXPECT_EQ(Str(back.Dump()), Str(root.Dump()));
   LuaArray plain;
   plain[String("a")] = String("1");
   plain[String("b")] = String("2");
-  EXPECT_EQ(Str(plain.Dump()), "a = 1;\nb = 2\n");
-  EXPECT_EQ(LuaArray().Build(plain.Dump()), c_iFail);
+  EXPECT_EQ(Str(plain.Dump()), "a = 1;\nb = 2;\n");
+  LuaArray plainBack;
+  EXPECT_EQ(plainBack.Build(plain.Dump()), 0);
+  EXPECT_TRUE(plainBack == plain);
 
+  // An empty table is written as one.
   LuaArray named;
   ASSERT_EQ(named.Build(String("e = {}")), 0);
-  EXPECT_EQ(Str(named.Dump()), "e = e\n");
+  EXPECT_EQ(Str(named.Dump()), "e = \n{\n}\n");
   LuaArray top;
   top = String("Root");
   top[0] = String("'v'");
@@ -217,3 +232,34 @@ TEST(LuaPlusWrapper, PreparesStatesAndRunsFiles) {
 }
 
 }  // namespace
+
+// Texts that the reader takes, some of them found by fuzzing the reader: what
+// Dump writes of each tree reads back into an equal tree, and dumps the same.
+TEST(LuaArray, WhatDumpWritesReadsBackEqual) {
+  const char* const texts[] = {
+      "{0}",
+      "{ {}, {} }",
+      "B = {}",
+      "a = { b = {}, c = { {} } }",
+      "a = 1; b = 2;",
+      "a = { 1, x = 2, 3 }",
+      "a = 5; a.b = 1;",
+      "a.b.c = 'x'; a = { 7 }",
+      "{ 1 } { 2 } t = { 3 }",
+      "s = [[long\n text]]; w = L\"wide\"; e = -(1 + 2) * 3;",
+      "t = { flag = true, off = false, n = -.5 }",
+      "x = 1 -- a comment\n;",
+      "q = \"a--b\n\";",
+      "",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    LuaArray tree;
+    ASSERT_EQ(tree.Build(String(text)), 0);
+    const String dump = tree.Dump();
+    LuaArray back;
+    ASSERT_EQ(back.Build(dump), 0) << Str(dump);
+    EXPECT_TRUE(back == tree) << Str(dump) << "\n---\n" << Str(back.Dump());
+    EXPECT_EQ(Str(back.Dump()), Str(dump));
+  }
+}

@@ -233,6 +233,23 @@ TEST(CoreModule, AFileOutputThatCannotOpenFails) {
   EXPECT_EQ(module.GetLogOutputs().size(), 0u);
 }
 
+// The log cannot carry news of its own absence: standard error gets it,
+// once, unless an output already copies the log there.
+TEST(CoreModule, ALogFileThatCannotOpenIsReportedOnStandardErrorOnce) {
+  CoreModule module;
+  LogCapture log;
+  const std::string path = testing::TempDir() + "no_such_folder_for_logs/run.log";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(module.AddLogOuput(LOG_OUTPUT_FILE, LOG_FORMATER_SIMPLE, LOG_INFO, LOG_COMMON, path.c_str()), 0x10002);
+  ASSERT_EQ(module.AddLogOuput(LOG_OUTPUT_DEBUG, LOG_FORMATER_SIMPLE, LOG_INFO, LOG_COMMON, String()), 0);
+  EXPECT_EQ(module.AddLogOuput(LOG_OUTPUT_FILE, LOG_FORMATER_SIMPLE, LOG_INFO, LOG_COMMON, path.c_str()), 0x10002);
+  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string direct = "Could not open the log file " + path + " (No such file or directory); logging to standard error only\n";
+  ASSERT_NE(err.find(direct), std::string::npos) << err;
+  EXPECT_EQ(err.find(direct, err.find(direct) + 1), std::string::npos) << err;
+  EXPECT_EQ(log.Errors().size(), 2u);
+}
+
 TEST(CoreModule, FormatersAppearWithTheirFirstOutputAndOutputsWithoutFormaterStayOwned) {
   CoreModule module;
   CoreModule::Desc desc;

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -542,6 +544,44 @@ TEST_F(RaceStateRunTest, TheRankingIsCyclicAndKeepsEqualEntrantsInOrder) {
   for (int i = 0; i < 4; ++i) all[i]->SetDistances(0.0f, 0.0f, 0.0f, 50.0f, 50.0f);
   m_pRun->UpdatePositions();
   for (int p = 0; p < 4; ++p) EXPECT_EQ(ranking[p], all[p]) << p;
+}
+
+TEST_F(RaceStateRunTest, EachFrameRanksAsAStableSortFromEntrantOrderWhateverTheLastRanking) {
+  constexpr int c_iCars = 12;
+  std::vector<Tz5VehicleRaceStats*> all;
+  for (int i = 0; i < c_iCars; ++i) all.push_back(MakeCar("Car" + std::to_string(i)));
+  Run();
+  const Tz5Race::RankingComparator compare = m_pRace->GetRankingComparator();
+  ASSERT_NE(compare, nullptr);
+  Tz5VehicleRaceStats** ranking = m_pRace->GetRanking();
+  std::mt19937 random(11);
+  enum Before { E_LAST_FRAME, E_SHUFFLED, E_DUPLICATE, E_STRANGER };
+  for (int frame = 0; frame < 40; ++frame) {
+    SCOPED_TRACE(frame);
+    // Four distances only, so ties abound; now and then a car gives up.
+    for (Tz5VehicleRaceStats* stats : all) {
+      const float remaining = 100.0f * float(random() % 4);
+      stats->SetDistances(0.0f, 0.0f, 0.0f, remaining, remaining);
+      stats->SetGivenUp(random() % 8 == 0);
+    }
+    // What the ranking holds before the frame: the last frame's order, that
+    // order shuffled, or an order that is not these entrants' any more.
+    switch (Before(frame % 4)) {
+      case E_LAST_FRAME: break;
+      case E_SHUFFLED: std::shuffle(ranking, ranking + c_iCars, random); break;
+      case E_DUPLICATE: ranking[3] = ranking[5]; break;
+      case E_STRANGER: ranking[7] = nullptr; break;
+    }
+    std::vector<Tz5VehicleRaceStats*> expected = all;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [compare](Tz5VehicleRaceStats* a, Tz5VehicleRaceStats* b) { return compare(&a, &b) < 0; });
+    m_pRun->UpdatePositions();
+    for (int p = 0; p < c_iCars; ++p) {
+      EXPECT_EQ(ranking[p], expected[size_t(p)]) << p;
+      EXPECT_EQ(ranking[p]->GetPosition(), p);
+    }
+    EXPECT_EQ(ranking[c_iCars], nullptr);
+  }
 }
 
 // ---- Finishing -----------------------------------------------------------------------------------

@@ -218,7 +218,7 @@ TEST_F(RaceStageRaceTest, TheCarIsTimedFromTheReleaseToTheEndOfTheLap) {
   EXPECT_EQ(m_pStats->GetVehicleAhead(), m_pVehicle);
   EXPECT_EQ(m_pStats->GetVehicleBehind(), m_pVehicle);
   EXPECT_GT(m_pStats->GetTopSpeed(), 40.0f);
-  // The lap was driven, not jumped: about 38 s at the car's top speed of
+  // The lap was driven, not jumped: about 37 s at the car's top speed of
   // some 48 m/s, its times on the fixed step's clock.
   EXPECT_GT(lap, 30000);
   EXPECT_LT(lap, 45000);

@@ -204,7 +204,7 @@ TEST_F(VehicleLevelTest, ALockedWheelStopTakesTheFrictionDistanceAndHolds) {
   SetPad(0.0f, 1.0f, 0.0f);
   const Vector3 from = Position();
   const float gravity = SdkValue("Vehicle gravity (m/s2)") + SdkValue("Vehicle extra gravity (m/s2)");
-  EXPECT_NEAR(gravity, 11.81f, 1e-4f);
+  EXPECT_NEAR(gravity, 9.91f, 1e-4f);
   float mu = 0.0f;
   bool locked = false;
   int frame = 0;

@@ -161,7 +161,7 @@ struct SampleCar {
   float m_fFrontRearSplit = 0.45f;
   float m_fFrontLeftRightSplit = 0.5f;
   float m_fRearLeftRightSplit = 0.5f;
-  float m_fFrontMaxTorqueAccel = 1500.0f, m_fCentralMaxTorqueAccel = 3000.0f, m_fRearMaxTorqueAccel = 2000.0f;
+  float m_fFrontMaxTorqueAccel = 300.0f, m_fCentralMaxTorqueAccel = 600.0f, m_fRearMaxTorqueAccel = 400.0f;
   float m_fFrontMaxTorqueBrake = 500.0f, m_fCentralMaxTorqueBrake = 1000.0f, m_fRearMaxTorqueBrake = 800.0f;
   float m_fSharpness = 800.0f;
   std::vector<float> m_autoUpRatios{0.15f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f};
@@ -171,9 +171,13 @@ struct SampleCar {
   float m_fFrontAntiRoll = 8000.0f;
   float m_fRearAntiRoll = 6000.0f;
   float m_fGravity = 9.81f;
-  float m_fExtraGravity = 2.0f;
+  float m_fExtraGravity = 0.1f;
   float m_fDragForce = 4000.0f;          // N at the drag saturation speed
   float m_fDragSaturationSpeedKmh = 360.0f;
+  // The anti-lock brakes' slip allowance and sharpness, front and rear (used
+  // only when the brakes are switched on).
+  float m_afAbsBias[2] = {0.1f, 0.1f};
+  float m_afAbsSharpness[2] = {8.0f, 8.0f};
   // Physic wheels: front pair, then rear pair.
   float m_fWheelRadius = 0.32f;
   float m_fWheelMass = 10.0f;
@@ -191,9 +195,9 @@ struct SampleCar {
   float m_fSuspensionForceOffset = -0.1f;  // "Suspension force application Offset"
   float m_fLatStiffX = 2.0f;
   float m_fLatStiffY = 18.0f;
-  float m_fLongStiffness = 1000.0f;
+  float m_fLongStiffness = 10000.0f;
   float m_fCamberStiffness = 5.7295775f;
-  float m_aafGripCurve[5][2] = {{0.0f, 1.0f}, {0.1f, 1.1f}, {0.4f, 1.0f}, {0.8f, 0.9f}, {1.0f, 0.9f}};
+  float m_aafGripCurve[5][2] = {{0.0f, 0.84f}, {0.1f, 0.92f}, {0.4f, 0.84f}, {0.8f, 0.75f}, {1.0f, 0.75f}};
   // Wheel positions on the car (front left, front right, rear left, rear right);
   // +x is the car's left, the car faces -y. Not part of the DYN file.
   Vector3 m_aWheelPositions[4] = {{0.78f, -1.27f, 0.0f}, {-0.78f, -1.27f, 0.0f}, {0.78f, 1.23f, 0.0f},

@@ -87,6 +87,10 @@ Table VehicleTable(const SampleCar& c) {
       {"Vehicle extra gravity (m/s2)", Num(c.m_fExtraGravity)},
       {"Aero Drag force(N) at saturation speed", Num(c.m_fDragForce)},
       {"Drag Aero saturation speed KMH", Num(c.m_fDragSaturationSpeedKmh)},
+      {"ABS Front Bias", Num(c.m_afAbsBias[0])},
+      {"ABS Rear Bias", Num(c.m_afAbsBias[1])},
+      {"ABS Front Sharpness", Num(c.m_afAbsSharpness[0])},
+      {"ABS Rear Sharpness", Num(c.m_afAbsSharpness[1])},
   };
   for (size_t i = 0; i < c.m_torqueCurve.size(); ++i)
     t["Engine torque curve P" + std::to_string(i + 1)] = Vec({c.m_torqueCurve[i].first, c.m_torqueCurve[i].second});

@@ -1,7 +1,7 @@
 // The grammar cases of RFC 8259 run through the engine's three JSON readers:
 // the tree (JsonValue), the in-place reader and the document parser over it.
-// They agree everywhere except where a reader keeps a rule of its own, which
-// the row names.
+// The tree and the document parser read RFC 8259 strictly; the in-place
+// reader called directly keeps its own lenient rules, which the rows name.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -57,7 +57,7 @@ TEST(JsonConformance, GrammarCases) {
       {"{\"a\":[true,false,null],\"b\":{}}", true, true, true},
       {" \t\r\n[1]\n ", true, true, true},
       {"\"\\u00e9\\ud83d\\ude00\\\"\\\\\\/\\b\\f\\n\\r\\t\"", true, true, true},
-      {"\"del \x7F\"", false, false, false},  // both Parts refuse U+007F raw
+      {"\"del \x7F\"", true, false, true},  // RFC 8259 takes 0x7F raw; the in-place reader's own rules not
       {"\"\xC3\xA9\"", true, true, true},
       // Numbers.
       {"01", false, false, false},
@@ -68,18 +68,18 @@ TEST(JsonConformance, GrammarCases) {
       {"1.0e+", false, false, false},
       {".5", false, false, false},
       {"+1", false, false, false},
-      {"0x10", true, false, false},  // the tree reader stops after its value, 0
+      {"0x10", false, false, false},
       {"-", false, false, false},
-      {"-.5", true, true, true},  // the in-place reader's fraction after a minus, kept for both
+      {"-.5", false, true, false},  // the in-place reader's own fraction after a minus
       // Literals.
-      {"NaN", true, false, false},  // the tree reader writes and reads NaN and the infinities
-      {"Infinity", true, false, false},
-      {"-Infinity", true, false, false},
+      {"NaN", false, false, false},  // the tree's writer literals: lenient rules only
+      {"Infinity", false, false, false},
+      {"-Infinity", false, false, false},
       {"True", false, false, false},
       {"nul", false, false, false},
       // Separators.
-      {"[1,]", false, true, true},  // the in-place reader takes a comma before the bracket
-      {"{\"a\":1,}", false, true, true},
+      {"[1,]", false, true, false},  // the in-place reader's own rules take a comma before the bracket
+      {"{\"a\":1,}", false, true, false},
       {"[,1]", false, false, false},
       {"[1,,2]", false, false, false},
       {"{\"a\" 1}", false, false, false},
@@ -90,20 +90,21 @@ TEST(JsonConformance, GrammarCases) {
       {"\"a\x01\"", false, false, false},
       {"\"a\x1F\"", false, false, false},
       {"\"a\nb\"", false, false, false},
-      {"\"a\tb\"", false, true, true},  // the in-place reader takes a raw tab
+      {"\"a\tb\"", false, true, false},  // the in-place reader's own rules take a raw tab
       {"\"\\x41\"", false, false, false},
       {"\"\\u12\"", false, false, false},
       {"\"\\ud83d\"", false, false, false},
       {"\"\\ude00\"", false, false, false},
       {"\"\\ud83d\\u0041\"", false, false, false},
       {"'single'", false, false, false},
-      // White space: both Parts count 0x09 to 0x0D, form feed and vertical tab included.
-      {"\f[1]\v", true, true, true},
+      // White space: RFC 8259 has four characters; the in-place reader's own
+      // rules count 0x09 to 0x0D, form feed and vertical tab included.
+      {"\f[1]\v", false, true, false},
       {"\xC2\xA0[1]", false, false, false},
       // Text after the value: the document parser reads a whole document.
-      {"[1] [2]", true, true, false},
-      {"{} x", true, true, false},
-      {"1 2", true, true, false},
+      {"[1] [2]", false, true, false},
+      {"{} x", false, true, false},
+      {"1 2", false, true, false},
       {"", false, false, false},
       {"   ", false, false, false},
       // Nesting: one limit for both readers.

@@ -49,6 +49,7 @@ TEST(JsonValue, NumbersTakeTheirType) {
     const char* text;
     JsonValue::EType type;
     double value;
+    bool lenient = false;  // the literals of the writer's own form
   } const cases[] = {
       {"12", JsonValue::E_TYPE_INTEGER, 12},     {"-7", JsonValue::E_TYPE_INTEGER, -7},
       {"12.0", JsonValue::E_TYPE_FLOAT, 12},     {"1e3", JsonValue::E_TYPE_FLOAT, 1000},
@@ -56,16 +57,19 @@ TEST(JsonValue, NumbersTakeTheirType) {
       {"1e400", JsonValue::E_TYPE_FLOAT, INFINITY},
       {"-1e400", JsonValue::E_TYPE_FLOAT, -INFINITY},
       {"1e-400", JsonValue::E_TYPE_FLOAT, 0},
-      {"-Infinity", JsonValue::E_TYPE_FLOAT, -INFINITY},
-      {"Infinity", JsonValue::E_TYPE_FLOAT, INFINITY},
+      {"-Infinity", JsonValue::E_TYPE_FLOAT, -INFINITY, true},
+      {"Infinity", JsonValue::E_TYPE_FLOAT, INFINITY, true},
       // Too long for 64 bits: kept as the nearest double instead of wrapping.
       {"123456789012345678901234", JsonValue::E_TYPE_FLOAT, 1.2345678901234568e23},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     JsonValue v;
-    ASSERT_EQ(0, v.ReadString(c.text));
+    ASSERT_EQ(0, v.ReadString(c.text, c.lenient ? JsonValue::E_READ_LENIENT : JsonValue::E_READ_STRICT));
     EXPECT_EQ(c.type, v.GetType());
+    JsonValue lenient;
+    EXPECT_EQ(0, lenient.ReadString(c.text, JsonValue::E_READ_LENIENT));
+    EXPECT_TRUE(lenient == v);
     EXPECT_EQ(c.value, v.ToFloat());
   }
   JsonValue limits;
@@ -76,12 +80,14 @@ TEST(JsonValue, NumbersTakeTheirType) {
 
 TEST(JsonValue, NaNAndInfinitiesRoundTrip) {
   JsonValue v;
-  ASSERT_EQ(0, v.ReadString("[NaN, Infinity, -Infinity, 3.0, 0.1]"));
+  // The writer's own literals read back under the lenient rules only.
+  EXPECT_EQ(1, v.ReadString("[NaN, Infinity, -Infinity, 3.0, 0.1]"));
+  ASSERT_EQ(0, v.ReadString("[NaN, Infinity, -Infinity, 3.0, 0.1]", JsonValue::E_READ_LENIENT));
   EXPECT_TRUE(v[0].IsFloat());
   EXPECT_TRUE(std::isnan(v[0].ToFloat()));
   EXPECT_EQ("[NaN,Infinity,-Infinity,3.0,0.10000000000000001]", Write(v));
   JsonValue again;
-  ASSERT_EQ(0, again.ReadString(Write(v).c_str()));
+  ASSERT_EQ(0, again.ReadString(Write(v).c_str(), JsonValue::E_READ_LENIENT));
   EXPECT_TRUE(again[3].IsFloat());  // a whole float stays a float
 }
 
@@ -96,7 +102,6 @@ TEST(JsonValue, RejectsMalformedTextWithItsLine) {
       {"{\"a\" 1}", 1},
       {"{a:1}", 1},
       {"\"tab\there\"", 1},
-      {"\"del\x7F\"", 1},
       {"\"\\x\"", 1},
       {"\"\\u12g4\"", 1},
       {"\"\\ud83d\"", 1},
@@ -127,10 +132,40 @@ TEST(JsonValue, FailedReadKeepsWhatWasBuilt) {
   EXPECT_EQ(2, v[1].ToInteger());
 }
 
-TEST(JsonValue, TextAfterTheValueIsIgnored) {
+TEST(JsonValue, TextAfterTheValueIsIgnoredOnlyByTheLenientRules) {
   JsonValue v;
-  EXPECT_EQ(0, v.ReadString("  {\"a\":[]} trailing junk"));
+  EXPECT_EQ(0, v.ReadString("  {\"a\":[]} trailing junk", JsonValue::E_READ_LENIENT));
   EXPECT_TRUE(v["a"].IsArray());
+  int64_t offset = 0;
+  EXPECT_EQ(1, v.ReadString("  {\"a\":[]} trailing junk", JsonValue::E_READ_STRICT, &offset));
+  EXPECT_EQ(offset, 11);  // the "t" of "trailing"
+  EXPECT_EQ(0, v.ReadString("  {\"a\":[]} \r\n\t", JsonValue::E_READ_STRICT, &offset));
+  EXPECT_EQ(offset, -1);
+}
+
+// The rules the two modes differ by, each a row: strict is RFC 8259.
+TEST(JsonValue, StrictAndLenientRules) {
+  struct Case {
+    const char* text;
+    size_t length;
+    bool strict;
+    bool lenient;
+  } const cases[] = {
+      {"\"del\x7F\"", 6, true, false},
+      {"-.5", 3, false, true},
+      {"\f[1]\v", 5, false, true},
+      {"NaN", 3, false, true},
+      {"[1] [2]", 7, false, true},
+      {"[1]\0", 4, false, true},  // a zero byte inside the text
+      {"[1]", 3, true, true},
+      {"0x10", 4, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    JsonValue v;
+    EXPECT_EQ(v.ReadString(c.text, c.length, JsonValue::E_READ_STRICT) == 0, c.strict);
+    EXPECT_EQ(v.ReadString(c.text, c.length, JsonValue::E_READ_LENIENT) == 0, c.lenient);
+  }
 }
 
 TEST(JsonValue, SurrogatePairsAndEscapes) {
@@ -288,8 +323,8 @@ TEST(JsonValue, Comparison) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
     JsonValue a, b;
-    ASSERT_EQ(0, a.ReadString(c.a));
-    ASSERT_EQ(0, b.ReadString(c.b));
+    ASSERT_EQ(0, a.ReadString(c.a, JsonValue::E_READ_LENIENT));
+    ASSERT_EQ(0, b.ReadString(c.b, JsonValue::E_READ_LENIENT));
     EXPECT_EQ(c.equal, a == b);
   }
 }
