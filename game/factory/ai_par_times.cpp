@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "engine/core/log.h"
+#include "engine/core/result.h"
 #include "engine/core/string_functions.h"
 #include "engine/locale/locale_manager.h"
 #include "game/factory/car_data.h"
@@ -136,8 +137,12 @@ int AISectionTime::Write(Arvenne::Core::VirtualFile& file) const {
 }
 
 int AISectionTime::Read(Arvenne::Core::VirtualFile& file) {
-  if (const int result = file.Read32(&m_iTime, 4, nullptr); result != 0) return result;
-  return file.Read(m_auiPartsLife, c_iHylRepairPartCount, nullptr);
+  // A file that ends early is a failure, not a record of what it held.
+  uint32_t got = 0;
+  if (const int result = file.Read32(&m_iTime, 4, &got); result != 0) return result;
+  if (got != 4) return Arvenne::c_iResultFail;
+  if (const int result = file.Read(m_auiPartsLife, c_iHylRepairPartCount, &got); result != 0) return result;
+  return got == c_iHylRepairPartCount ? Arvenne::c_iResultOk : Arvenne::c_iResultFail;
 }
 
 const Arvenne::Array<int32_t>& HylAIPars::GetTimes(int carClass, int legendClass) const {

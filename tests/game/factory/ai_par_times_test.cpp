@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "engine/filesystem/memory_file.h"
 #include "tests/game/factory/factory_fixture.h"
 #include "tests/support/log_capture.h"
 
@@ -272,6 +273,30 @@ TEST_F(AIParTimes, ParMultiplierAndSectionRecords) {
   EXPECT_EQ(pars.m_aHYL[0], 2000);
   EXPECT_EQ(pars.m_aHYL[1], 4000);
   EXPECT_EQ(pars.m_aHYL2.size(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A section's result goes to a file as its time, then its twelve bytes, and
+// reads back the same.
+TEST(AISectionTimeFile, WritesAndReadsBack) {
+  Arvenne::Core::StrongPtr<Arvenne::Core::MemoryFile> file(Arvenne::Core::MemoryFile::New());
+  Arvenne::Core::MemoryFile::Desc desc;
+  ASSERT_EQ(file->Create(&desc), 0);
+  AISectionTime written;
+  written.m_iTime = 123456;
+  for (int i = 0; i < c_iHylRepairPartCount; ++i) written.m_auiPartsLife[i] = uint8_t(200 - i);
+  ASSERT_EQ(written.Write(*file), 0);
+  EXPECT_EQ(file->GetSize(), 16u);
+  file->Seek(0, Arvenne::Core::VirtualFile::FROM_START);
+  AISectionTime read;
+  ASSERT_EQ(read.Read(*file), 0);
+  EXPECT_EQ(read.m_iTime, 123456);
+  for (int i = 0; i < c_iHylRepairPartCount; ++i) EXPECT_EQ(read.m_auiPartsLife[i], 200 - i);
+  // Past the end: the read fails.
+  EXPECT_NE(read.Read(*file), 0);
 }
 
 }  // namespace

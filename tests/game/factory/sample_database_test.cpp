@@ -3,6 +3,11 @@
 // stage and car need.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "tests/game/factory/factory_fixture.h"
 #include "tests/support/log_capture.h"
 
@@ -108,6 +113,66 @@ TEST_F(SampleDatabase, LoadsInTheRaceManagersOrderWithoutAnError) {
 
   EXPECT_TRUE(db.oPaceNotes.FindByName("FINISH")->m_bIsFinish);
   EXPECT_TRUE(db.oImpactSounds.FindByName("Rock")->Matches(0x10, 100.0f));
+}
+
+}  // namespace
+
+namespace {
+
+// The sample files copied to a fixture folder, with one file replaced.
+class ChangedSample : public FactoryTest::FactoryTest {
+ protected:
+  void CopySample() {
+    MountFixture();
+    const std::filesystem::path from = std::filesystem::path(ARVENNE_DATA_DIR) / "COMMON/TUNING";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(from)) {
+      if (!entry.is_regular_file()) continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      Put(std::filesystem::relative(entry.path(), from).string(),
+          std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+  }
+};
+
+TEST_F(ChangedSample, StartUpOutcomes) {
+  const std::string rally =
+      " = { Name = 1, CountryLoca = 1, DescLoca = 1, SkinName = 'S', Date = 1, Country = 0, DirtType = 0,"
+      " SkinSet = 'S', Level = 'L', LeaderboardTable = 'T', Specials = {},"
+      " LevelVariations = { { TempName = 'A', Name = 1, Chunks = { 'C' } }, { TempName = 'B' } } }";
+  struct Case {
+    const char* name;
+    const char* file;
+    std::string text;
+    int result;
+  };
+  const Case cases[] = {
+      // A bonus rally must sort after every main rally.
+      {"bonus after", "FACTORIES/BONUS_RALLIES.CFG", "Rallies = { ZZ_BONUS" + rally + " }", 0},
+      {"bonus before", "FACTORIES/BONUS_RALLIES.CFG", "Rallies = { AA_BONUS" + rally + " }", 0x10000},
+      {"no ghost", "FACTORIES/CARS.CFG", "Cars = {}", 0x10000},
+      {"32 parameters", "FACTORIES/CARPARAMETERS.CFG",
+       "CarTuningParameters = { A = { Name = 1, Description = 2, Category = 0, Camera = 'C', ID = 0 } }", 0x10000},
+      {"curve from 0.1", "FACTORIES/RALLIES.CFG", "ParModifiers = { { 0.1, 1 }, { 1, 1 } }\nRallies = {}", 0x10002},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    CopySample();
+    Put(c.file, c.text);
+    LogCapture log;
+    TestDatabase db;
+    EXPECT_EQ(db.LoadAll(), c.result) << log.Take();
+    if (c.result == 0) {
+      const RallyData* bonus = db.oRallies.FindByName("ZZ_BONUS");
+      ASSERT_NE(bonus, nullptr);
+      EXPECT_TRUE(bonus->m_bIsBonus);
+      EXPECT_EQ(bonus->m_iIndex, 1);
+      // The variation that does not read is said and left out.
+      EXPECT_EQ(bonus->m_aLevelVariations.size(), 1);
+      EXPECT_EQ(CountOccurrences(log.Take(), "Rally ZZ_BONUS: level variation 2 does not read"), 1);
+    }
+  }
 }
 
 }  // namespace

@@ -83,6 +83,7 @@ Teams = {
   NoPilotSkin = Team({ PilotInfo = { Country = 0, FirstName = L"Ann", LastName = L"Berg" } }),
   NoLevel = Team({ PilotLevel = { Global = 1 } }),
   NoCopilot = Team({ CopilotInfo = "DELETE" }),
+  LocalisedName = Team({ PilotInfo = { Country = 0, Name = 5, Skin = "P" } }),
 }
 FakeLegendTeams = {
   Derived = { ReferenceTeam = "Complete", TeamID = 104, PilotInfo = { Country = 0, FirstName = L"Eva", LastName = L"Falk" },
@@ -102,12 +103,19 @@ FakeLegendTeams = {
   const Case cases[] = {{"Complete", true},      {"ShortColor", true},     {"NumberRallies", true},
                         {"UnknownRally", false}, {"LateRally", false},     {"UnknownCar", false},
                         {"LegendNoIndex", false}, {"LegendIndex", true},   {"NarrowName", false},
-                        {"NoPilotSkin", false},  {"NoLevel", false},       {"NoCopilot", false}};
+                        {"NoPilotSkin", false},  {"NoLevel", false},       {"NoCopilot", false},
+                        {"LocalisedName", true}};
   for (const Case& c : cases) EXPECT_EQ(m_xDb.oTeams.FindByName(c.name) != nullptr, c.loads) << c.name;
   EXPECT_NE(text.find("element NarrowName: \"PilotInfo.FirstName\": is a string, not a wide string"), std::string::npos)
       << text;
   EXPECT_NE(text.find("element LateRally: \"Rallies\""), std::string::npos) << text;
   EXPECT_EQ(CountOccurrences(text, "Wrong TeamColor for team ShortColor"), 1);
+  // A localised name is said to be old style; without texts both halves are
+  // the same (empty) text.
+  EXPECT_EQ(CountOccurrences(text, "TEAMS.CFG: Do not use loca Name. Set directly FirstName and LastName (LocalisedName)"),
+            1);
+  const TeamData* localised = m_xDb.oTeams.FindByName("LocalisedName");
+  EXPECT_EQ(localised->m_xPilot.sFirstName, localised->m_xPilot.sLastName);
 
   const TeamData* complete = m_xDb.oTeams.FindByName("Complete");
   EXPECT_EQ(complete->m_xTeamColor.m_uiRed, 255);
