@@ -11,6 +11,7 @@
 #include "engine/lua/lua_object.h"
 #include "engine/lua/lua_script.h"
 #include "engine/memory/memory.h"
+#include "game/enums/sound_enums.h"
 #include "racing/vehicle/vehicle.h"
 
 using Arvenne::String;
@@ -65,6 +66,23 @@ void HylRaceManager::RegisterScriptEnumerations(bool late) {
     HylTrainingCategory::LuaRegister();
     HylCarShape::LuaRegister();
     HylContentType::LuaRegister();
+    // The value tables the factory files name their values through; the
+    // game publishes them nowhere before its database loads.
+    HylImpactMaterial::LuaRegister();
+    HylSurfaceTypes::LuaRegister();
+    HylNationality::LuaRegister();
+    HylDirtType::LuaRegister();
+    HylChampionships::LuaRegister();
+    HylCarCategory::LuaRegister();
+    HYLLegendCategory::LuaRegister();
+    HylWheelDrive::LuaRegister();
+    HylManufacturersId::LuaRegister();
+    HylStageTypes::LuaRegister();
+    HylSpeedPerCountry::LuaRegister();
+    HylTeamDriversId::LuaRegister();
+    // The set-up tables too: the parameter files name them.
+    HylCarTuningCategory::LuaRegister();
+    HylCarTuningParameter::LuaRegister();
     return;
   }
   HylCarTuningCategory::LuaRegister();

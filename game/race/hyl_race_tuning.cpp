@@ -80,6 +80,8 @@ float HylRaceManager::GetDamageSetting(int row, int difficulty) const {
 int HylRaceManager::LoadDamageSettings() {
   Core::LuaScript* script = Core::LuaScript::GetInstance();
   if (script == nullptr) return c_iResultFail;
+  // A namespace left by an earlier failed read would lend its keys.
+  script->DoString(Arvenne::Sprintf("%s = nil", c_szDamageNamespace));
   if (const int result = script->DoFile(Core::VirtualPath(c_szDamageFile), c_szDamageNamespace); result != c_iResultOk)
     return result;
   const LuaPlus::LuaObject settings = script->GetGlobal(c_szDamageNamespace);
@@ -137,6 +139,7 @@ void HylRaceManager::ReloadDamageSettings() {
 int HylRaceManager::LoadOffroadShakeCamConfig() {
   Core::LuaScript* script = Core::LuaScript::GetInstance();
   if (script == nullptr) return c_iResultFail;
+  script->DoString(Arvenne::Sprintf("%s = nil", c_szShakeNamespace));
   if (const int result = script->DoFile(Core::VirtualPath(c_szShakeFile), c_szShakeNamespace); result != c_iResultOk)
     return result;
   const LuaPlus::LuaObject config = script->GetGlobal(c_szShakeNamespace);

@@ -2,6 +2,7 @@
 // files, its step among the game's managers, and the team tables.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,8 @@ struct Outcome {
   // Whether the steps before the damage settings all ran.
   bool reachedDamage;
 };
+
+void PrintTo(const Outcome& outcome, std::ostream* out) { *out << outcome.name; }
 
 class RaceManagerOutcome : public RaceManagerFixture, public ::testing::WithParamInterface<Outcome> {};
 
