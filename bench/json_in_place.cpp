@@ -220,7 +220,8 @@ int main(int argc, char** argv) {
     texts.emplace_back(text);
     std::snprintf(text, sizeof text, "%s: time / RapidJSON, exact numbers (goal <= 1)", kinds[kind]);
     texts.emplace_back(text);
-    std::snprintf(text, sizeof text, "%s: time / RapidJSON, default flags", kinds[kind]);
+    // At least 1.1 times the speed of RapidJSON with its default flags.
+    std::snprintf(text, sizeof text, "%s: time / RapidJSON, default flags (goal <= 0.91)", kinds[kind]);
     texts.emplace_back(text);
   }
   for (int kind = 0; kind < 4; ++kind) {

@@ -2,10 +2,14 @@
 // the engine's scene and through a bare Bullet world with the same settings
 // (BtReferenceWorld), in the same run; then the scene again with every contact
 // reported. The boxes never sleep, so every step does its full work. The
-// figure to watch is the ratio counter (scene time / bare Bullet time), whose
-// goal is 1.1 or less.
+// figure to watch is the ratio counter (least scene time / least bare Bullet
+// time over the runs, processor time of the stepping thread), whose goal is
+// 1.05 or less at 100 boxes and 1.1 or less at 1,000.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -136,26 +140,42 @@ void FillReference(BtReferenceWorld& world, int boxes) {
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-double RunReference(int boxes) {
+// Processor time of this thread: the stepping never waits, so other work on
+// a shared machine weighs on neither side.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+struct Times {
+  double fElapsed;
+  double fProcessor;
+};
+
+Times RunReference(int boxes) {
   BtReferenceWorld raw(c_vGravity, 4, 2.0f);
   FillReference(raw, boxes);
   const auto start = std::chrono::steady_clock::now();
+  const double processor = ThreadSeconds();
   for (int i = 0; i < c_iSteps; ++i) raw.Step(c_fDt);
-  const double elapsed = Seconds(std::chrono::steady_clock::now() - start);
+  const Times times{Seconds(std::chrono::steady_clock::now() - start), ThreadSeconds() - processor};
   benchmark::DoNotOptimize(raw.GetHeightSum());
-  return elapsed;
+  return times;
 }
 
-double RunScene(int boxes, bool reports) {
+Times RunScene(int boxes, bool reports) {
   SceneRun scene(boxes, reports);
   const auto start = std::chrono::steady_clock::now();
+  const double processor = ThreadSeconds();
   for (int i = 0; i < c_iSteps; ++i) scene.Step();
-  return Seconds(std::chrono::steady_clock::now() - start);
+  return {Seconds(std::chrono::steady_clock::now() - start), ThreadSeconds() - processor};
 }
 
 // Times the scene and the bare world in turn, each going first every other
 // iteration so that neither always inherits the other's caches; the scene's
-// time is the benchmark's, the bare world's and the ratio are counters.
+// elapsed time is the benchmark's; the least times of either side (the runs
+// least disturbed by other work) and their ratio are counters.
 void BM_PhysicsBoxes(benchmark::State& state) {
   const int boxes = static_cast<int>(state.range(0));
   const bool reports = state.range(1) != 0;
@@ -163,31 +183,39 @@ void BM_PhysicsBoxes(benchmark::State& state) {
   // A thousand bodies touching give more points than a step's pool holds;
   // the bench measures the reports, not the log of the points dropped.
   ContactPairPool::SetLogOverflow(false);
-  double sceneSeconds = 0.0, rawSeconds = 0.0;
+  double sceneLeast = 1e30, rawLeast = 1e30;
   bool sceneFirst = false;
   for (auto _ : state) {
-    double scene;
+    Times scene, raw;
     if (sceneFirst) {
       scene = RunScene(boxes, reports);
-      rawSeconds += RunReference(boxes);
+      raw = RunReference(boxes);
     } else {
-      rawSeconds += RunReference(boxes);
+      raw = RunReference(boxes);
       scene = RunScene(boxes, reports);
     }
     sceneFirst = !sceneFirst;
-    sceneSeconds += scene;
-    state.SetIterationTime(scene);
+    sceneLeast = std::min(sceneLeast, scene.fProcessor);
+    rawLeast = std::min(rawLeast, raw.fProcessor);
+    state.SetIterationTime(scene.fElapsed);
   }
-  state.counters["scene_ms"] = sceneSeconds * 1000.0 / static_cast<double>(state.iterations());
-  state.counters["bullet_ms"] = rawSeconds * 1000.0 / static_cast<double>(state.iterations());
-  state.counters["ratio"] = rawSeconds > 0.0 ? sceneSeconds / rawSeconds : 0.0;
+  state.counters["scene_ms"] = sceneLeast * 1000.0;
+  state.counters["bullet_ms"] = rawLeast * 1000.0;
+  state.counters["ratio"] = rawLeast > 0.0 ? sceneLeast / rawLeast : 0.0;
 }
+// Runs of each side: ten at 100 boxes, four at 1,000.
 BENCHMARK(BM_PhysicsBoxes)
     ->Args({100, 0})
-    ->Args({1000, 0})
     ->Args({100, 1})
+    ->ArgNames({"boxes", "reports"})
+    ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhysicsBoxes)
+    ->Args({1000, 0})
     ->Args({1000, 1})
     ->ArgNames({"boxes", "reports"})
+    ->Iterations(4)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

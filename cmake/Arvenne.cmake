@@ -19,6 +19,25 @@ function(arvenne_layer_library name folder)
   endif()
   add_library(${name} STATIC ${_sources})
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
+  arvenne_precompile(${name})
+endfunction()
+
+# The standard headers nearly every unit includes. Parsing them is most of a
+# unit's compile time, so each library precompiles them once
+# (ARVENNE_PRECOMPILED_HEADERS). Only standard and third-party headers go
+# here: the project's own headers stay out, so that a unit missing one of its
+# includes still fails to compile.
+set(ARVENNE_STD_PCH_HEADERS
+  <algorithm> <atomic> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring>
+  <functional> <limits> <map> <memory> <mutex> <new> <string> <thread>
+  <type_traits> <utility> <vector>)
+
+# arvenne_precompile(target [header...]): precompile the standard headers and
+# the extra ones for the target's units.
+function(arvenne_precompile target)
+  if(ARVENNE_PRECOMPILED_HEADERS)
+    target_precompile_headers(${target} PRIVATE ${ARVENNE_STD_PCH_HEADERS} ${ARGN})
+  endif()
 endfunction()
 
 # arvenne_link_layers(target PUBLIC|PRIVATE lib...)

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  g++ cmake ninja-build ccache pkg-config
+  g++ cmake ninja-build ccache pkg-config lld
   libgtest-dev libgmock-dev libbenchmark-dev
   liblua5.1-0-dev zlib1g-dev liblz4-dev
   libtinyxml-dev librapidxml-dev libcurl4-openssl-dev libdw-dev

@@ -6,8 +6,7 @@
 // components before any of them loads its resources.
 #include <algorithm>
 #include <new>
-#include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/origin_shift.h"
@@ -24,10 +23,44 @@ int CountDescendants(const ActorDesc* desc) {
   return count;
 }
 
-template <class T>
-using HashSet = std::unordered_set<T, std::hash<T>, std::equal_to<T>, Memory::Allocator<T>>;
-template <class K, class V>
-using HashMap = std::unordered_map<K, V, std::hash<K>, std::equal_to<K>, Memory::Allocator<std::pair<const K, V>>>;
+// A batch's own look-up from a 64-bit key to an index: open addressing in
+// one array sized once for the batch, so a batch of thousands of actors makes
+// one allocation for it, not one per actor. The first value of a key stays.
+class BatchIndex {
+ public:
+  explicit BatchIndex(size_t count) {
+    size_t slots = 16;
+    while (slots < count * 2) slots *= 2;
+    m_aSlots.assign(slots, Slot{});
+  }
+  // The value of `key`, or -1.
+  int Find(uint64_t key) const {
+    for (size_t at = SlotOf(key);; at = (at + 1) & (m_aSlots.size() - 1)) {
+      const Slot& slot = m_aSlots[at];
+      if (slot.iValue < 0) return -1;
+      if (slot.uiKey == key) return slot.iValue;
+    }
+  }
+  // Only while fewer keys than the count given are held.
+  void Insert(uint64_t key, int value) {
+    for (size_t at = SlotOf(key);; at = (at + 1) & (m_aSlots.size() - 1)) {
+      Slot& slot = m_aSlots[at];
+      if (slot.iValue >= 0 && slot.uiKey != key) continue;
+      if (slot.iValue < 0) slot = Slot{key, value};
+      return;
+    }
+  }
+
+ private:
+  struct Slot {
+    uint64_t uiKey = 0;
+    int iValue = -1;
+  };
+  size_t SlotOf(uint64_t key) const {
+    return size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & (m_aSlots.size() - 1);
+  }
+  std::vector<Slot, Memory::Allocator<Slot>> m_aSlots;
+};
 
 }  // namespace
 
@@ -97,20 +130,19 @@ ActorDesc* ObjectFactory::PrepareActorFromPrefab(const String& name, const Actor
 void ObjectFactory::AllocateActors(ActorSkeletonArray& skeletons, int first, int last) {
   // UIDs taken by this batch: the UID map learns them only in the next step,
   // and two actors of one batch must not share one either.
-  HashSet<uint32_t> taken;
-  taken.reserve(static_cast<size_t>(std::max(0, last - first + 1)));
+  BatchIndex taken(static_cast<size_t>(std::max(0, last - first + 1)));
   for (int i = std::max(first, 0); i <= last && i < skeletons.size(); ++i) {
     ActorSkeleton* skeleton = skeletons[i];
     ActorDesc* desc = skeleton->m_pDesc;
     const uint32_t uid = desc->m_uiUID;
-    if (uid == 0 || GetActorByUID(uid) != nullptr || taken.count(uid) != 0) {
+    if (uid == 0 || GetActorByUID(uid) != nullptr || taken.Find(uid) >= 0) {
       QV_LOG_INFO(Core::LOG_GAME, "Arvenne::GameServices::ObjectFactory::AllocateActors", "Creating UID for Actor %s",
                   desc->m_sName.c_str());
       uint32_t fresh = GetNewUID();
-      while (taken.count(fresh) != 0) fresh = GetNewUID();
+      while (taken.Find(fresh) >= 0) fresh = GetNewUID();
       desc->m_uiUID = fresh;
     }
-    taken.insert(desc->m_uiUID);
+    taken.Insert(desc->m_uiUID, i);
     skeleton->m_pActor = NewActor(desc->m_sName, desc->m_uiUID);
     if (skeleton->m_pActor == nullptr)
       QV_LOG_ERROR(Core::LOG_GAME, "Arvenne::GameServices::ObjectFactory::AllocateActors", "No memory for actor %s",
@@ -122,13 +154,12 @@ void ObjectFactory::DeserializeActorSkeletons(ActorSkeletonArray& skeletons, int
                                               Actor* insertAfter, bool descsAreFlat) {
   // Skeletons of Produce find their parent through the descriptions' parent
   // links: the first skeleton of the whole array made from that description.
-  HashMap<const ActorDesc*, int> firstSkeletonOf;
   bool byDescription = false;
   for (int i = std::max(first, 0); i <= last && i < skeletons.size(); ++i) byDescription |= skeletons[i]->m_iIndex == -1;
-  if (byDescription) {
-    firstSkeletonOf.reserve(static_cast<size_t>(skeletons.size()));
-    for (int i = 0; i < skeletons.size(); ++i) firstSkeletonOf.emplace(skeletons[i]->m_pDesc, i);
-  }
+  BatchIndex firstSkeletonOf(byDescription ? static_cast<size_t>(skeletons.size()) : 0);
+  const auto key = [](const ActorDesc* desc) { return uint64_t(reinterpret_cast<uintptr_t>(desc)); };
+  if (byDescription)
+    for (int i = 0; i < skeletons.size(); ++i) firstSkeletonOf.Insert(key(skeletons[i]->m_pDesc), i);
 
   for (int i = std::max(first, 0); i <= last && i < skeletons.size(); ++i) {
     ActorSkeleton* skeleton = skeletons[i];
@@ -138,8 +169,8 @@ void ObjectFactory::DeserializeActorSkeletons(ActorSkeletonArray& skeletons, int
 
     Actor* parentActor = parent;
     if (skeleton->m_iIndex == -1) {
-      const auto found = desc->m_pParent != nullptr ? firstSkeletonOf.find(desc->m_pParent) : firstSkeletonOf.end();
-      if (found != firstSkeletonOf.end()) parentActor = skeletons[found->second]->m_pActor;
+      const int found = desc->m_pParent != nullptr ? firstSkeletonOf.Find(key(desc->m_pParent)) : -1;
+      if (found >= 0) parentActor = skeletons[found]->m_pActor;
     } else if (skeleton->m_iParentIndex >= 0 && skeleton->m_iParentIndex < skeletons.size()) {
       parentActor = skeletons[skeleton->m_iParentIndex]->m_pActor;
     }
@@ -175,13 +206,21 @@ void ObjectFactory::DeserializeActorSkeletons(ActorSkeletonArray& skeletons, int
 
 void ObjectFactory::DeserializeActorSkeletonComponents(ActorSkeletonArray& skeletons, int first, int last) {
   // From the flattened description: an instance of an archetype states only
-  // what it overrides, the archetype supplies the rest.
+  // what it overrides, the archetype supplies the rest. Nothing reads a
+  // flattened copy after this, so each goes back as soon as its actor has
+  // its components: the components of the next actors are then made in the
+  // memory it leaves, and a large tree never holds every copy to the end.
   for (int i = std::max(first, 0); i <= last && i < skeletons.size(); ++i) {
     ActorSkeleton* skeleton = skeletons[i];
     ActorDesc* desc = skeleton->m_pPlacementDesc != nullptr ? skeleton->m_pPlacementDesc : skeleton->m_pDesc;
-    if (skeleton->m_pActor == nullptr) continue;
-    CreateComponents(skeleton->m_pActor, desc);
-    DeserializeComponents(skeleton->m_pActor, desc);
+    if (skeleton->m_pActor != nullptr) {
+      CreateComponents(skeleton->m_pActor, desc);
+      DeserializeComponents(skeleton->m_pActor, desc);
+    }
+    if (skeleton->m_pPlacementDesc != nullptr && skeleton->m_pPlacementDesc != skeleton->m_pDesc) {
+      FreeActorDesc(skeleton->m_pPlacementDesc);
+      skeleton->m_pPlacementDesc = nullptr;
+    }
   }
 }
 
@@ -189,6 +228,7 @@ Actor* ObjectFactory::FinalizeActorSkeletons(ActorSkeletonArray& skeletons, int 
   for (int i = std::max(first, 0); i <= last && i < skeletons.size(); ++i) {
     ActorSkeleton* skeleton = skeletons[i];
     if (skeleton->m_pActor != nullptr) FinishActor(skeleton->m_pActor);
+    // A copy still held here is one whose components were never made.
     if (!descsAreFlat && skeleton->m_pPlacementDesc != skeleton->m_pDesc) FreeActorDesc(skeleton->m_pPlacementDesc);
     skeleton->m_pPlacementDesc = nullptr;
   }

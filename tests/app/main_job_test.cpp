@@ -161,6 +161,35 @@ TEST_F(MainJobTest, ToursTheSampleLevelsAndQuits) {
   EXPECT_EQ(FilesUnder(ARVENNE_DATA_DIR), before);
 }
 
+// The arguments scripts/run-game.sh gives the game when it is given none: the
+// words after "set --" in it.
+std::string RunGameDefaultArguments() {
+  std::ifstream in(std::string(ARVENNE_SOURCE_DIR) + "/scripts/run-game.sh");
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t at = line.find("set -- ");
+    if (at != std::string::npos) return line.substr(at + 7);
+  }
+  return std::string();
+}
+
+// The main job of scripts/run-game.sh tours the baked sample levels: none of
+// them falls back to its XML form.
+TEST_F(MainJobTest, TheRunGameTourReadsBakedLevels) {
+  const std::string arguments = RunGameDefaultArguments();
+  ASSERT_NE(arguments.find("-level DATA:/LEVELS/"), std::string::npos) << arguments;
+  ASSERT_EQ(Run("-root '" ARVENNE_DATA_DIR "' " + arguments), 0) << Read(m_oBase / "stderr.txt");
+  const std::string log = Read(m_oBase / "work" / "HYL9.log");
+  EXPECT_EQ(log.find(": error :"), std::string::npos) << log;
+  EXPECT_EQ(log.find("build is not up to date"), std::string::npos) << log;
+  std::istringstream words(arguments);
+  std::string word, path;
+  while (words >> word >> path) {
+    ASSERT_TRUE(word == "-level" || word == "-chunk") << word;
+    EXPECT_NE(log.find("Load Level started : " + path), std::string::npos) << path << "\n" << log;
+  }
+}
+
 // A headless run steps at a fixed frame time: two runs end with the same
 // poses after the same number of steps.
 TEST_F(MainJobTest, TwoRunsEndWithTheSamePoses) {

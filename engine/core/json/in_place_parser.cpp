@@ -30,20 +30,24 @@ const Member* Value::FindMember(const char* key) const {
 }
 
 void* Arena::AllocateInNewBlock(size_t size) {
-  if (size > std::numeric_limits<size_t>::max() - sizeof(BlockHeader) - c_uiBlockSize) return nullptr;
-  const size_t blockSize = size + sizeof(BlockHeader) > c_uiBlockSize ? size + sizeof(BlockHeader)
-                                                                      : c_uiBlockSize;
+  if (size > std::numeric_limits<size_t>::max() - sizeof(BlockHeader) - c_uiMaxBlockSize) return nullptr;
+  // What would not fit a first block gets a block of its own, however large
+  // the regular blocks have grown.
+  const bool own = size + sizeof(BlockHeader) > c_uiBlockSize;
+  const size_t blockSize = own ? size + sizeof(BlockHeader) : m_uiNextSize;
   auto* block = static_cast<BlockHeader*>(
       QV_ALLOC(blockSize, 16, Memory::MakeTag(Memory::OT_CoreLib)));
   if (!block) return nullptr;
   block->uiUsed = size + sizeof(BlockHeader);
-  if (blockSize > c_uiBlockSize && m_pHead) {
+  if (own && m_pHead) {
     // An oversized block is full at once: keep filling the current head.
     block->pNext = m_pHead->pNext;
     m_pHead->pNext = block;
   } else {
     block->pNext = m_pHead;
     m_pHead = block;
+    m_uiHeadSize = blockSize;
+    if (!own && m_uiNextSize < c_uiMaxBlockSize) m_uiNextSize *= 2;
   }
   return block + 1;
 }
@@ -54,6 +58,8 @@ void Arena::Free() {
     QV_FREE(m_pHead);
     m_pHead = next;
   }
+  m_uiHeadSize = 0;
+  m_uiNextSize = c_uiBlockSize;
 }
 
 const char* GetErrorText(int error) {

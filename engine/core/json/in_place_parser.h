@@ -76,11 +76,15 @@ struct Member {
 };
 static_assert(sizeof(Value) == 8 && sizeof(Element) == 16 && sizeof(Member) == 24);
 
-// A chain of blocks of 4 KiB, each starting with a 16-byte header. Requests
-// that do not fit in a regular block get a block of their own.
+// A chain of blocks, each starting with a 16-byte header. The first block is
+// 4 KiB and each next one twice the last, up to c_uiMaxBlockSize: a small
+// document costs one small block, a large one few heap calls, its blocks
+// growing with it. Requests that would not fit in a first block get a block
+// of their own.
 class Arena {
  public:
   static constexpr size_t c_uiBlockSize = 4096;
+  static constexpr size_t c_uiMaxBlockSize = 64 * 1024;
 
   Arena() = default;
   ~Arena() { Free(); }
@@ -91,13 +95,14 @@ class Arena {
   // fits the block being filled, is a bump of its used count in place.
   void* Allocate(size_t size) {
     size = (size + 7) & ~size_t(7);
-    if (m_pHead && m_pHead->uiUsed + size <= c_uiBlockSize) [[likely]] {
+    if (m_pHead && m_pHead->uiUsed + size <= m_uiHeadSize) [[likely]] {
       void* p = reinterpret_cast<uint8_t*>(m_pHead) + m_pHead->uiUsed;
       m_pHead->uiUsed += size;
       return p;
     }
     return AllocateInNewBlock(size);
   }
+  // Gives every block back; the next block is again of 4 KiB.
   void Free();
 
  private:
@@ -111,6 +116,8 @@ class Arena {
   void* AllocateInNewBlock(size_t size);
 
   BlockHeader* m_pHead = nullptr;
+  size_t m_uiHeadSize = 0;                  // bytes of the head block, header included
+  size_t m_uiNextSize = c_uiBlockSize;      // bytes of the next regular block
 };
 
 enum ParseError : int {

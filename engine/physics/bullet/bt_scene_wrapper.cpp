@@ -120,13 +120,21 @@ bool OnContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrap
   if (material0 == nullptr || material1 == nullptr) return true;
 
   // Static friction holds a contact that does not slide; dynamic friction
-  // acts once it does.
-  const btVector3 relative = PointVelocity(wrapper0->getCollisionObject(), point.getPositionWorldOnA()) -
-                             PointVelocity(wrapper1->getCollisionObject(), point.getPositionWorldOnB());
-  const btVector3 tangent = relative - point.m_normalWorldOnB * relative.dot(point.m_normalWorldOnB);
-  const bool sliding = tangent.length2() > BtSceneWrapper::c_fSlidingSpeed * BtSceneWrapper::c_fSlidingSpeed;
-  const float friction0 = sliding ? material0->GetDynamicFriction() : material0->GetStaticFriction();
-  const float friction1 = sliding ? material1->GetDynamicFriction() : material1->GetStaticFriction();
+  // acts once it does. Surfaces whose two frictions agree (the default
+  // materials' do) need not know whether the contact slides.
+  float friction0 = material0->GetStaticFriction();
+  float friction1 = material1->GetStaticFriction();
+  const float dynamic0 = material0->GetDynamicFriction();
+  const float dynamic1 = material1->GetDynamicFriction();
+  if (dynamic0 != friction0 || dynamic1 != friction1) {
+    const btVector3 relative = PointVelocity(wrapper0->getCollisionObject(), point.getPositionWorldOnA()) -
+                               PointVelocity(wrapper1->getCollisionObject(), point.getPositionWorldOnB());
+    const btVector3 tangent = relative - point.m_normalWorldOnB * relative.dot(point.m_normalWorldOnB);
+    if (tangent.length2() > BtSceneWrapper::c_fSlidingSpeed * BtSceneWrapper::c_fSlidingSpeed) {
+      friction0 = dynamic0;
+      friction1 = dynamic1;
+    }
+  }
   point.m_combinedFriction = CombineMaterialValues(friction0, material0->GetFrictionCombineMode(), friction1,
                                                    material1->GetFrictionCombineMode());
   point.m_combinedRestitution =

@@ -66,9 +66,11 @@ TEST(StackWatcher, DeepStacksKeepTheInnermost32Frames) {
 TEST(StackWatcher, ReadableLines) {
   CallStackFrame unknown;
   unknown.m_iDepth = 3;
-  unknown.m_aAddresses[0] = 0x0040a1c0ull;
-  unknown.m_aAddresses[2] = 0x0040a1c0ull;  // after the first zero: not shown
-  EXPECT_STREQ(GetReadableCallStackFromFrame(unknown), "(0x0040a1c0) ?!?\n\n");
+  // An address below the lowest page a process may map lies in no module,
+  // wherever the program itself is loaded.
+  unknown.m_aAddresses[0] = 0x0000a1c0ull;
+  unknown.m_aAddresses[2] = 0x0000a1c0ull;  // after the first zero: not shown
+  EXPECT_STREQ(GetReadableCallStackFromFrame(unknown), "(0x0000a1c0) ?!?\n\n");
 
   CallStackFrame empty;
   EXPECT_STREQ(GetReadableCallStackFromFrame(empty), "\n");

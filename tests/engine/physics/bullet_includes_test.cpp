@@ -15,8 +15,10 @@ bool IncludesBullet(const std::filesystem::path& file) {
       R"(^\s*#\s*include\s*[<"](bt[A-Z]\w*\.h|(LinearMath|BulletCollision|BulletDynamics|BulletSoftBody|Bullet3\w*)/[^>"]*)[>"])");
   std::ifstream in(file);
   std::string line;
+  // The expression only matches include lines; most lines are not, and the
+  // cheap look for the word spares them the expression.
   while (std::getline(in, line))
-    if (std::regex_search(line, include)) return true;
+    if (line.find("include") != std::string::npos && std::regex_search(line, include)) return true;
   return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -297,6 +298,37 @@ TEST(JsonArena, FillsBlocksAndGivesLargeRequestsTheirOwn) {
   std::memset(fresh, 2, 16);
   arena.Free();
   EXPECT_NE(arena.Allocate(4080), nullptr);
+}
+
+// Each regular block is twice the last, from 4 KiB up to the largest size,
+// so a large document costs few heap calls; Free starts again from 4 KiB. A
+// block's usable bytes are its size less the 16 header bytes; the pieces of
+// one block lie one after the other, and none overlaps another.
+TEST(JsonArena, BlocksDoubleUpToTheLargestSizeAndStartSmallAgainAfterFree) {
+  Arena arena;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<size_t> runs;  // pieces of 16 bytes laid one after the other
+    char* previous = nullptr;
+    for (int i = 0; i < 40000; ++i) {
+      auto* piece = static_cast<char*>(arena.Allocate(16));
+      ASSERT_NE(piece, nullptr);
+      std::memset(piece, round + 1, 16);
+      if (previous != nullptr && piece == previous + 16)
+        ++runs.back();
+      else
+        runs.push_back(1);
+      previous = piece;
+    }
+    ASSERT_GE(runs.size(), 7u);
+    size_t size = Arena::c_uiBlockSize;
+    for (size_t b = 0; b + 1 < runs.size(); ++b) {
+      EXPECT_EQ(runs[b], (size - 16) / 16) << "block " << b;
+      size = std::min(size * 2, Arena::c_uiMaxBlockSize);
+    }
+    EXPECT_EQ(size, Arena::c_uiMaxBlockSize);
+    arena.Free();
+  }
 }
 
 // Numbers of every shape convert exactly as the C library's correctly rounded
