@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
   // and the engine stops in order; a second one ends the process at once.
   Arvenne::Core::InstallQuitSignalHandlers();
   const int created = engine.Create(nullptr, root, Arvenne::Core::E_DEFAULT);
-  if (created != 0) std::fprintf(stderr, "%s: start-up failed (0x%X)\n", HylGameEngine::c_szGameName, unsigned(created));
+  if (created != 0)
+    std::fprintf(stderr, "%s: start-up failed (0x%X)\n", HylGameEngine::c_szGameName, unsigned(created));
   bool toured = true;
   if (created == 0 && !tour.empty()) {
     auto* job = new Hyl::LevelTour(tour);
@@ -107,6 +108,7 @@ int main(int argc, char** argv) {
     if (!toured) std::fprintf(stderr, "%s: the level tour did not finish\n", HylGameEngine::c_szGameName);
   }
   const int destroyed = engine.Destroy();
-  if (destroyed != 0) std::fprintf(stderr, "%s: shutdown failed (0x%X)\n", HylGameEngine::c_szGameName, unsigned(destroyed));
+  if (destroyed != 0)
+    std::fprintf(stderr, "%s: shutdown failed (0x%X)\n", HylGameEngine::c_szGameName, unsigned(destroyed));
   return created == 0 && toured && destroyed == 0 ? 0 : 1;
 }

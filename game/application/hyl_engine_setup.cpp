@@ -40,6 +40,7 @@ int HylGameEngine::OnHighPhysicSimulationChanged(const Arvenne::Core::CVarInfo& 
       info.pCVar != nullptr ? info.pCVar : m_pHighPhysicSimulation);
   const bool high = variable != nullptr && variable->Get();
   using Arvenne::GameServices::PhysicsManager;
-  if (!PhysicsManager::IsNull()) PhysicsManager::GetInstance()->Use120HzUpdate(WantsHighPhysicUpdate(high, vsync, refreshRate));
+  if (!PhysicsManager::IsNull())
+    PhysicsManager::GetInstance()->Use120HzUpdate(WantsHighPhysicUpdate(high, vsync, refreshRate));
   return Arvenne::c_iResultOk;
 }

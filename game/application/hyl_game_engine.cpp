@@ -38,7 +38,8 @@ constexpr const char* c_szMusicVolumeEntry = "Master volume Ambient music";
 }  // namespace
 
 const char* const HylGameEngine::c_aFadeTimeKeys[E_FADE_COUNT] = {
-    "FadeRespawn", "BlackFadeRespawn", "FadeStartRace", "BlackFadeStartRace", "FadeExitLoading", "BlackFadeExitLoading"};
+    "FadeRespawn",     "BlackFadeRespawn", "FadeStartRace", "BlackFadeStartRace",
+    "FadeExitLoading", "BlackFadeExitLoading"};
 
 HylGameEngine::HylGameEngine() {
   g_pHylGameEngine = this;
@@ -79,8 +80,6 @@ int HylGameEngine::CreateCoreModule(const Arvenne::Core::CoreModule::Desc& desc)
   return result;
 }
 
-int HylGameEngine::CreateEngineManagers(const EngineInitDesc& desc) { return GameEngine::CreateEngineManagers(desc); }
-
 int HylGameEngine::DestroyEngineManagers() { return GameEngine::DestroyEngineManagers(); }
 
 int HylGameEngine::CreateGameManagers() { return HylGameSteps::Run(*this, E_HYL_PHASE_CREATE); }
@@ -89,9 +88,7 @@ int HylGameEngine::DestroyGameManagers() { return HylGameSteps::Run(*this, E_HYL
 
 int HylGameEngine::CreatePublicManager(const Desc& desc) { return GameEngine::CreatePublicManager(desc); }
 int HylGameEngine::CreateProfile() { return GameEngine::CreateProfile(); }
-int HylGameEngine::CreateNetworkManager() { return GameEngine::CreateNetworkManager(); }
 int HylGameEngine::CreateLoadingScreen() { return GameEngine::CreateLoadingScreen(); }
-int HylGameEngine::CreateApplication() { return GameEngine::CreateApplication(); }
 
 void HylGameEngine::RegisterComponents(Arvenne::GameServices::ObjectFactory* factory) {
   GameEngine::RegisterComponents(factory);

@@ -18,6 +18,7 @@
 
 #include "engine/core/array.h"
 #include "engine/core/string.h"
+#include "engine/core/string_enumeration.h"
 #include "engine/core/string_id.h"
 #include "engine/cvar/cvar.h"
 #include "engine/game/async_loader.h"
@@ -113,7 +114,6 @@ class HylGameEngine : public Arvenne::Game::GameEngine {
   // log existed are written to it then.
   int CreateCoreModule(const Arvenne::Core::CoreModule::Desc& desc) override;
   using GameEngine::CreateCoreModule;
-  int CreateEngineManagers(const EngineInitDesc& desc) override;
   int DestroyEngineManagers() override;
   // The game's step list (hyl_game_steps.h) from the language choice to the
   // loading screen's markup.
@@ -121,9 +121,34 @@ class HylGameEngine : public Arvenne::Game::GameEngine {
   int DestroyGameManagers() override;
   int CreatePublicManager(const Desc& desc) override;
   int CreateProfile() override;
-  int CreateNetworkManager() override;
   int CreateLoadingScreen() override;
+
+  // ---- start-up hooks (hyl_game_engine_startup_hooks.cpp) ------------------------
+  // The engine's managers, then the game's defines file
+  // ("TUNING:/OPTIONS/DEFINES.cfg"): a missing or faulty file fails it.
+  int CreateEngineManagers(const EngineInitDesc& desc) override;
+  // The engine's application step, then the game's enumerations published to
+  // the scripts (GetScriptEnumerations).
   int CreateApplication() override;
+  // The LAN settings (LoadLanSettings), then the network manager.
+  int CreateNetworkManager() override;
+  // With HYL.UseLanNetwork set, reads the table LanSettings of the file: its
+  // "Nationality" (a valid HylNationality value) into `nationality` and its
+  // wide-string "PilotName" and "CopilotName" into the LAN names; 0x10000
+  // when the file is missing or faulty (what was read stays). Without the
+  // variable nothing is read.
+  int LoadLanSettings(int32_t& nationality, const char* path);
+  int32_t& GetLanNationalityMember() { return m_iLanNationality; }
+
+  // One game enumeration published to the scripts: its script table name,
+  // its rows and their count (the closing row included).
+  struct ScriptEnumeration {
+    const char* pName;
+    const Arvenne::Core::StringEnumerator* (*pfnGetStart)();
+    uint32_t (*pfnGetCount)();
+  };
+  // The enumerations CreateApplication publishes, in order.
+  static const ScriptEnumeration* GetScriptEnumerations(int& count);
   // The engine's components, the racing framework's, then the game's own
   // table (HylGameComponents).
   void RegisterComponents(Arvenne::GameServices::ObjectFactory* factory) override;

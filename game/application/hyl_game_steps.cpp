@@ -164,7 +164,8 @@ bool ConditionHolds(HylGameEngine& engine, HylGameStepCondition condition) {
     case E_HYL_STEP_ALWAYS:
       return true;
     case E_HYL_STEP_CAR_CAMERA_EDITOR: {
-      const auto* variable = dynamic_cast<const Core::CVar<bool>*>(Core::CVarManager::FindCVar("HYL.Tools.CarCameraEditor"));
+      const auto* variable =
+          dynamic_cast<const Core::CVar<bool>*>(Core::CVarManager::FindCVar("HYL.Tools.CarCameraEditor"));
       return variable != nullptr && variable->Get();
     }
     case E_HYL_STEP_LIVERY_MANAGER:

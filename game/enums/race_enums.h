@@ -21,4 +21,7 @@ QV_VALUE_NAME_TABLE_ENUM(HylPaceNoteCategory);
 QV_VALUE_NAME_TABLE_ENUM(HylPaceNoteStyle);
 QV_VALUE_NAME_TABLE_ENUM(HylPaceNoteMode);
 // Twenty-two real views, then their count and the undefined view.
-QV_SCRIPT_NAME_TABLE_ENUM(GameCameraViews, "GameCameraViews");
+// The interior views (the driver's seat, the dashboard, the cameras fixed in
+// the cockpit) hide the car's body and play the cabin sounds.
+QV_VALUE_NAME_TABLE_ENUM_BODY(GameCameraViews, static constexpr const char* c_pScriptName = "GameCameraViews";
+                              static bool IsInteriorView(const GameCameraViews& view););

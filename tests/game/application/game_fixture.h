@@ -27,6 +27,13 @@ inline std::string MakeLocalisation(int count, const std::string& prefix) {
   return file;
 }
 
+// A text of the basic Latin letters, narrowed for comparisons.
+inline std::string Narrow(const char16_t* text) {
+  std::string out;
+  for (; text != nullptr && *text != 0; ++text) out.push_back(char(*text));
+  return out;
+}
+
 class GameTest : public EngineFixture::EngineTest {
  protected:
   void SetUp() override {
@@ -43,6 +50,9 @@ class GameTest : public EngineFixture::EngineTest {
       if (line.rfind("TUNING:/", 0) == 0 && batch.find(line + "\n") == std::string::npos) batch += line + "\n";
     EngineFixture::WriteFile(m_oRoot / "COMMON/QACLOG/CUSTOMPAC/GAME.QACLOG", batch);
     EngineFixture::WriteFile(m_oRoot / "COMMON/LOCALISATION/LOCALISATION_EN.QLOC", MakeLocalisation(8, "EN "));
+    // The game's defines run after the engine's managers; without them the
+    // engine does not start.
+    EngineFixture::WriteFile(m_oRoot / "COMMON/TUNING/OPTIONS/DEFINES.cfg", "TEST_DEFINE = 7\n");
   }
 
   // A voice folder "DATA:/SOUNDS/VOICE/<language>".

@@ -18,12 +18,6 @@ namespace {
 
 class LanguagesTest : public GameFixture::GameTest {};
 
-std::string Narrow(const char16_t* text) {
-  std::string out;
-  for (; text != nullptr && *text != 0; ++text) out.push_back(char(*text));
-  return out;
-}
-
 }  // namespace
 
 TEST(HylLanguageTest, SubstitutionMapsThreeRegionalLanguages) {
@@ -84,7 +78,7 @@ TEST_F(LanguagesTest, TheTextsOfALanguageLoadOnceWithTheGamesKeys) {
   Arvenne::Core::LocaleManager* locale = Arvenne::Core::LocaleManager::GetInstance();
   ASSERT_NE(locale, nullptr);
   // English loaded at start-up, with the key table.
-  EXPECT_EQ(Narrow(locale->GetString16("EN", 3)), "EN 3");
+  EXPECT_EQ(GameFixture::Narrow(locale->GetString16("EN", 3)), "EN 3");
   EXPECT_EQ(locale->GetLocaId("EN", HylLocalisationKeys::GetKey(5)), 5);
 
   Arvenne::SystemInfo::SystemInfo* system = Arvenne::SystemInfo::SystemInfo::GetSystemInfo();
@@ -92,12 +86,12 @@ TEST_F(LanguagesTest, TheTextsOfALanguageLoadOnceWithTheGamesKeys) {
   const std::filesystem::path french = m_oRoot / "COMMON/LOCALISATION/LOCALISATION_FR.QLOC";
   EngineFixture::WriteFile(french, GameFixture::MakeLocalisation(4, "FR "));
   EXPECT_EQ(engine.LoadLocalization(), 0);
-  EXPECT_EQ(Narrow(locale->GetString16("FR", 2)), "FR 2");
+  EXPECT_EQ(GameFixture::Narrow(locale->GetString16("FR", 2)), "FR 2");
   EXPECT_EQ(locale->GetLocaId("FR", HylLocalisationKeys::GetKey(1)), 1);
   // A second load of French reads no file.
   std::filesystem::remove(french);
   EXPECT_EQ(engine.LoadLocalization(), 0);
-  EXPECT_EQ(Narrow(locale->GetString16("FR", 2)), "FR 2");
+  EXPECT_EQ(GameFixture::Narrow(locale->GetString16("FR", 2)), "FR 2");
   // A language without its file: the locale manager's error, nothing kept.
   system->SetAppLocaleLanguage(SystemLanguages(SystemLanguages::GE));
   EXPECT_NE(engine.LoadLocalization(), 0);

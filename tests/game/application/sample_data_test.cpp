@@ -9,16 +9,11 @@
 #include "engine/locale/locale_manager.h"
 #include "game/application/hyl_game_engine.h"
 #include "tests/engine/game/engine_fixture.h"
+#include "tests/game/application/game_fixture.h"
 
 namespace {
 
 class SampleDataTest : public EngineFixture::EngineTest {};
-
-std::string Narrow(const char16_t* text) {
-  std::string out;
-  for (; text != nullptr && *text != 0; ++text) out.push_back(char(*text));
-  return out;
-}
 
 }  // namespace
 
@@ -28,8 +23,9 @@ TEST_F(SampleDataTest, TheGameStartsOnTheSampleData) {
   ASSERT_EQ(engine.Create(nullptr, root, Arvenne::Core::E_DEFAULT), 0) << Log();
   Arvenne::Core::LocaleManager* locale = Arvenne::Core::LocaleManager::GetInstance();
   ASSERT_NE(locale, nullptr);
-  EXPECT_EQ(Narrow(locale->GetString16(Arvenne::StringId("MSGBOX_TITLE_NETWORK_ERROR"))), "Network error");
-  EXPECT_EQ(Narrow(locale->GetString16(2537)), "English");
+  EXPECT_EQ(GameFixture::Narrow(locale->GetString16(Arvenne::StringId("MSGBOX_TITLE_NETWORK_ERROR"))),
+            "Network error");
+  EXPECT_EQ(GameFixture::Narrow(locale->GetString16(2537)), "English");
   ASSERT_EQ(engine.GetVoiceLanguages().size(), 1);
   EXPECT_EQ(engine.GetVoiceLanguages()[0].iTextId, 2537);
   EXPECT_EQ(engine.GetVoiceLanguage(), "EN");
