@@ -318,7 +318,11 @@ int PathPluginQkg::Parse(const Path& path, StorageDevice device) {
     return result;
   }
   if (header.m_uiMagic != Qkgheader::c_uiMagic) return c_iResultNothingToMount;
-  if (header.m_uiVersion != Qkgheader::c_uiVersion) return c_iResultFileUnpack;
+  if (header.m_uiVersion != Qkgheader::c_uiVersion) {
+    QV_LOG_ERROR(LOG_ASSETS, "PathPluginQkg::Parse", "Package %s refused: version %u, where this build reads version %u",
+                 path.c_str(), header.m_uiVersion, Qkgheader::c_uiVersion);
+    return c_iResultFileUnpack;
+  }
 
   // The table must lie inside the file and hold its entries' fixed parts, so
   // neither the buffer nor the entry array can grow beyond the file's size.

@@ -2,6 +2,7 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/events/core_event_manager.h"
+#include "engine/core/narrow_number.h"
 #include "engine/core/result.h"
 #include "engine/devtools/deferred_callback.h"
 #include "engine/game/engine_steps.h"
@@ -152,7 +153,7 @@ int LuaAddTimedEvent(lua_State* L) {
     realTime = lua_toboolean(L, 3) != 0;
   }
   if (g_pScriptEventManager == nullptr) return 0;
-  TimedEvent* event = g_pScriptEventManager->AddTimedEvent(float(lua_tonumber(L, 1)),
+  TimedEvent* event = g_pScriptEventManager->AddTimedEvent(Core::NarrowToFloat(lua_tonumber(L, 1)),
                                                            ScriptCallbackOf(lua_tostring(L, 2)), realTime, false);
   lua_pushlightuserdata(L, event);
   return 1;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/narrow_number.h"
 #include "engine/core/string_functions.h"
 
 namespace Arvenne::Game {
@@ -89,14 +90,21 @@ void FactoryElement::NoteInvalidEnum(const char* key, double value, const char* 
 bool FactoryElement::ReadInt(const char* key, int32_t& out, Need need) const {
   const LuaPlus::LuaObject value = Get(key);
   if (!value.IsNumber()) return Fail(key, value, "a number", need);
-  out = value.GetInteger();
+  // A number no 32-bit integer holds is refused, not cast.
+  if (!Core::NarrowNumber(value.GetNumber(), out)) {
+    Note(key, Sprintf("%.17g does not fit a 32-bit integer", value.GetNumber()));
+    return false;
+  }
   return true;
 }
 
 bool FactoryElement::ReadFloat(const char* key, float& out, Need need) const {
   const LuaPlus::LuaObject value = Get(key);
   if (!value.IsNumber()) return Fail(key, value, "a number", need);
-  out = value.GetFloat();
+  if (!Core::NarrowNumber(value.GetNumber(), out)) {
+    Note(key, Sprintf("%.17g does not fit a float", value.GetNumber()));
+    return false;
+  }
   return true;
 }
 

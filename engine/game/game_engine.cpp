@@ -89,14 +89,15 @@ int GameEngine::Create(const CoreInitDesc& core, const EngineInitDesc& engine) {
 int GameEngine::CreateCoreManagers(const CoreInitDesc& desc) {
   m_pCoreInitDesc = &desc;
   m_bEditorStart = desc.bEditor;
-  // Everything from the drives on is logged one level deeper, under the
-  // game's title; the block closes whatever the result.
+  // Everything from the drives on is logged one level deeper, in a block
+  // titled with the game's name; the block closes whatever the result.
   const int opening = EngineSteps::IndexOf(E_PHASE_CREATE_CORE, "Mount");
   int result = EngineSteps::Run(*this, E_PHASE_CREATE_CORE, 0, opening);
   if (result == c_iResultOk) {
     char title[c_uiTitleLength];
     std::snprintf(title, sizeof title, " --- %s Start ---", s_sGameName.c_str());
-    QV_LOG_INFO(Core::LOG_COMMON, c_szCreateCoreManagers, "%s", title);
+    // The title names the block for the info-tracking link; the log shows
+    // only the deeper indentation of what is logged inside it.
     const Core::LogIndenter indenter(Core::LOG_COMMON, title);
     result = EngineSteps::Run(*this, E_PHASE_CREATE_CORE, opening);
   }

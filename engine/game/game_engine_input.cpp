@@ -76,9 +76,10 @@ int GameEngine::LoadInputConfig() {
   const Core::VirtualPath path(c_szInputBindingsFile);
   if (files == nullptr || !files->Exists(path, true)) {
     QV_LOG_WARNING(Core::LOG_COMMON, c_szLoadInputConfig, "No input binding configuration file found.");
-    return c_iResultOk;
+    return c_iResultEngineFailed;
   }
-  const Core::StrongPtr<Core::CodeBuffer> code = Core::CodeBuffer::ReadFile(path, false);
+  const Core::StrongPtr<Core::CodeBuffer> code =
+      Core::CodeBuffer::ReadFile(path, false, Core::LuaScript::c_uiSettingsFileSizeLimit);
   // The file runs in a settings host: it can compute and assign values, but
   // has no access to files, the system or other chunks.
   Core::LuaScript host(Core::LuaScript::E_ENV_SETTINGS);
@@ -87,19 +88,22 @@ int GameEngine::LoadInputConfig() {
                             Core::LuaScript::E_SETTINGS_GAME_DATA) != c_iResultOk) {
     QV_LOG_WARNING(Core::LOG_COMMON, c_szLoadInputConfig, "Input bindings configuration file %s is invalid !",
                    c_szInputBindingsFile);
-    return c_iResultOk;
+    return c_iResultEngineFailed;
   }
-  if (m_pInputManager->LoadConfig(host, c_szInputBindingsFile) != c_iResultOk)
-    QV_LOG_ERROR(Core::LOG_COMMON, c_szLoadInputConfig, "Input bindings of %s not loaded: the input stays as it was",
-                 c_szInputBindingsFile);
-  return c_iResultOk;
+  return m_pInputManager->LoadConfig(host, c_szInputBindingsFile);
 }
 
 QV_ENGINE_STEP(CreateEngineInput, "CreateInput") { return engine.CreateInput(); }
 
-// An engine made without input has no bindings to load.
+// An engine made without input has no bindings to load. Bindings that do not
+// load never stop the game: it goes on with the bindings the manager holds.
 QV_ENGINE_STEP(LoadEngineInputConfig, "LoadInputConfig") {
-  return engine.GetInputManager() != nullptr ? engine.LoadInputConfig() : c_iResultOk;
+  if (engine.GetInputManager() == nullptr) return c_iResultOk;
+  if (const int result = engine.LoadInputConfig(); result != c_iResultOk)
+    QV_LOG_WARNING(Core::LOG_COMMON, c_szLoadInputConfig,
+                   "Input bindings of %s not loaded (0x%x): the game goes on with the default bindings",
+                   c_szInputBindingsFile, static_cast<unsigned>(result));
+  return c_iResultOk;
 }
 
 QV_ENGINE_STEP(DestroyEngineInput, "DestroyInput") {

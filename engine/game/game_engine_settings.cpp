@@ -49,6 +49,11 @@ int ReadEngineSettings(String& text) {
     return c_iResultEngineFailed;
   }
   const uint32_t size = file->GetSize();
+  if (size > Core::LuaScript::c_uiSettingsFileSizeLimit) {
+    QV_LOG_ERROR(Core::LOG_COMMON, c_szLoadSettings, "%s is refused unread: its %u bytes are more than the %u allowed",
+                 c_szSettingsFile, size, Core::LuaScript::c_uiSettingsFileSizeLimit);
+    return c_iResultEngineFailed;
+  }
   text.resize(size);
   uint32_t read = 0;
   if (size != 0 && (file->Read(text.data(), size, &read) != 0 || read != size)) {
@@ -63,6 +68,19 @@ int ReadEngineSettings(String& text) {
 Core::PhysicalPath UserSettingsFile(const Core::PhysicalPath& folder) {
   if (folder.empty() || !MakeDirectoryRecursive(folder)) return Core::PhysicalPath();
   return Core::PhysicalPath::Combine(folder, Core::PhysicalPath(c_szUserSettingsFile));
+}
+
+// Whether the user's settings file is small enough to be read; one larger is
+// refused unread, with an error, and the game goes on with the defaults.
+bool FitsSettingsLimit(const Core::PhysicalPath& path) {
+  Core::StrongPtr<Core::VirtualFile> file;
+  if (Core::PhysicalFileSystem::OpenFile(path, file) != c_iResultOk || !file) return true;  // the read reports it
+  const uint32_t size = file->GetSize();
+  file->Close();
+  if (size <= Core::LuaScript::c_uiSettingsFileSizeLimit) return true;
+  QV_LOG_ERROR(Core::LOG_COMMON, c_szLoadSettings, "%s is refused unread: its %u bytes are more than the %u allowed",
+               path.c_str(), size, Core::LuaScript::c_uiSettingsFileSizeLimit);
+  return false;
 }
 
 }  // namespace
@@ -114,7 +132,7 @@ int GameEngine::LoadSettings(const char* settingsText, bool editor) {
       Core::PhysicalFile::RemoveStaleTemporariesIn(Core::HostPath::Resolve(folder));
     const Core::PhysicalPath file = UserSettingsFile(folder);
     Core::MemoryBuffer buffer;
-    if (!file.empty() && Core::PhysicalFileSystem::Exists(file) &&
+    if (!file.empty() && Core::PhysicalFileSystem::Exists(file) && FitsSettingsLimit(file) &&
         Core::PhysicalFileSystem::ReadAllMemoryBuffer(file, buffer) == c_iResultOk) {
       userText.assign(buffer.GetBuffer(), buffer.GetSize());
       m_bUserSettingsLoaded = true;

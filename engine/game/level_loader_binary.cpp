@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/log.h"
+#include "engine/core/string_functions.h"
 #include "engine/core/time_logger.h"
 #include "engine/core/variant.h"
 #include "engine/game/level_binary_format.h"
@@ -42,6 +43,15 @@ bool LevelLoaderBinary::Malformed(const char* what) {
   return false;
 }
 
+bool LevelLoaderBinary::Refuse(int result, const char* why) {
+  if (m_iResult == 0) {
+    m_iResult = result;
+    QV_LOG_ERROR(Core::LOG_COMMON, c_sLoadLevel, "Level %s refused: %s (0x%x)",
+                 m_xFile ? m_xFile->GetFilePath().c_str() : "", why, static_cast<unsigned>(result));
+  }
+  return false;
+}
+
 bool LevelLoaderBinary::Take(void* out, uint32_t size, uint32_t end, const char* what) {
   if (m_iResult != 0) return false;
   if (end > m_uiFileSize) end = m_uiFileSize;
@@ -49,10 +59,7 @@ bool LevelLoaderBinary::Take(void* out, uint32_t size, uint32_t end, const char*
   if (size == 0) return true;
   uint32_t read = 0;
   const int result = m_xFile->Read(out, size, &read);
-  if (result != 0) {
-    m_iResult = result;
-    return false;
-  }
+  if (result != 0) return Refuse(result, Sprintf("the file cannot be read at %s", what).c_str());
   if (read != size) return Malformed(what);
   m_uiPosition += size;
   return true;
@@ -110,7 +117,10 @@ int LevelLoaderBinary::LoadLevel(const Core::StrongPtr<Core::VirtualFile>& file,
     m_xFile = nullptr;
     return m_iResult != 0 ? m_iResult : LevelSerializer::c_iResultMalformed;
   };
-  if (!m_xFile) return fail();
+  if (!m_xFile) {
+    QV_LOG_ERROR(Core::LOG_COMMON, c_sLoadLevel, "Level refused: no file");
+    return fail();
+  }
   m_xFile->Seek(0, Core::VirtualFile::FROM_START);
   m_uiPosition = 0;
   m_uiFileSize = m_xFile->GetSize();
@@ -143,22 +153,16 @@ int LevelLoaderBinary::LoadLevel(const Core::StrongPtr<Core::VirtualFile>& file,
 bool LevelLoaderBinary::ReadHeader() {
   uint32_t read = 0;
   const int result = m_xFile->Read(m_aHeader, 4, &read);
-  if (result != 0) {
-    m_iResult = result;
-    return false;
-  }
-  if (read != 4 || std::memcmp(m_aHeader, LB::c_acMagic, 4) != 0) {
-    m_iResult = LevelSerializer::c_iResultWrongMagic;
-    return false;
-  }
+  if (result != 0) return Refuse(result, "the file cannot be read");
+  if (read != 4 || std::memcmp(m_aHeader, LB::c_acMagic, 4) != 0)
+    return Refuse(LevelSerializer::c_iResultWrongMagic, "not a baked level (wrong magic)");
   m_uiPosition = 4;
   uint8_t version[4];
   if (!Take(version, 4, m_uiFileSize, "header")) return false;
   std::memcpy(m_aHeader + 4, version, 4);
-  if (LB::ReadU32(version) != LB::c_uiVersion) {
-    m_iResult = LevelSerializer::c_iResultMalformed;
-    return false;
-  }
+  if (LB::ReadU32(version) != LB::c_uiVersion)
+    return Refuse(LevelSerializer::c_iResultMalformed,
+                  Sprintf("version %u, where this build reads version %u", LB::ReadU32(version), LB::c_uiVersion).c_str());
   if (!Take(m_aHeader + 8, LB::c_uiHeaderSize - 8, m_uiFileSize, "header")) return false;
   const uint8_t* h = m_aHeader;
   m_uiStringTableSize = LB::ReadU32(h + LB::Header::c_uiStringTableSize);

@@ -68,6 +68,9 @@ class LevelLoaderBinary : public ILevelLoader {
   // Logs "Malformed level %s: <what>" and keeps 0x10000 as the result;
   // false, for the callers to return at once.
   bool Malformed(const char* what);
+  // Records a refusal with its result and logs it once, naming the file;
+  // always false.
+  bool Refuse(int result, const char* why);
   // Reads `size` bytes that must end at or before `end`.
   bool Take(void* out, uint32_t size, uint32_t end, const char* what);
   bool Skip(uint32_t size, uint32_t end, const char* what);

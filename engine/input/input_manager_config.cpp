@@ -6,11 +6,14 @@
 // file leaves the manager as it was. Each fault is reported with the file,
 // the table, the entry and the key it was found at. A broken or missing
 // "UserInputPresets" alone does not stop the load: the user presets held are
-// kept.
+// kept, followed by those of a broken list read before its fault. Numbers
+// that do not fit their field and names holding NUL bytes are faults too.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/log.h"
+#include "engine/core/narrow_number.h"
 #include "engine/core/result.h"
 #include "engine/core/string_functions.h"
 #include "engine/input/input_manager.h"
@@ -51,6 +54,7 @@ class ConfigReader {
     const LuaObject value = table.RawGetByName(key);
     if (value.IsNil()) return !required || FailKey(where, key, "missing");
     if (!value.IsString()) return FailKey(where, key, "a string is expected");
+    if (value.HasNulByte()) return FailKey(where, key, c_szNulInName);
     out = value.GetString();
     return true;
   }
@@ -64,8 +68,9 @@ class ConfigReader {
   bool ReadFloat(const LuaObject& table, const String& where, const char* key, float& out) {
     const LuaObject value = table.RawGetByName(key);
     if (value.IsNil()) return true;
-    if (!value.IsNumber() || !std::isfinite(value.GetNumber())) return FailKey(where, key, "a number is expected");
-    out = static_cast<float>(value.GetNumber());
+    if (!value.IsNumber()) return FailKey(where, key, "a number is expected");
+    if (!Core::NarrowNumber(value.GetNumber(), out))
+      return FailKey(where, key, Sprintf("%.17g does not fit a float", value.GetNumber()).c_str());
     return true;
   }
   // A whole number within [low, high].
@@ -103,6 +108,8 @@ class ConfigReader {
     return true;
   }
 
+  static constexpr const char* c_szNulInName = "a name without NUL bytes is expected";
+
   // An entry's key as it reads in the file.
   static String DescribeKey(const LuaObject& key) {
     if (key.IsString()) return Sprintf("\"%s\"", key.GetString());
@@ -125,6 +132,7 @@ bool ReadActions(ConfigReader& reader, Core::LuaScript& host, const char* global
   for (LuaTableIterator it(table); it; it.Next()) {
     const String where = Sprintf("table %s, entry %s", global, ConfigReader::DescribeKey(it.GetKey()).c_str());
     if (!it.GetKey().IsString()) return reader.Fail(where, "an action name is expected as the key");
+    if (it.GetKey().HasNulByte()) return reader.Fail(where, ConfigReader::c_szNulInName);
     const LuaObject& entry = it.GetValue();
     if (!entry.IsTable()) return reader.Fail(where, "a table is expected");
     Action action;
@@ -171,7 +179,7 @@ bool ReadBind(ConfigReader& reader, const LuaObject& entry, const String& where,
   double control = -1.0;
   if (!reader.ReadGUID(entry, where, "ProductGUID", bind.ProductGUID) ||
       !reader.ReadGUID(entry, where, "InstanceGUID", bind.InstanceGUID) ||
-      !reader.ReadInteger(entry, where, "ControllerInputId", 0.0, c_dLastControl, control))
+      !reader.ReadInteger(entry, where, "ControllerInputId", -1.0, c_dLastControl, control))
     return false;
   bind.ControllerInputId = static_cast<int32_t>(control);
   LuaObject filtering;
@@ -232,6 +240,7 @@ bool ReadPresets(ConfigReader& reader, Core::LuaScript& host, const char* global
       for (LuaTableIterator param(params); param; param.Next()) {
         const String at = where + Sprintf(", Params entry %s", ConfigReader::DescribeKey(param.GetKey()).c_str());
         if (!param.GetKey().IsString()) return reader.Fail(at, "a parameter name is expected as the key");
+        if (param.GetKey().HasNulByte()) return reader.Fail(at, ConfigReader::c_szNulInName);
         const LuaObject& value = param.GetValue();
         if (!value.IsNumber() || value.GetNumber() != std::floor(value.GetNumber()) ||
             !(std::fabs(value.GetNumber()) <= 2147483647.0))
@@ -263,17 +272,25 @@ bool ReadKeyBindings(ConfigReader& reader, Core::LuaScript& host, const char* gl
   for (LuaTableIterator it(table); it; it.Next()) {
     const String where = Sprintf("table %s, entry %s", global, ConfigReader::DescribeKey(it.GetKey()).c_str());
     if (!it.GetKey().IsString()) return reader.Fail(where, "a group name is expected as the key");
+    if (it.GetKey().HasNulByte()) return reader.Fail(where, ConfigReader::c_szNulInName);
     const LuaObject& entry = it.GetValue();
     if (!entry.IsTable()) return reader.Fail(where, "a table is expected");
     KeyBindingGroup group;
     group.Name = it.GetKey().GetString();
     const LuaObject id = entry.RawGetByName("Id");
-    if (id.IsNumber() && std::fabs(id.GetNumber()) <= 2147483647.0) group.Id = static_cast<int32_t>(id.GetNumber());
+    if (id.IsNumber() && !Core::NarrowNumber(id.GetNumber(), group.Id))
+      QV_LOG_WARNING(Core::LOG_COMMON, c_szLoadConfig, "%s: %s, key \"Id\": %.17g does not fit a 32-bit integer: the group goes last",
+                     reader.GetSource(), where.c_str(), id.GetNumber());
     LuaObject actions;
     if (!reader.ReadTable(entry, where, "Actions", actions, false)) return false;
     if (actions.IsTable())
-      for (LuaTableIterator action(actions); action; action.Next())
-        if (action.GetValue().IsString()) group.Actions.push_back(StringId(action.GetValue().GetString()));
+      for (LuaTableIterator action(actions); action; action.Next()) {
+        if (!action.GetValue().IsString()) continue;
+        if (action.GetValue().HasNulByte())
+          return reader.Fail(where + Sprintf(", Actions entry %s", ConfigReader::DescribeKey(action.GetKey()).c_str()),
+                             ConfigReader::c_szNulInName);
+        group.Actions.push_back(StringId(action.GetValue().GetString()));
+      }
     groups.push_back(group);
   }
   std::sort(groups.begin(), groups.end(), [](const KeyBindingGroup& a, const KeyBindingGroup& b) {
@@ -301,8 +318,9 @@ int InputManager::LoadConfig(Core::LuaScript& host, const char* source) {
       !ReadPresets(reader, host, "InputPresets", nullptr, presets))
     return c_iResultFail;
 
-  // The user presets are optional: without them (or with a broken table)
-  // the ones held stay.
+  // The user presets are optional: without them the ones held stay. A list
+  // broken part-way is appended to the ones held up to its first fault, as
+  // the presets appended before a failure stay in the list.
   ConfigReader userReader(reader.GetSource());
   const bool userPresetsRead = host.GetGlobal("UserInputPresets").IsTable() &&
                                ReadPresets(userReader, host, "UserInputPresets", &presets, userPresets);
@@ -312,7 +330,10 @@ int InputManager::LoadConfig(Core::LuaScript& host, const char* source) {
 
   for (const Action& action : actions) AddAction(action);
   m_aPresets = std::move(presets);
-  if (userPresetsRead) m_aUserPresets = std::move(userPresets);
+  if (userPresetsRead)
+    m_aUserPresets = std::move(userPresets);
+  else
+    for (Preset& preset : userPresets) m_aUserPresets.push_back(std::move(preset));
   m_aKeyBindingGroups = std::move(groups);
   return c_iResultOk;
 }

@@ -40,7 +40,7 @@ void detail::GetComponents(lua_State* L, int index, float* out, int n) {
     out[i] = 0.0f;
     if (!isTable) continue;
     lua_rawgeti(L, index, i + 1);
-    if (lua_type(L, -1) == LUA_TNUMBER) out[i] = static_cast<float>(lua_tonumber(L, -1));
+    if (lua_type(L, -1) == LUA_TNUMBER) out[i] = Arvenne::Core::NarrowToFloat(lua_tonumber(L, -1));
     lua_pop(L, 1);
   }
 }

@@ -23,6 +23,7 @@
 #include "engine/core/callback.h"
 #include "engine/core/color.h"
 #include "engine/core/intrusive.h"
+#include "engine/core/narrow_number.h"
 #include "engine/core/string.h"
 #include "engine/core/string_id.h"
 #include "engine/lua/lua_core.h"
@@ -95,7 +96,12 @@ struct Value<T, std::enable_if_t<std::is_integral_v<T> && std::is_unsigned_v<T> 
 template <class T>
 struct Value<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static constexpr int c_iLuaType = LUA_TNUMBER;
-  static void Get(T& out, lua_State* L, int index) { out = static_cast<T>(lua_tonumber(L, index)); }
+  static void Get(T& out, lua_State* L, int index) {
+    if constexpr (sizeof(T) < sizeof(double))
+      out = Arvenne::Core::NarrowToFloat(lua_tonumber(L, index));
+    else
+      out = static_cast<T>(lua_tonumber(L, index));
+  }
   static void Push(lua_State* L, T value) { lua_pushnumber(L, static_cast<lua_Number>(value)); }
 };
 

@@ -116,6 +116,11 @@ void lua_setmemorylimit(lua_State* L, size_t bytes) {
   if (LuaPlus::detail::StateData* data = LuaPlus::detail::GetStateData(L)) data->uiMemoryLimit = bytes;
 }
 
+size_t lua_getmemorylimit(lua_State* L) {
+  const LuaPlus::detail::StateData* data = LuaPlus::detail::GetStateData(L);
+  return data ? data->uiMemoryLimit : 0;
+}
+
 size_t lua_getmemoryused(lua_State* L) {
   const LuaPlus::detail::StateData* data = LuaPlus::detail::GetStateData(L);
   return data ? data->uiMemoryUsed : 0;

@@ -41,6 +41,7 @@ lua_State* lua_newstatedefault();
 // error. The bytes the state holds now (lua_getmemoryused) count from its
 // creation.
 void lua_setmemorylimit(lua_State* L, size_t bytes);
+size_t lua_getmemorylimit(lua_State* L);
 size_t lua_getmemoryused(lua_State* L);
 // A registry reference the engine's script binding keeps per state made by
 // lua_newstatedefault (its threads share it), so that a lookup it makes on
@@ -100,9 +101,16 @@ void luaL_replacebaseloaders(lua_State* L);
 // Pushes a new environment table for settings and configuration files: the
 // safe part of the globals (library tables copied), without os, io, package,
 // debug, require, module, dofile, loadfile, getfenv, setfenv or
-// collectgarbage; its loadstring compiles text only and binds the result to
+// collectgarbage, and with the string library of luaL_pushsandboxstring
+// (copied); its loadstring compiles text only and binds the result to
 // the environment, and _G is the environment itself.
 void luaL_pushsandbox(lua_State* L);
+// The string library of a sandbox: without the pattern functions (find,
+// match, gmatch, gsub), whose work no budget can stop, and with a string.rep
+// that never loops over nothing. Strings' methods come from it while a
+// sandboxed text runs. One per state, made on first use from the globals'
+// "string" (so before any sandboxed text runs).
+void luaL_pushsandboxstring(lua_State* L);
 
 namespace LuaPlus::detail {
 

@@ -14,6 +14,7 @@
 #include "engine/core/string.h"
 #include "engine/core/utf.h"
 #include "engine/lua/lua_core.h"
+#include "engine/lua/lua_state_data.h"
 
 namespace {
 
@@ -441,7 +442,76 @@ constexpr const char* c_aSandboxFunctions[] = {
     "GetTickCount", "_VERSION"};
 constexpr const char* c_aSandboxLibraries[] = {"string", "table", "math", "coroutine", "wstring"};
 
+// The pattern functions of the string library are not part of a sandbox: one
+// call on a backtracking pattern runs for hours in C, where no instruction
+// budget can stop it, and a long pattern recurses past the C stack. Settings
+// and configuration texts never need them.
+constexpr const char* c_aSandboxLeftOut[] = {"find", "match", "gmatch", "gsub"};
+
+// The largest string that string.rep makes in a sandbox.
+constexpr size_t c_uiSandboxRepLimit = size_t(256) << 20;
+
+// string.rep of a sandbox: an empty string or a count below 1 gives the empty
+// string at once (the stock one would loop count times over nothing), and a
+// result past the limit stops the run as its memory limit would.
+int SandboxRep(lua_State* L) {
+  size_t length = 0;
+  const char* s = luaL_checklstring(L, 1, &length);
+  const lua_Number count = luaL_checknumber(L, 2);
+  if (length == 0 || !(count >= 1.0)) {
+    lua_pushliteral(L, "");
+    return 1;
+  }
+  if (count > static_cast<lua_Number>(c_uiSandboxRepLimit / length)) {
+    if (LuaPlus::detail::StateData* data = LuaPlus::detail::GetStateData(L)) data->bBudgetSpent = true;
+    return luaL_error(L, "string.rep: the result would be larger than %d bytes", static_cast<int>(c_uiSandboxRepLimit));
+  }
+  const size_t n = static_cast<size_t>(count);
+  luaL_Buffer b;
+  luaL_buffinit(L, &b);
+  for (size_t i = 0; i < n; ++i) luaL_addlstring(&b, s, length);
+  luaL_pushresult(&b);
+  return 1;
+}
+
+// Pushes a copy of the library table at index without the functions a
+// sandbox leaves out.
+void PushLibraryCopy(lua_State* L, int index, bool stringLibrary) {
+  lua_newtable(L);
+  lua_pushnil(L);
+  while (lua_next(L, index)) {
+    lua_pushvalue(L, -2);
+    lua_insert(L, -2);
+    lua_rawset(L, -4);
+  }
+  if (!stringLibrary) return;
+  for (const char* name : c_aSandboxLeftOut) {
+    lua_pushnil(L);
+    lua_setfield(L, -2, name);
+  }
+  lua_pushcfunction(L, SandboxRep);
+  lua_setfield(L, -2, "rep");
+}
+
+constexpr const char* c_szSandboxStringKey = "Arvenne.SandboxString";
+
 }  // namespace
+
+void luaL_pushsandboxstring(lua_State* L) {
+  lua_getfield(L, LUA_REGISTRYINDEX, c_szSandboxStringKey);
+  if (lua_istable(L, -1)) return;
+  lua_pop(L, 1);
+  lua_getglobal(L, "string");
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+  } else {
+    PushLibraryCopy(L, lua_gettop(L), true);
+    lua_remove(L, -2);
+  }
+  lua_pushvalue(L, -1);
+  lua_setfield(L, LUA_REGISTRYINDEX, c_szSandboxStringKey);
+}
 
 void luaL_replacebaseloaders(lua_State* L) {
   lua_pushcfunction(L, BaseLoadString);
@@ -462,13 +532,7 @@ void luaL_pushsandbox(lua_State* L) {
   for (const char* name : c_aSandboxLibraries) {
     lua_getglobal(L, name);
     if (lua_istable(L, -1)) {
-      lua_newtable(L);
-      lua_pushnil(L);
-      while (lua_next(L, -3)) {
-        lua_pushvalue(L, -2);
-        lua_insert(L, -2);
-        lua_rawset(L, -4);
-      }
+      PushLibraryCopy(L, lua_gettop(L), std::strcmp(name, "string") == 0);
       lua_setfield(L, env, name);
     }
     lua_pop(L, 1);

@@ -16,7 +16,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
+#include "engine/core/narrow_number.h"
 #include "engine/lua/lua_core.h"
 
 namespace LuaPlus {
@@ -58,7 +60,8 @@ class LuaStackObject {
   bool GetBoolean() const;
   int GetInteger() const;
   double GetNumber() const;
-  float GetFloat() const { return static_cast<float>(GetNumber()); }
+  // Past the float range: the infinity of the number's sign.
+  float GetFloat() const { return Arvenne::Core::NarrowToFloat(GetNumber()); }
   // Null unless the slot holds a string (numbers are not converted).
   const char* GetString() const;
   const char16_t* GetWString() const;
@@ -120,12 +123,19 @@ class LuaObject {
              (m_iType == LUA_TBOOLEAN && !m_xValue.b));
   }
   int GetInteger() const;
-  float GetFloat() const { return static_cast<float>(GetNumber()); }
+  // Past the float range: the infinity of the number's sign.
+  float GetFloat() const { return Arvenne::Core::NarrowToFloat(GetNumber()); }
   double GetDouble() const { return GetNumber(); }
   double GetNumber() const { return m_iType == LUA_TNUMBER ? m_xValue.d : 0.0; }
   // Null for anything but a string (respectively a wide string).
   const char* GetString() const {
     return m_iType == LUA_TSTRING ? static_cast<const char*>(m_xValue.p) : nullptr;
+  }
+  // A string holding a NUL byte: the engine's names, keys and paths end at
+  // the first one, so such a text would read as another name. Readers refuse
+  // it where a name is expected.
+  bool HasNulByte() const {
+    return m_iType == LUA_TSTRING && std::memchr(m_xValue.p, 0, StrLen()) != nullptr;
   }
   const char16_t* GetWString() const {
     return m_iType == LUA_TWSTRING ? static_cast<const char16_t*>(m_xValue.p) : nullptr;

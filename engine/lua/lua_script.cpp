@@ -3,6 +3,8 @@
 // lua_script_tables.cpp.
 #include "engine/lua/lua_script.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -156,6 +158,11 @@ struct LibraryOpener {
   lua_CFunction fn;
 };
 
+int MakeSandboxStrings(lua_State* L, void*) {
+  luaL_pushsandboxstring(L);
+  return 0;
+}
+
 int OpenSandbox(lua_State* L, void*) {
   luaL_pushsandbox(L);
   // The sandbox becomes the globals of the state: nothing of the full set is
@@ -262,6 +269,8 @@ int LuaScript::Create() {
     CheckError(lua_pcall(L, 1, 0, 0));
   }
   LuaPlus::detail::InstallDumpingToString(L);
+  // Made before any text can change the globals' "string".
+  CheckError(LuaPlus::detail::ProtectedCall(L, "LuaScript::Create", 0, 0, MakeSandboxStrings, nullptr));
   if (game) {
     // loadstring understands wide literals; loadfile and dofile are replaced
     // below by the virtual-drive loaders.
@@ -398,7 +407,7 @@ int LuaScript::RunStatement(const char* function, const char* first, const char*
   return DoString(statement);
 }
 
-StrongPtr<CodeBuffer> CodeBuffer::ReadFile(const VirtualPath& path, bool warnOutsideLoading) {
+StrongPtr<CodeBuffer> CodeBuffer::ReadFile(const VirtualPath& path, bool warnOutsideLoading, uint32_t sizeLimit) {
   FileSystemController* controller = FileSystemController::GetInstance();
   if (!controller) return StrongPtr<CodeBuffer>();
   StrongPtr<VirtualFile> file;
@@ -406,6 +415,11 @@ StrongPtr<CodeBuffer> CodeBuffer::ReadFile(const VirtualPath& path, bool warnOut
   desc.bWarnOutsideLoading = warnOutsideLoading;
   if (controller->OpenFile(path, file, desc) != 0 || !file) return StrongPtr<CodeBuffer>();
   const uint32_t size = file->GetSize();
+  if (sizeLimit != 0 && size > sizeLimit) {
+    QV_LOG_ERROR(LOG_SCRIPT, "CodeBuffer::ReadFile", "%s is refused unread: its %u bytes are more than the %u allowed",
+                 path.c_str(), size, sizeLimit);
+    return StrongPtr<CodeBuffer>();
+  }
   StrongPtr<CodeBuffer> buffer(QV_NEW(Memory::OT_CoreLib) CodeBuffer(size));
   uint32_t read = 0;
   if (buffer->GetSize() != size || (size && (file->Read(buffer->GetBuffer(), size, &read) != 0 || read < size)))
@@ -414,9 +428,9 @@ StrongPtr<CodeBuffer> CodeBuffer::ReadFile(const VirtualPath& path, bool warnOut
   return buffer;
 }
 
-StrongPtr<CodeBuffer> LuaScript::GetCodeBuffer(const VirtualPath& path) {
+StrongPtr<CodeBuffer> LuaScript::GetCodeBuffer(const VirtualPath& path, uint32_t sizeLimit) {
   if (StrongPtr<CodeBuffer>* cached = m_xCodeCache.GetValue(path.AsString())) return *cached;
-  StrongPtr<CodeBuffer> buffer = CodeBuffer::ReadFile(path, false);
+  StrongPtr<CodeBuffer> buffer = CodeBuffer::ReadFile(path, false, sizeLimit);
   if (buffer) m_xCodeCache.insert(path.AsString(), buffer);
   return buffer;
 }
@@ -489,7 +503,7 @@ int SandboxRunner(lua_State* L) {
 // file itself and runs it as text.
 int LuaScript::RunSandboxedFile(const VirtualPath& path, const char* nameSpace) {
   lua_State* L = m_pLuaState;
-  StrongPtr<CodeBuffer> buffer = GetCodeBuffer(path);
+  StrongPtr<CodeBuffer> buffer = GetCodeBuffer(path, c_uiSettingsFileSizeLimit);
   if (!buffer) {
     lua_pushfstring(L, "Error: cannot load file %s", path.c_str());
     CheckError(LUA_ERRRUN);
@@ -508,9 +522,13 @@ int LuaScript::RunSandboxedFile(const VirtualPath& path, const char* nameSpace) 
   lua_insert(L, -2);
   lua_pushlightuserdata(L, &run);
   lua_insert(L, -2);
-  CheckError(lua_pcall(L, 2, 0, GetErrorFuncIndex()));
+  bool stopped = false;
+  const int result = RunWithinBudget(2, stopped);
   lua_settop(L, top);
-  return m_iLastErrorCode != 0 ? c_iFail : 0;
+  if (stopped)
+    QV_LOG_ERROR(LOG_SCRIPT, "LuaScript::DoFile", "%s was stopped past its instruction or memory limit",
+                 path.c_str());
+  return result != 0 ? c_iFail : 0;
 }
 
 int LuaScript::DoPhysicalFile(const PhysicalPath& path, const char* nameSpace) {
@@ -548,11 +566,70 @@ namespace {
 
 constexpr const char* c_szBudgetMessage = "the settings chunk ran out of its instruction budget";
 
-// The count hook of settings chunks: called once, when the budget is spent.
+// Instructions between two calls of the budget hook.
+constexpr int c_iBudgetStep = 1000;
+
+int64_t ThreadProcessorTime() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The count hook of settings texts, every c_iBudgetStep instructions of every
+// thread of the state (coroutines inherit it): the instructions count against
+// one budget shared by all threads, and processor time against a deadline,
+// which catches loops whose every step is a costly library call. Once spent,
+// the hook fires before every instruction of the thread and fails it, so a
+// text that catches the error (pcall, coroutine.resume) cannot go on.
 void SpendBudget(lua_State* L, lua_Debug*) {
-  if (LuaPlus::detail::StateData* data = LuaPlus::detail::GetStateData(L)) data->bBudgetSpent = true;
-  lua_sethook(L, nullptr, 0, 0);
+  LuaPlus::detail::StateData* data = LuaPlus::detail::GetStateData(L);
+  if (data == nullptr || !data->bBudgetActive) {
+    // A coroutine made by a settings text, resumed after the text ended.
+    lua_sethook(L, nullptr, 0, 0);
+    return;
+  }
+  if (!data->bBudgetSpent) {
+    data->iBudgetLeft -= c_iBudgetStep;
+    if (data->iBudgetLeft > 0 && ThreadProcessorTime() < data->iBudgetDeadline) return;
+    data->bBudgetSpent = true;
+  }
+  lua_sethook(L, SpendBudget, LUA_MASKCOUNT, 1);
   luaL_error(L, "%s", c_szBudgetMessage);
+}
+
+constexpr const char* c_szStringIndexKey = "Arvenne.StringIndex";
+constexpr const char* c_szStringProtectionKey = "Arvenne.StringMetatable";
+
+// While a settings text runs, strings' methods come from the sandbox's string
+// library, and the strings' metatable is hidden from getmetatable: otherwise
+// ("").find would reach the full library, and a text could change the
+// methods of the host's own scripts.
+int UseSandboxStringMethods(lua_State* L, void*) {
+  lua_pushliteral(L, "");
+  if (!lua_getmetatable(L, -1)) return 0;
+  lua_getfield(L, -1, "__index");
+  lua_setfield(L, LUA_REGISTRYINDEX, c_szStringIndexKey);
+  lua_getfield(L, -1, "__metatable");
+  lua_setfield(L, LUA_REGISTRYINDEX, c_szStringProtectionKey);
+  luaL_pushsandboxstring(L);
+  lua_setfield(L, -2, "__index");
+  lua_pushboolean(L, 0);
+  lua_setfield(L, -2, "__metatable");
+  return 0;
+}
+
+int RestoreStringMethods(lua_State* L, void*) {
+  lua_pushliteral(L, "");
+  if (!lua_getmetatable(L, -1)) return 0;
+  lua_getfield(L, LUA_REGISTRYINDEX, c_szStringIndexKey);
+  lua_setfield(L, -2, "__index");
+  lua_getfield(L, LUA_REGISTRYINDEX, c_szStringProtectionKey);
+  lua_setfield(L, -2, "__metatable");
+  lua_pushnil(L);
+  lua_setfield(L, LUA_REGISTRYINDEX, c_szStringIndexKey);
+  lua_pushnil(L);
+  lua_setfield(L, LUA_REGISTRYINDEX, c_szStringProtectionKey);
+  return 0;
 }
 
 // Argument: the prologue's chunk. Its environment holds the globals (as
@@ -677,7 +754,6 @@ int LuaScript::RunSettingsPrologue() {
 LuaScript::ChunkEnd LuaScript::RunSettingsChunk(const char* text, size_t length, const char* chunkName,
                                                 bool constantStoresOnly) {
   lua_State* L = m_pLuaState;
-  LuaPlus::detail::StateData* data = LuaPlus::detail::GetStateData(L);
   const int top = lua_gettop(L);
   int status = luaL_loadchunk(L, text, length, chunkName, false);
   CheckError(status);
@@ -701,21 +777,50 @@ LuaScript::ChunkEnd LuaScript::RunSettingsChunk(const char* text, size_t length,
     lua_setfenv(L, -2);
     SetGameHostEnvironmentActive(L, true);
   }
-  if (data) data->bBudgetSpent = false;
-  lua_sethook(L, SpendBudget, LUA_MASKCOUNT, c_iSettingsInstructionBudget);
-  status = lua_pcall(L, 0, 0, GetErrorFuncIndex());
-  lua_sethook(L, nullptr, 0, 0);
+  bool stopped = false;
+  status = RunWithinBudget(0, stopped);
   if (gameHost) SetGameHostEnvironmentActive(L, false);
-  CheckError(status);
   lua_settop(L, top);
-  const bool stopped = status == LUA_ERRMEM || status == LUA_ERRERR || (data && data->bBudgetSpent);
-  if (data) data->bBudgetSpent = false;
-  if (stopped) {
-    // What the stopped chunk built is garbage now: give it back.
-    lua_gc(L, LUA_GCCOLLECT, 0);
-    return CHUNK_STOPPED;
-  }
+  if (stopped) return CHUNK_STOPPED;
   return status == 0 ? CHUNK_RAN : CHUNK_FAILED;
+}
+
+int LuaScript::RunWithinBudget(int nargs, bool& stopped) {
+  lua_State* L = m_pLuaState;
+  LuaPlus::detail::StateData* data = LuaPlus::detail::GetStateData(L);
+  stopped = false;
+  if (data == nullptr || data->bBudgetActive) {
+    // Not a state of ours, or a run inside a run, which the outer budget bounds.
+    const int status = lua_pcall(L, nargs, 0, GetErrorFuncIndex());
+    CheckError(status);
+    return status;
+  }
+  // A game host has no memory limit of its own: a settings text gets the one
+  // a settings host has, for as long as it runs.
+  const size_t memoryLimit = lua_getmemorylimit(L);
+  if (memoryLimit == 0) lua_setmemorylimit(L, lua_getmemoryused(L) + c_uiSettingsMemoryLimit);
+  if (LuaPlus::detail::ProtectedCall(L, "LuaScript::RunWithinBudget", 0, 0, UseSandboxStringMethods, nullptr) != 0) {
+    lua_setmemorylimit(L, memoryLimit);
+    lua_pop(L, nargs + 1);
+    stopped = true;
+    return LUA_ERRMEM;
+  }
+  data->bBudgetSpent = false;
+  data->bBudgetActive = true;
+  data->iBudgetLeft = c_iSettingsInstructionBudget;
+  data->iBudgetDeadline = ThreadProcessorTime() + int64_t(c_iSettingsTimeLimitMs) * 1000000;
+  lua_sethook(L, SpendBudget, LUA_MASKCOUNT, c_iBudgetStep);
+  const int status = lua_pcall(L, nargs, 0, GetErrorFuncIndex());
+  lua_sethook(L, nullptr, 0, 0);
+  data->bBudgetActive = false;
+  lua_setmemorylimit(L, memoryLimit);
+  CheckError(status);
+  LuaPlus::detail::ProtectedCall(L, "LuaScript::RunWithinBudget", 0, 0, RestoreStringMethods, nullptr);
+  stopped = status == LUA_ERRMEM || status == LUA_ERRERR || data->bBudgetSpent;
+  data->bBudgetSpent = false;
+  // What a stopped text built is garbage now: give it back.
+  if (stopped) lua_gc(L, LUA_GCCOLLECT, 0);
+  return status;
 }
 
 int LuaScript::DoSettingsString(const String& text, const char* name, SettingsSource source) {

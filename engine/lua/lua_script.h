@@ -14,8 +14,10 @@
 // settings prologue makes every missing field a new table, and a read must
 // not change the settings).
 //
-// Settings texts run through DoSettingsString, on any host: every chunk stops
-// after an instruction budget, and a text from the user goes through
+// Settings texts run through DoSettingsString, on any host, and files through
+// DoFile on a settings host: every chunk stops after an instruction budget
+// and a processor-time limit (C library calls included: the sandbox has no
+// function whose single call can run without bound), and a text from the user goes through
 // SettingsFilter and runs one accepted statement at a time, each only when
 // its compiled code stores constants and nothing else. On a game host they
 // never run with the host's libraries: they run in a sandbox environment the
@@ -30,12 +32,15 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "engine/core/array.h"
 #include "engine/core/intrusive.h"
+#include "engine/core/narrow_number.h"
 #include "engine/core/sorted_pair_vector.h"
 #include "engine/core/string.h"
+#include "engine/core/string_functions.h"
 #include "engine/filesystem/path.h"
 #include "engine/lua/lpcd.h"
 #include "engine/lua/lua_core.h"
@@ -56,8 +61,9 @@ class CodeBuffer : public Intrusive {
   CodeBuffer& operator=(const CodeBuffer&) = delete;
 
   // The whole file of the virtual drives; null when it does not open or
-  // reads short.
-  static StrongPtr<CodeBuffer> ReadFile(const VirtualPath& path, bool warnOutsideLoading);
+  // reads short. A file larger than sizeLimit (when not 0) is refused unread,
+  // with an error.
+  static StrongPtr<CodeBuffer> ReadFile(const VirtualPath& path, bool warnOutsideLoading, uint32_t sizeLimit = 0);
 
   uint32_t SizeOf() const override { return sizeof(CodeBuffer); }
   char* GetBuffer() const { return m_pBuffer; }
@@ -151,6 +157,13 @@ class LuaScript {
   // either limit is stopped there and its remaining lines are refused.
   static constexpr int c_iSettingsInstructionBudget = 10000000;
   static constexpr size_t c_uiSettingsMemoryLimit = size_t(32) << 20;
+  // A settings text also stops after this much processor time: a loop over
+  // costly library calls spends little of the instruction budget. A sound
+  // settings file needs a few milliseconds.
+  static constexpr int c_iSettingsTimeLimitMs = 500;
+  // A settings, bindings or configuration file larger than this is refused
+  // unread: sound ones are a few kilobytes.
+  static constexpr uint32_t c_uiSettingsFileSizeLimit = uint32_t(1) << 20;
   // The text run before the first settings text of a settings host: a
   // missing field of the globals, or of a table made through it, reads as a
   // new empty table of the same kind, so that deep dotted assignments need
@@ -187,7 +200,9 @@ class LuaScript {
   // ---- typed reads -----------------------------------------------------------------
   // A field of the current table, or of the table at tableIndex: stored only
   // when its Lua type is exactly the expected one (no number from digits, no
-  // text from a number); otherwise the destination keeps its value.
+  // text from a number), a number fits the destination's type and a text
+  // holds no NUL byte; otherwise the destination keeps its value (the last
+  // two refusals are logged, with the table and the key).
   template <class T>
   bool GetValue(const char* name, T& out) {
     return GetValue(CurrentTableIndex(), name, out);
@@ -260,7 +275,9 @@ class LuaScript {
   static void* LUAAlloc(void* userData, void* block, size_t oldSize, size_t newSize,
                         const char* allocationName, unsigned int flags);
 
-  StrongPtr<CodeBuffer> GetCodeBuffer(const VirtualPath& path);
+  StrongPtr<CodeBuffer> GetCodeBuffer(const VirtualPath& path, uint32_t sizeLimit = 0);
+  // Logs that a typed read refused the value of a field of the current table.
+  void ReportRefusedValue(const char* name, const char* why) const;
   int CurrentTableIndex() const;
   // Pushes a field of the table at tableIndex, through its metamethods, under
   // a protected call: a failing metamethod is logged and gives nil.
@@ -282,6 +299,12 @@ class LuaScript {
   // `constantStoresOnly`, runs it only when its code stores constants.
   ChunkEnd RunSettingsChunk(const char* text, size_t length, const char* chunkName, bool constantStoresOnly);
   int RunStatement(const char* function, const char* first, const char* second);
+  // Calls the function below its nargs arguments on top of the stack (all
+  // popped) within the settings limits: the instruction budget, the processor
+  // time limit, the memory limit (set for the run on a host without one) and
+  // the sandbox's string methods. The call's status goes through CheckError;
+  // `stopped` tells that a limit ended it.
+  int RunWithinBudget(int nargs, bool& stopped);
 
   int64_t m_iScriptMemory = 0;
   bool m_bCheckLibs = false;
@@ -317,9 +340,32 @@ bool LuaScript::GetValue(int tableIndex, const char* name, T& out) {
   static_assert(!std::is_pointer_v<T>, "the text would not outlive the read: use an engine string");
   if (!m_pLuaState || !name || !lua_checkstack(m_pLuaState, 4)) return false;
   PushField(tableIndex, name);
-  const bool match = LPCD::Value<T>::c_iLuaType == LPCD::c_iAnyLuaType ||
-                     lua_exttype(m_pLuaState, -1) == LPCD::Value<T>::c_iLuaType;
-  if (match) LPCD::Get(out, m_pLuaState, -1);
+  bool match = LPCD::Value<T>::c_iLuaType == LPCD::c_iAnyLuaType ||
+               lua_exttype(m_pLuaState, -1) == LPCD::Value<T>::c_iLuaType;
+  if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) {
+    // A number the destination cannot hold is refused, not cast.
+    if (match) {
+      const double number = lua_tonumber(m_pLuaState, -1);
+      T narrowed{};
+      match = NarrowNumber(number, narrowed);
+      if (match)
+        out = narrowed;
+      else
+        ReportRefusedValue(name, Sprintf("%.17g does not fit %s", number, NumberTypeName<T>()).c_str());
+    }
+  } else {
+    if constexpr (std::is_same_v<T, String> || std::is_same_v<T, StringId>) {
+      // Names, keys and paths end at a NUL byte in the engine: one inside
+      // would make the text read as another.
+      size_t length = 0;
+      const char* text = match ? lua_tolstring(m_pLuaState, -1, &length) : nullptr;
+      if (text != nullptr && std::memchr(text, 0, length) != nullptr) {
+        match = false;
+        ReportRefusedValue(name, "the text holds a NUL byte");
+      }
+    }
+    if (match) LPCD::Get(out, m_pLuaState, -1);
+  }
   lua_pop(m_pLuaState, 1);
   return match;
 }

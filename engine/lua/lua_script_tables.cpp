@@ -61,6 +61,11 @@ void LuaScript::SetPlatformTableNames(const char* platform, const char* family) 
 
 int LuaScript::CurrentTableIndex() const { return m_uiOpenedTableCount == 0 ? LUA_GLOBALSINDEX : -1; }
 
+void LuaScript::ReportRefusedValue(const char* name, const char* why) const {
+  const char* table = m_xTableStack.empty() ? "the globals" : m_xTableStack.back().sPath.c_str();
+  QV_LOG_ERROR(LOG_SCRIPT, "LuaScript::GetValue", "%s, key \"%s\": value refused: %s", table, name, why);
+}
+
 void LuaScript::PushField(int tableIndex, const char* name) {
   lua_State* L = m_pLuaState;
   if (tableIndex < 0 && tableIndex > LUA_REGISTRYINDEX) tableIndex = lua_gettop(L) + tableIndex + 1;

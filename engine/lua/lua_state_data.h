@@ -3,6 +3,8 @@
 // value handles and the protected-call runner. Internal to engine/lua.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/lua/lua_core.h"
 
 namespace LuaPlus {
@@ -20,7 +22,10 @@ struct StateData {
   int iBindingRef = LUA_NOREF;        // registry slot the script binding keeps (lua_getbindingref)
   size_t uiMemoryUsed = 0;            // bytes the state holds
   size_t uiMemoryLimit = 0;           // the most it may hold; 0 for no limit
-  bool bBudgetSpent = false;          // the instruction budget of the last run ran out
+  bool bBudgetSpent = false;          // the budget (or another limit) of the running settings text ran out
+  bool bBudgetActive = false;         // a settings text runs within its budget
+  int64_t iBudgetLeft = 0;            // instructions it may still run
+  int64_t iBudgetDeadline = 0;        // thread processor time (ns) it must end by
 };
 
 // Null for states made some other way.

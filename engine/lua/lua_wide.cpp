@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/array.h"
 #include "engine/core/string.h"
 #include "engine/core/utf.h"
 #include "engine/lua/lua_core.h"
@@ -154,10 +155,19 @@ int WChar(lua_State* L) {
   return 1;
 }
 
+// Repeating nothing gives nothing at once, and a result past 128 M units is
+// refused before any work: a settings text could otherwise loop for hours
+// inside one call.
 int WRep(lua_State* L) {
   size_t n;
   const char16_t* s = luaL_checklwstring(L, 1, &n);
   const lua_Integer count = luaL_checkinteger(L, 2);
+  if (n == 0 || count <= 0) {
+    lua_pushlwstring(L, s, 0);
+    return 1;
+  }
+  constexpr size_t c_uiMaxUnits = size_t(128) << 20;
+  if (static_cast<uint64_t>(count) > c_uiMaxUnits / n) return luaL_error(L, "wstring.rep: the result is too long");
   luaL_Buffer b;
   luaL_wbuffinit(L, &b);
   for (lua_Integer i = 0; i < count; ++i) luaL_addlwstring(&b, s, n);
@@ -187,17 +197,39 @@ int WMapCase(lua_State* L, bool upper) {
 int WUpper(lua_State* L) { return WMapCase(L, true); }
 int WLower(lua_State* L) { return WMapCase(L, false); }
 
-// Plain search (no patterns): start and end positions, or nil.
+// Plain search (no patterns): start and end positions, or nil. The search
+// takes time linear in both lengths (a table of the longest border of each
+// prefix of the searched text), so no text and pattern make one call slow.
 int WFind(lua_State* L) {
   size_t n, m;
   const char16_t* s = luaL_checklwstring(L, 1, &n);
   const char16_t* what = luaL_checklwstring(L, 2, &m);
   ptrdiff_t init = Position(luaL_optinteger(L, 3, 1), n) - 1;
   if (init < 0) init = 0;
-  for (size_t i = static_cast<size_t>(init); i + m <= n; ++i) {
-    if (std::memcmp(s + i, what, m * sizeof(char16_t)) == 0) {
+  const size_t start = static_cast<size_t>(init);
+  if (m == 0 || start + m > n) {
+    if (m == 0 && start <= n) {
+      lua_pushinteger(L, static_cast<lua_Integer>(start + 1));
+      lua_pushinteger(L, static_cast<lua_Integer>(start));
+      return 2;
+    }
+    lua_pushnil(L);
+    return 1;
+  }
+  Arvenne::Array<size_t> border;
+  border.resize(m);
+  border[0] = 0;
+  for (size_t i = 1, k = 0; i < m; ++i) {
+    while (k > 0 && what[i] != what[k]) k = border[k - 1];
+    if (what[i] == what[k]) ++k;
+    border[i] = k;
+  }
+  for (size_t i = start, k = 0; i < n; ++i) {
+    while (k > 0 && s[i] != what[k]) k = border[k - 1];
+    if (s[i] == what[k]) ++k;
+    if (k == m) {
+      lua_pushinteger(L, static_cast<lua_Integer>(i + 2 - m));
       lua_pushinteger(L, static_cast<lua_Integer>(i + 1));
-      lua_pushinteger(L, static_cast<lua_Integer>(i + m));
       return 2;
     }
   }

@@ -48,8 +48,10 @@ bool ReadFloats(VirtualFile* file, float* values, int count) {
   return true;
 }
 
-int Refuse(const char* function, const char* what) {
-  QV_LOG_ERROR(LOG_PHYSIC, function, "Physics data refused: %s", what);
+// Every refusal names the file it was found in and the reason.
+int Refuse(const VirtualFile* file, const char* function, const char* what) {
+  QV_LOG_ERROR(LOG_PHYSIC, function, "Physics data of %s refused: %s", file != nullptr ? file->GetFilePath().c_str() : "?",
+               what);
   return 0x10000;
 }
 
@@ -87,9 +89,9 @@ int PhysicsReader::ReadPhyHeader(VirtualFile* file, Q3DBuffer& buffer) {
   if (file == nullptr || !HasDefaultScene()) return 0x10000;
   Block block(file);
   int32_t count = 0;
-  if (!block.IsUsable() || !ReadI32(file, count)) return Refuse(c_pFunction, "truncated header");
+  if (!block.IsUsable() || !ReadI32(file, count)) return Refuse(file, c_pFunction, "truncated header");
   if (count < 0 || count > c_iMaxCount || buffer.GetActors().size() + count > c_iMaxCount)
-    return Refuse(c_pFunction, "actor count out of range");
+    return Refuse(file, c_pFunction, "actor count out of range");
   block.Close();
   buffer.SetActorBaseIndex(buffer.GetActors().size());
   buffer.PushActors(count);
@@ -99,7 +101,7 @@ int PhysicsReader::ReadPhyHeader(VirtualFile* file, Q3DBuffer& buffer) {
 int PhysicsReader::ReadPhyShape(VirtualFile* file, Q3DBuffer::ShapeData& shape) {
   constexpr const char* c_pFunction = "Arvenne::Physics::PhysicsReader::ReadPhyShape";
   int32_t type = 0;
-  if (!ReadI32(file, type)) return Refuse(c_pFunction, "truncated shape");
+  if (!ReadI32(file, type)) return Refuse(file, c_pFunction, "truncated shape");
   if (type != I_SHAPE_BOX_ID && type != I_SHAPE_SPHERE_ID && type != I_SHAPE_CONVEX_ID && type != I_SHAPE_MESH_ID &&
       type != I_SHAPE_CAPSULE_ID) {
     QV_LOG_ERROR(LOG_PHYSIC, c_pFunction, "Physic Shape type not supported : %u", static_cast<uint32_t>(type));
@@ -107,79 +109,79 @@ int PhysicsReader::ReadPhyShape(VirtualFile* file, Q3DBuffer::ShapeData& shape) 
   }
   // The file stores the transpose: element (r, c) at c × 4 + r.
   float pose[16];
-  if (!ReadFloats(file, pose, 16)) return Refuse(c_pFunction, "shape pose truncated or not finite");
+  if (!ReadFloats(file, pose, 16)) return Refuse(file, c_pFunction, "shape pose truncated or not finite");
   Math::Matrix44 local;
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c) local.m[r * 4 + c] = pose[c * 4 + r];
   float parameter = -1.0f;
-  if (!ReadF32(file, parameter)) return Refuse(c_pFunction, "shape parameter truncated");
+  if (!ReadF32(file, parameter)) return Refuse(file, c_pFunction, "shape parameter truncated");
   Block block(file);
-  if (!block.IsUsable()) return Refuse(c_pFunction, "shape data truncated");
+  if (!block.IsUsable()) return Refuse(file, c_pFunction, "shape data truncated");
   Core::StrongPtr<SpecificShapeData> data;
   switch (type) {
     case I_SHAPE_BOX_ID: {
       auto* box = QV_NEW(Memory::OT_PhysicsLib) BoxShapeData();
       data = box;
       float size[3];
-      if (!ReadFloats(file, size, 3)) return Refuse(c_pFunction, "box truncated");
+      if (!ReadFloats(file, size, 3)) return Refuse(file, c_pFunction, "box truncated");
       box->m_vDimensions = Math::Vector3(size[0], size[1], size[2]);
       break;
     }
     case I_SHAPE_SPHERE_ID: {
       auto* sphere = QV_NEW(Memory::OT_PhysicsLib) SphereShapeData();
       data = sphere;
-      if (!ReadF32(file, sphere->m_fRadius)) return Refuse(c_pFunction, "sphere truncated");
+      if (!ReadF32(file, sphere->m_fRadius)) return Refuse(file, c_pFunction, "sphere truncated");
       break;
     }
     case I_SHAPE_CAPSULE_ID: {
       auto* capsule = QV_NEW(Memory::OT_PhysicsLib) CapsuleShapeData();
       data = capsule;
       if (!ReadF32(file, capsule->m_fRadius) || !ReadF32(file, capsule->m_fHeight))
-        return Refuse(c_pFunction, "capsule truncated");
+        return Refuse(file, c_pFunction, "capsule truncated");
       break;
     }
     default: {
       Engine* engine = PhysicsFactory::GetGlobals().m_xEngine.Get();
-      if (engine == nullptr) return Refuse(c_pFunction, "meshes need a physics engine");
+      if (engine == nullptr) return Refuse(file, c_pFunction, "meshes need a physics engine");
       int32_t source = 0, cooked = 0;
-      if (!ReadI32(file, source) || !ReadI32(file, cooked)) return Refuse(c_pFunction, "mesh truncated");
+      if (!ReadI32(file, source) || !ReadI32(file, cooked)) return Refuse(file, c_pFunction, "mesh truncated");
       Core::StrongPtr<CookedData> bytes;
       VertexArray points;
       TriangleArray triangles;
       if (cooked != 0) {
         int32_t size = 0;
         if (!ReadI32(file, size) || size <= 0 || static_cast<uint32_t>(size) > BytesLeft(file))
-          return Refuse(c_pFunction, "cooked size beyond the data");
+          return Refuse(file, c_pFunction, "cooked size beyond the data");
         bytes = QV_NEW(Memory::OT_PhysicsLib) CookedData();
         auto* copy = static_cast<uint8_t*>(QV_ALLOC(static_cast<uint32_t>(size), 16, Memory::OT_PhysX));
         uint32_t got = 0;
         if (file->Read(copy, static_cast<uint32_t>(size), &got) != 0 || got != static_cast<uint32_t>(size)) {
           QV_FREE(copy);
-          return Refuse(c_pFunction, "cooked data truncated");
+          return Refuse(file, c_pFunction, "cooked data truncated");
         }
         bytes->Adopt(copy, static_cast<uint32_t>(size));
       } else {
         int32_t count = 0;
         if (!ReadI32(file, count) || count < 0 || static_cast<uint64_t>(count) * 12 > BytesLeft(file))
-          return Refuse(c_pFunction, "point count beyond the data");
+          return Refuse(file, c_pFunction, "point count beyond the data");
         points.resize(count);
         for (Math::Vector3& point : points) {
           float xyz[3];
-          if (!ReadFloats(file, xyz, 3)) return Refuse(c_pFunction, "point not finite");
+          if (!ReadFloats(file, xyz, 3)) return Refuse(file, c_pFunction, "point not finite");
           point = Math::Vector3(xyz[0], xyz[1], xyz[2]);
         }
         if (type == I_SHAPE_MESH_ID) {
           int32_t triangleCount = 0;
           if (!ReadI32(file, triangleCount) || triangleCount < 0 ||
               static_cast<uint64_t>(triangleCount) * 12 > BytesLeft(file))
-            return Refuse(c_pFunction, "triangle count beyond the data");
+            return Refuse(file, c_pFunction, "triangle count beyond the data");
           triangles.resize(triangleCount);
           for (TriangleIndices& triangle : triangles) {
             uint32_t got = 0;
-            if (file->Read32(&triangle, 12, &got) != 0 || got != 12) return Refuse(c_pFunction, "triangles truncated");
+            if (file->Read32(&triangle, 12, &got) != 0 || got != 12) return Refuse(file, c_pFunction, "triangles truncated");
             const uint32_t limit = static_cast<uint32_t>(count);
             if (triangle.a >= limit || triangle.b >= limit || triangle.c >= limit)
-              return Refuse(c_pFunction, "triangle index beyond the points");
+              return Refuse(file, c_pFunction, "triangle index beyond the points");
           }
         }
       }
@@ -194,7 +196,7 @@ int PhysicsReader::ReadPhyShape(VirtualFile* file, Q3DBuffer::ShapeData& shape) 
           desc.m_pEngine = engine;
           desc.m_xCookedData = bytes;
           if (PhysicsFactory::CreateConvexMesh(desc, convex->m_xMesh) != 0)
-            return Refuse(c_pFunction, "cooked convex mesh unusable");
+            return Refuse(file, c_pFunction, "cooked convex mesh unusable");
         }
       } else {
         auto* mesh = QV_NEW(Memory::OT_PhysicsLib) MeshShapeData();
@@ -208,7 +210,7 @@ int PhysicsReader::ReadPhyShape(VirtualFile* file, Q3DBuffer::ShapeData& shape) 
           desc.m_pEngine = engine;
           desc.m_xCookedData = bytes;
           if (PhysicsFactory::CreateTriangleMesh(desc, mesh->m_xMesh) != 0)
-            return Refuse(c_pFunction, "cooked triangle mesh unusable");
+            return Refuse(file, c_pFunction, "cooked triangle mesh unusable");
         }
       }
       break;
@@ -226,13 +228,13 @@ int PhysicsReader::ReadPhyActorNode(VirtualFile* file, Q3DBuffer& buffer, const 
   constexpr const char* c_pFunction = "Arvenne::Physics::PhysicsReader::ReadPhyActorNode";
   if (file == nullptr || !HasDefaultScene()) return 0x10000;
   Block block(file);
-  if (!block.IsUsable() || block.Version() != 2) return Refuse(c_pFunction, "actor chunk of an unknown version");
+  if (!block.IsUsable() || block.Version() != 2) return Refuse(file, c_pFunction, "actor chunk of an unknown version");
   int32_t index = 0, shapeCount = 0;
-  if (!ReadI32(file, index) || !ReadI32(file, shapeCount)) return Refuse(c_pFunction, "truncated actor");
+  if (!ReadI32(file, index) || !ReadI32(file, shapeCount)) return Refuse(file, c_pFunction, "truncated actor");
   const int64_t absolute = static_cast<int64_t>(buffer.GetActorBaseIndex()) + index;
-  if (index < 0 || absolute >= buffer.GetActors().size()) return Refuse(c_pFunction, "actor index out of range");
+  if (index < 0 || absolute >= buffer.GetActors().size()) return Refuse(file, c_pFunction, "actor index out of range");
   if (shapeCount < 0 || static_cast<uint64_t>(shapeCount) * c_uiMinShapeBytes > BytesLeft(file))
-    return Refuse(c_pFunction, "shape count beyond the data");
+    return Refuse(file, c_pFunction, "shape count beyond the data");
   Q3DBuffer::ActorData& actor = buffer.GetActors()[static_cast<int>(absolute)];
   Array<Q3DBuffer::ShapeData, 0, Memory::OT_PhysicsLib> shapes;
   shapes.resize(shapeCount);
@@ -255,11 +257,11 @@ int PhysicsReader::ReadPhyJoints(VirtualFile* file, Q3DBuffer& buffer) {
   Block block(file);
   int32_t count = 0;
   if (!block.IsUsable() || !ReadI32(file, count)) {
-    QV_LOG_ERROR(LOG_PHYSIC, c_pFunction, "Physics data refused: joint count unreadable");
+    Refuse(file, c_pFunction, "joint count unreadable");
     return 0x1000A;
   }
   if (count < 0 || static_cast<uint64_t>(count) * c_uiJointBytes > BytesLeft(file))
-    return Refuse(c_pFunction, "joint count beyond the data");
+    return Refuse(file, c_pFunction, "joint count beyond the data");
   const int first = buffer.GetJoints().size();
   buffer.PushJoints(count);
   const int32_t base = buffer.GetActorBaseIndex();
@@ -268,7 +270,7 @@ int PhysicsReader::ReadPhyJoints(VirtualFile* file, Q3DBuffer& buffer) {
     int32_t parameter = 0, actor0 = 0, actor1 = 0;
     if (!ReadI32(file, parameter) || !ReadI32(file, actor0) || !ReadI32(file, actor1) ||
         !ReadFloats(file, joint.m_afFrames, 18))
-      return Refuse(c_pFunction, "joint truncated or not finite");
+      return Refuse(file, c_pFunction, "joint truncated or not finite");
     joint.m_iParameterId = parameter;
     joint.m_iActor0 = actor0 >= 0 ? actor0 + base : -1;
     joint.m_iActor1 = actor1 >= 0 ? actor1 + base : -1;
@@ -286,7 +288,7 @@ int PhysicsReader::ReadPhyActorNodeCount(VirtualFile* file, QSIBuffer& buffer) {
   Block block(file);
   int32_t count = 0;
   if (!block.IsUsable() || !ReadI32(file, count) || count < 0 || count > c_iMaxCount)
-    return Refuse(c_pFunction, "actor count unreadable or out of range");
+    return Refuse(file, c_pFunction, "actor count unreadable or out of range");
   block.Close();
   if (buffer.AreActorsRead()) return 0;
   buffer.SetExpectedActorCount(count);
@@ -300,7 +302,7 @@ int PhysicsReader::ReadPhyJointCount(VirtualFile* file, QSIBuffer& buffer) {
   Block block(file);
   int32_t count = 0;
   if (!block.IsUsable() || !ReadI32(file, count) || count < 0 || count > c_iMaxCount)
-    return Refuse(c_pFunction, "joint count unreadable or out of range");
+    return Refuse(file, c_pFunction, "joint count unreadable or out of range");
   block.Close();
   if (buffer.AreJointsRead()) return 0;
   buffer.SetExpectedJointCount(count);
@@ -314,12 +316,12 @@ int PhysicsReader::ReadPhyActorNodeParams(VirtualFile* file, QSIBuffer& buffer) 
   if (buffer.AreActorsRead() && buffer.IsActorCountReached()) return 0;
   Block block(file);
   int32_t id = 0, hasBody = 0;
-  if (!block.IsUsable() || !ReadI32(file, id) || !ReadI32(file, hasBody)) return Refuse(c_pFunction, "truncated actor");
+  if (!block.IsUsable() || !ReadI32(file, id) || !ReadI32(file, hasBody)) return Refuse(file, c_pFunction, "truncated actor");
   QSIBuffer::ActorData record;
   if (hasBody != 0) {
     Block body(file);
     float values[5];
-    if (!body.IsUsable() || !ReadFloats(file, values, 5)) return Refuse(c_pFunction, "body truncated or not finite");
+    if (!body.IsUsable() || !ReadFloats(file, values, 5)) return Refuse(file, c_pFunction, "body truncated or not finite");
     body.Close();
     record.m_xBody.m_fMass = values[0];
     record.m_xBody.m_fLinearDamping = values[1];
@@ -331,13 +333,13 @@ int PhysicsReader::ReadPhyActorNodeParams(VirtualFile* file, QSIBuffer& buffer) 
   int32_t count = 0;
   if (!ReadI32(file, count) || count < 0 ||
       static_cast<uint64_t>(count) * c_uiMinShapeParameterBytes > BytesLeft(file))
-    return Refuse(c_pFunction, "shape parameter count beyond the data");
+    return Refuse(file, c_pFunction, "shape parameter count beyond the data");
   record.m_aShapeParameters.resize(count);
   for (QSIBuffer::ShapeParameter& parameter : record.m_aShapeParameters) {
     Block entry(file);
     if (!entry.IsUsable() || !ReadI32(file, parameter.m_iMaterialIndex) || !ReadI32(file, parameter.m_iFourthValue) ||
         !ReadI32(file, parameter.m_iCollisionGroup))
-      return Refuse(c_pFunction, "shape parameter truncated");
+      return Refuse(file, c_pFunction, "shape parameter truncated");
     entry.Close();
   }
   block.Close();
@@ -354,7 +356,7 @@ int PhysicsReader::ReadPhyJointD6(VirtualFile* file, D6JointDesc& desc) {
   constexpr const char* c_pFunction = "Arvenne::Physics::PhysicsReader::ReadPhyJointD6";
   Block block(file);
   int32_t flags = 0, motions = 0;
-  if (!block.IsUsable() || !ReadI32(file, flags) || !ReadI32(file, motions)) return Refuse(c_pFunction, "truncated");
+  if (!block.IsUsable() || !ReadI32(file, flags) || !ReadI32(file, motions)) return Refuse(file, c_pFunction, "truncated");
   desc.m_uiD6Flags = static_cast<uint32_t>(flags);
   desc.m_uiMotions = static_cast<uint32_t>(motions) & 0xFFFu;
   auto plain = [&](D6JointDesc::LimitSoftDesc& limit) {
@@ -382,33 +384,33 @@ int PhysicsReader::ReadPhyJointD6(VirtualFile* file, D6JointDesc& desc) {
   };
   if (!plain(desc.m_xLinearLimit) || !extended(desc.m_xSwing1Limit) || !extended(desc.m_xSwing2Limit) ||
       !plain(desc.m_xTwistHighLimit) || !plain(desc.m_xTwistLowLimit))
-    return Refuse(c_pFunction, "soft limit truncated or not finite");
+    return Refuse(file, c_pFunction, "soft limit truncated or not finite");
   for (D6JointDesc::DriveDesc& drive : desc.m_axDrives) {
     Block block6(file);
     float values[3];
     if (!block6.IsUsable() || !ReadI32(file, drive.m_iDriveType) || !ReadFloats(file, values, 3))
-      return Refuse(c_pFunction, "drive truncated or not finite");
+      return Refuse(file, c_pFunction, "drive truncated or not finite");
     SetParam(drive.m_xStiffness, values[0]);
     SetParam(drive.m_xDamping, values[1]);
     SetParam(drive.m_xForceLimit, values[2]);
     block6.Close();
   }
   float targets[13];
-  if (!ReadFloats(file, targets, 13)) return Refuse(c_pFunction, "drive targets truncated or not finite");
+  if (!ReadFloats(file, targets, 13)) return Refuse(file, c_pFunction, "drive targets truncated or not finite");
   desc.m_vDrivePosition = Math::Vector3(targets[0], targets[1], targets[2]);
   desc.m_qDriveOrientation = Math::Quaternion(targets[3], targets[4], targets[5], targets[6]);
   desc.m_vDriveLinearVelocity = Math::Vector3(targets[7], targets[8], targets[9]);
   desc.m_vDriveAngularVelocity = Math::Vector3(targets[10], targets[11], targets[12]);
   float first = 0.0f, second = 0.0f;
-  if (!ReadF32(file, first) || !ReadF32(file, second)) return Refuse(c_pFunction, "truncated");
+  if (!ReadF32(file, first) || !ReadF32(file, second)) return Refuse(file, c_pFunction, "truncated");
   if (first >= 0.0f) desc.m_xProjectionLinearTolerance.Set(first);
   if (second >= 0.0f) desc.m_xProjectionAngularTolerance.Set(second);
   if ((desc.m_uiD6Flags & D6JointDesc::E_THIRD_VALUE) != 0) {
     float third = 0.0f;
-    if (!ReadF32(file, third)) return Refuse(c_pFunction, "truncated");
+    if (!ReadF32(file, third)) return Refuse(file, c_pFunction, "truncated");
     if (third != -1.0f) desc.m_xSwingContactDistance.Set(third);
   }
-  if (!ReadF32(file, desc.m_fDriveStiffnessScale)) return Refuse(c_pFunction, "truncated");
+  if (!ReadF32(file, desc.m_fDriveStiffnessScale)) return Refuse(file, c_pFunction, "truncated");
   block.Close();
   return 0;
 }
@@ -420,7 +422,7 @@ int PhysicsReader::ReadJointLimitDesc(VirtualFile* file, Joint::LimitDesc& desc)
   Block block(file);
   float values[2];
   if (!block.IsUsable() || !ReadFloats(file, values, 2))
-    return Refuse("Arvenne::Physics::PhysicsReader::ReadJointLimitDesc", "limit truncated or not finite");
+    return Refuse(file, "Arvenne::Physics::PhysicsReader::ReadJointLimitDesc", "limit truncated or not finite");
   block.Close();
   desc.m_fRestitution = values[0];
   desc.m_fValue = values[1];
@@ -432,7 +434,7 @@ int PhysicsReader::ReadJointLimitPairDesc(VirtualFile* file, Joint::LimitPairDes
   Block block(file);
   float values[4];
   if (!block.IsUsable() || !ReadFloats(file, values, 4))
-    return Refuse("Arvenne::Physics::PhysicsReader::ReadJointLimitPairDesc", "limit pair truncated or not finite");
+    return Refuse(file, "Arvenne::Physics::PhysicsReader::ReadJointLimitPairDesc", "limit pair truncated or not finite");
   block.Close();
   desc.m_xLow.m_fRestitution = values[0];
   desc.m_xLow.m_fValue = values[1];
@@ -447,7 +449,7 @@ int PhysicsReader::ReadJointMotorDesc(VirtualFile* file, Joint::MotorDesc& desc)
   int32_t freeSpin = 0;
   float values[2];
   if (!block.IsUsable() || !ReadI32(file, freeSpin) || !ReadFloats(file, values, 2))
-    return Refuse("Arvenne::Physics::PhysicsReader::ReadJointMotorDesc", "motor truncated or not finite");
+    return Refuse(file, "Arvenne::Physics::PhysicsReader::ReadJointMotorDesc", "motor truncated or not finite");
   block.Close();
   desc.m_bFreeSpin = freeSpin != 0;
   desc.m_fMaxForce = values[0];
@@ -460,7 +462,7 @@ int PhysicsReader::ReadJointSpringDesc(VirtualFile* file, Joint::SpringDesc& des
   Block block(file);
   float values[3];
   if (!block.IsUsable() || !ReadFloats(file, values, 3))
-    return Refuse("Arvenne::Physics::PhysicsReader::ReadJointSpringDesc", "spring truncated or not finite");
+    return Refuse(file, "Arvenne::Physics::PhysicsReader::ReadJointSpringDesc", "spring truncated or not finite");
   block.Close();
   desc.m_fDamper = values[0];
   desc.m_fSpring = values[1];
@@ -474,14 +476,14 @@ int PhysicsReader::ReadPhyJointParams(VirtualFile* file, QSIBuffer& buffer) {
   if (buffer.AreJointsRead() && buffer.IsJointCountReached()) return 0;
   Block block(file);
   int32_t id = 0, type = 0;
-  if (!block.IsUsable() || !ReadI32(file, id) || !ReadI32(file, type)) return Refuse(c_pFunction, "truncated joint");
+  if (!block.IsUsable() || !ReadI32(file, id) || !ReadI32(file, type)) return Refuse(file, c_pFunction, "truncated joint");
   Core::StrongPtr<JointDesc> desc;
   switch (type) {
     case 1: desc = QV_NEW(Memory::OT_PhysicsLib) RevoluteJointDesc(); break;
     case 3: desc = QV_NEW(Memory::OT_PhysicsLib) PrismaticJointDesc(); break;
     case 4: desc = QV_NEW(Memory::OT_PhysicsLib) CylindricalJointDesc(); break;
     case 5: desc = QV_NEW(Memory::OT_PhysicsLib) D6JointDesc(); break;
-    case 2: return Refuse(c_pFunction, "spherical joints are not read from files");
+    case 2: return Refuse(file, c_pFunction, "spherical joints are not read from files");
     default:
       QV_LOG_ERROR(LOG_PHYSIC, c_pFunction, "Physic Joint type not supported : %u", static_cast<uint32_t>(type));
       return 0x10000;
@@ -491,11 +493,11 @@ int PhysicsReader::ReadPhyJointParams(VirtualFile* file, QSIBuffer& buffer) {
     if (result != 0) return result;
   } else {
     Block empty(file);
-    if (!empty.IsUsable()) return Refuse(c_pFunction, "truncated joint");
+    if (!empty.IsUsable()) return Refuse(file, c_pFunction, "truncated joint");
     empty.Close();
   }
   int32_t flags = 0;
-  if (!ReadI32(file, flags)) return Refuse(c_pFunction, "truncated joint");
+  if (!ReadI32(file, flags)) return Refuse(file, c_pFunction, "truncated joint");
   desc->m_uiFlags = static_cast<uint32_t>(flags);
   block.Close();
   QSIBuffer::JointData& joint = buffer.PushJoint();

@@ -1,6 +1,7 @@
 #include "game/utils/hyl_config_readers.h"
 
 #include "engine/core/log.h"
+#include "engine/core/narrow_number.h"
 
 namespace HylUtils {
 
@@ -89,9 +90,8 @@ bool GetFloatByName(float& out, const LuaObject& table, const String& key, const
                     const String& file) {
   return ReadSingle("HylUtils::GetFloatByName", table, key, section, file, "must be a number.",
                     [&out](const LuaObject& value) {
-                      if (!value.IsNumber()) return false;
-                      out = value.GetFloat();
-                      return true;
+                      // A number no float holds is refused, not cast.
+                      return value.IsNumber() && Arvenne::Core::NarrowNumber(value.GetNumber(), out);
                     });
 }
 
@@ -99,9 +99,7 @@ bool GetIntByName(int& out, const LuaObject& table, const String& key, const Str
                   const String& file) {
   return ReadSingle("HylUtils::GetIntByName", table, key, section, file, "must be a number.",
                     [&out](const LuaObject& value) {
-                      if (!value.IsNumber()) return false;
-                      out = value.GetInteger();
-                      return true;
+                      return value.IsNumber() && Arvenne::Core::NarrowNumber(value.GetNumber(), out);
                     });
 }
 
@@ -109,9 +107,7 @@ bool GetLocaIdByName(int& out, const LuaObject& table, const String& key, const 
                      const String& file) {
   return ReadSingle("HylUtils::GetLocaIdByName", table, key, section, file, "must be a valid Loca Id.",
                     [&out](const LuaObject& value) {
-                      if (!value.IsNumber()) return false;
-                      out = value.GetInteger();
-                      return true;
+                      return value.IsNumber() && Arvenne::Core::NarrowNumber(value.GetNumber(), out);
                     });
 }
 
@@ -161,8 +157,9 @@ bool FillFloatArray(Arvenne::Array<float>& out, const LuaObject& table, const St
   out.clear();
   return ReadList("HylUtils::FillFloatArray", out, Field(table, key), key, section, file, expectedCount,
                   "must be a list of numbers.", [&out](const LuaObject& value) {
-                    if (!value.IsNumber()) return false;
-                    out.push_back(value.GetFloat());
+                    float number = 0.0f;
+                    if (!value.IsNumber() || !Arvenne::Core::NarrowNumber(value.GetNumber(), number)) return false;
+                    out.push_back(number);
                     return true;
                   });
 }
@@ -173,8 +170,9 @@ bool FillIntArray(Arvenne::Array<int>& out, const LuaObject& table, const String
   const LuaObject list = key.empty() ? table : Field(table, key);
   return ReadList("HylUtils::FillIntArray", out, list, key, section, file, expectedCount,
                   "must be a list of integer numbers.", [&out](const LuaObject& value) {
-                    if (!value.IsNumber()) return false;
-                    out.push_back(value.GetInteger());
+                    int number = 0;
+                    if (!value.IsNumber() || !Arvenne::Core::NarrowNumber(value.GetNumber(), number)) return false;
+                    out.push_back(number);
                     return true;
                   });
 }

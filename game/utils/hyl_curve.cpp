@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "engine/core/narrow_number.h"
 #include "engine/lua/lua_core.h"
 
 HylCurve::HylCurve(std::initializer_list<Arvenne::Math::Vector2> points) {
@@ -21,8 +22,8 @@ bool HylCurve::Load(lua_State* L, int index) {
       lua_rawgeti(L, -1, 1);
       lua_rawgeti(L, -2, 2);
       if (!lua_isnil(L, -2) && !lua_isnil(L, -1))
-        m_aPoints.push_back(Arvenne::Math::Vector2(static_cast<float>(lua_tonumber(L, -2)),
-                                                   static_cast<float>(lua_tonumber(L, -1))));
+        m_aPoints.push_back(Arvenne::Math::Vector2(Arvenne::Core::NarrowToFloat(lua_tonumber(L, -2)),
+                                                   Arvenne::Core::NarrowToFloat(lua_tonumber(L, -1))));
       lua_pop(L, 2);
     }
     lua_pop(L, 1);

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cmath>
 
+#include "engine/core/log.h"
+#include "engine/core/narrow_number.h"
 #include "engine/lua/lua_object.h"
 #include "engine/reflection/member_makers.h"
 #include "racing/registration/racing_components.h"
@@ -107,11 +109,18 @@ void AdvanceSurfaceNoise(Tz5SurfaceNoiseState& state, const Tz5SurfaceNoiseParam
   }
 }
 
-bool ReadOptionalNumber(const LuaPlus::LuaObject& value, float& out, float fallback) {
-  out = fallback;
+// A number the float cannot hold is refused as a wrong type is, and logged.
+bool ReadNoiseNumber(const LuaPlus::LuaObject& value, const char* key, float& out) {
   if (!value.IsNumber()) return false;
-  out = value.GetFloat();
-  return true;
+  if (Core::NarrowNumber(value.GetNumber(), out)) return true;
+  QV_LOG_ERROR(Core::LOG_COMMON, "Tz5WorldPhysic::LoadSettings", "Surface noise key \"%s\": %.17g does not fit a float",
+               key != nullptr ? key : "?", value.GetNumber());
+  return false;
+}
+
+bool ReadOptionalNumber(const LuaPlus::LuaObject& value, float& out, float fallback, const char* key) {
+  out = fallback;
+  return ReadNoiseNumber(value, key, out);
 }
 
 int ReadSurfaceNoiseParams(Tz5SurfaceNoiseParams& record, const LuaPlus::LuaObject& table) {
@@ -126,13 +135,12 @@ int ReadSurfaceNoiseParams(Tz5SurfaceNoiseParams& record, const LuaPlus::LuaObje
                                          {"NoiseUpRatio", &Tz5SurfaceNoiseParams::m_fUpRatio}};
   for (const Required& required : c_aRequired) {
     const LuaPlus::LuaObject value = table.RawGetByName(required.key);
-    if (!value.IsNumber()) return c_iErrorBadRecord;
-    record.*required.field = value.GetFloat();
+    if (!ReadNoiseNumber(value, required.key, record.*required.field)) return c_iErrorBadRecord;
   }
   const LuaPlus::LuaObject allowNegative = table.RawGetByName("AllowNegativeNoise");
   record.m_bAllowNegative = allowNegative.IsBoolean() && allowNegative.GetBoolean();
-  ReadOptionalNumber(table.RawGetByName("NegativeNoiseScale"), record.m_fNegativeScale, 1.0f);
-  ReadOptionalNumber(table.RawGetByName("ScaleNoiseOnSpeed"), record.m_fScaleOnSpeed, 0.0f);
+  ReadOptionalNumber(table.RawGetByName("NegativeNoiseScale"), record.m_fNegativeScale, 1.0f, "NegativeNoiseScale");
+  ReadOptionalNumber(table.RawGetByName("ScaleNoiseOnSpeed"), record.m_fScaleOnSpeed, 0.0f, "ScaleNoiseOnSpeed");
 
   // NaN goes to the bottom of each range.
   const auto clamp = [](float value, float low, float high) { return value >= low ? std::min(value, high) : low; };
@@ -153,7 +161,7 @@ int ReadSurfaceNoiseParams(Tz5SurfaceNoiseParams& record, const LuaPlus::LuaObje
                                      {"SteeringNoiseScaleOnSpeed", &Tz5SurfaceNoiseParams::m_fSteeringScaleOnSpeed}};
   for (const Kept& kept : c_aSteering) {
     float& field = record.*kept.field;
-    ReadOptionalNumber(table.RawGetByName(kept.key), field, field);
+    ReadOptionalNumber(table.RawGetByName(kept.key), field, field, kept.key);
   }
   return 0;
 }

@@ -66,8 +66,9 @@ void AdvanceSurfaceNoise(Tz5SurfaceNoiseState& state, const Tz5SurfaceNoiseParam
 // missing (the record is then partly filled).
 int ReadSurfaceNoiseParams(Tz5SurfaceNoiseParams& record, const LuaPlus::LuaObject& table);
 
-// `out` := the number `value` holds (true), else `fallback` (false).
-bool ReadOptionalNumber(const LuaPlus::LuaObject& value, float& out, float fallback);
+// `out` := the number `value` holds (true), else `fallback` (false); a number
+// no float can hold is refused too, with an error naming `key`.
+bool ReadOptionalNumber(const LuaPlus::LuaObject& value, float& out, float fallback, const char* key = nullptr);
 
 // The first five fields of `out` := a + (b − a) × t; the allow-negative flag
 // := a's; the other fields of `out` stay.

@@ -110,8 +110,9 @@ int Tz5WorldPhysic::LoadSettings(const LuaPlus::LuaObject& table) {
   const LuaPlus::LuaObject params = table.RawGetByName("SurfaceNoiseParams");
   if (!params.IsTable()) return 0;
 
-  const LuaPlus::LuaObject maxSpeed = params.RawGetByName("NoiseMaxSpeedKPH");
-  s_fNoiseMaxSpeed = (maxSpeed.IsNumber() ? maxSpeed.GetFloat() : 200.0f) / 3.6f;
+  float maxSpeed = 200.0f;
+  ReadOptionalNumber(params.RawGetByName("NoiseMaxSpeedKPH"), maxSpeed, 200.0f, "NoiseMaxSpeedKPH");
+  s_fNoiseMaxSpeed = maxSpeed / 3.6f;
 
   const LuaPlus::LuaObject surfaces = params.RawGetByName("Surfaces");
   if (surfaces.IsTable()) {
@@ -119,6 +120,10 @@ int Tz5WorldPhysic::LoadSettings(const LuaPlus::LuaObject& table) {
     for (LuaPlus::LuaTableIterator it(surfaces); it; it.Next()) {
       const char* name = it.GetKey().GetString();
       if (name == nullptr) continue;
+      if (it.GetKey().HasNulByte()) {
+        QV_LOG_ERROR(Core::LOG_COMMON, "Tz5WorldPhysic::LoadSettings", "A surface name %s holds a NUL byte", name);
+        return c_iErrorBadRecord;
+      }
       const int index = _GetSurfaceIndexFromName(name);
       if (index == -1) continue;
       // The table grows only up to the surfaces the game declares.
@@ -141,6 +146,10 @@ int Tz5WorldPhysic::LoadSettings(const LuaPlus::LuaObject& table) {
     for (LuaPlus::LuaTableIterator it(presets); it; it.Next()) {
       const char* name = it.GetKey().GetString();
       if (name == nullptr) continue;
+      if (it.GetKey().HasNulByte()) {
+        QV_LOG_ERROR(Core::LOG_COMMON, "Tz5WorldPhysic::LoadSettings", "A preset name %s holds a NUL byte", name);
+        return c_iErrorBadRecord;
+      }
       m_aPresets.push_back(m_oDefaultNoise);
       const int value = static_cast<int>(m_aPresets.size()) - 1;
       if (ReadRecord(it.GetValue(), m_aPresets.back()) != 0) {

@@ -82,7 +82,7 @@ TEST_F(MainJobTest, StartsAndStopsOnTheSampleDataWithoutWritingIntoIt) {
   ASSERT_EQ(Run("-root '" ARVENNE_DATA_DIR "' -setting 'Engine.Device.PC.Fullscreen = 0;'"), 0)
       << Read(m_oBase / "stderr.txt");
   const std::string log = Read(m_oBase / "work" / "HYL9.log");
-  EXPECT_NE(log.find(" --- HYL9 Start ---"), std::string::npos);
+  EXPECT_EQ(log.find("HYL9 Start"), std::string::npos);  // the block's title is not logged
   EXPECT_NE(log.find("Game scripts loaded, display 1280x720"), std::string::npos);
   // The game's managers, made or skipped, in their order.
   size_t at = 0;
@@ -95,7 +95,7 @@ TEST_F(MainJobTest, StartsAndStopsOnTheSampleDataWithoutWritingIntoIt) {
   EXPECT_NE(log.find("GameEngine:: Destroying core module"), std::string::npos);
   EXPECT_EQ(log.find(": error :"), std::string::npos) << log;
   // The log goes to standard error as well.
-  EXPECT_NE(Read(m_oBase / "stderr.txt").find(" --- HYL9 Start ---"), std::string::npos);
+  EXPECT_NE(Read(m_oBase / "stderr.txt").find("HYL9 started"), std::string::npos);
   EXPECT_EQ(FilesUnder(ARVENNE_DATA_DIR), before);
 }
 

@@ -304,6 +304,10 @@ TEST_F(PackageTest, WrongOrDamagedPackagesFailWithTheirCodes) {
     if (c.code == 0x10010) {
       EXPECT_GE(log.Count("Damaged package"), 1);
     }
+    // A package of another version is refused with the reason.
+    if (c.code == 0x10009) {
+      EXPECT_EQ(log.Count("refused: version 3, where this build reads version"), 1);
+    }
     EXPECT_EQ(m_xPlugin->GetLookupTableEntry(PhysicalPath("A.BIN")), nullptr);
   }
 }

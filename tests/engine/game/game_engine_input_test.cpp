@@ -17,6 +17,7 @@
 #include "engine/input/input_driver.h"
 #include "engine/input/input_handler.h"
 #include "engine/input/input_manager.h"
+#include "engine/lua/lua_script.h"
 #include "tests/engine/game/engine_fixture.h"
 #include "tests/support/log_capture.h"
 
@@ -124,6 +125,7 @@ TEST_F(GameEngineInputTest, TheBindingsFileGivesTheActionsAndPresets) {
   ASSERT_NE(manager, nullptr);
   EXPECT_GE(manager->FindAction(StringId("ACTION_MENU_VALIDATE")), 0);
   EXPECT_NE(manager->FindPresetByName(String("DefaultXInputPad")), nullptr);
+  EXPECT_EQ(engine.LoadInputConfig(), c_iResultOk);
   EXPECT_EQ(engine.Destroy(), c_iResultOk);
 }
 
@@ -137,8 +139,14 @@ TEST_F(GameEngineInputTest, ABadBindingsFileLeavesInputInert) {
   };
   const std::string escape = "os.execute('touch " + marker.string() + "')\n";
   const std::string load = "dofile('" + (m_oRoot / "COMMON/SETTINGS/SETTINGS.cfg").string() + "')\n";
+  std::string huge = "InputActions = {}\n";
+  huge.resize(Core::LuaScript::c_uiSettingsFileSizeLimit + 1, ' ');
   const Case cases[] = {
       {nullptr, "No input binding configuration file found."},
+      {"while true do end", "InputBindings was stopped past its instruction or memory limit"},
+      {"InputActions = { A = {} }\nlocal s = ('a'):rep(40)\nlocal x = s:find(('a*'):rep(30) .. 'c')\n",
+       "Input bindings configuration file COMMON:/SETTINGS/INPUTBINDINGS.LUA is invalid !"},
+      {huge.c_str(), "COMMON:/SETTINGS/INPUTBINDINGS.LUA is refused unread"},
       {escape.c_str(), "Input bindings configuration file COMMON:/SETTINGS/INPUTBINDINGS.LUA is invalid !"},
       {load.c_str(), "Input bindings configuration file COMMON:/SETTINGS/INPUTBINDINGS.LUA is invalid !"},
       {"InputActions = { A = { Type = 9 } }\nInputCommonActions = {}\nInputPresets = {}\nInputKeyBindings = {}\n",
@@ -151,9 +159,13 @@ TEST_F(GameEngineInputTest, ABadBindingsFileLeavesInputInert) {
     GameEngine engine;
     LogCapture log;
     ASSERT_EQ(Start(engine), c_iResultOk);
-    EXPECT_NE(log.Take().find(c.message), std::string::npos);
+    const std::string logged = log.Take();
+    EXPECT_NE(logged.find(c.message), std::string::npos) << logged;
+    EXPECT_NE(logged.find("not loaded (0x10000): the game goes on with the default bindings"), std::string::npos);
     ASSERT_NE(engine.GetInputManager(), nullptr);
     EXPECT_EQ(engine.GetInputManager()->GetActionCount(), 0);
+    // The refusal is the load's result.
+    EXPECT_EQ(engine.LoadInputConfig(), c_iResultEngineFailed);
     EXPECT_FALSE(fs::exists(marker));
     EXPECT_EQ(engine.Destroy(), c_iResultOk);
   }

@@ -88,7 +88,7 @@ bool Indented(const std::string& line) {
 
 // The line holding the text, or -1.
 int LineOf(const std::vector<std::string>& lines, const std::string& text, int from = 0) {
-  for (int i = from; i < int(lines.size()); ++i)
+  for (int i = from < 0 ? 0 : from; i < int(lines.size()); ++i)
     if (lines[i].find(text) != std::string::npos) return i;
   return -1;
 }
@@ -241,11 +241,13 @@ TEST_F(GameEngineTest, LogsTheCoreStepsUnderTheTitleAndEachPhaseInOrder) {
     EXPECT_EQ(engine.Destroy(), c_iResultOk);
   }
   const std::vector<std::string> lines = Lines(Log());
-  const int title = LineOf(lines, " --- HYL9 Start ---");
-  ASSERT_GE(title, 0);
-  EXPECT_FALSE(Indented(lines[title]));  // the title itself is not indented
-  // The core steps, in order, one level deeper than the title.
-  int at = title;
+  // The block's title names it for the info-tracking link; the log only
+  // shows the lines inside one level deeper than those before it.
+  EXPECT_EQ(LineOf(lines, "HYL9 Start"), -1);
+  const int first = LineOf(lines, "Mounting default device");
+  ASSERT_GE(first, 0);
+  // The core steps, in order, one level deeper than the phases after them.
+  int at = first - 1;
   for (const char* text : {"Mounting default device", "Loading settings", "GameEngine::CreateCoreManagers : InitializeLocale",
                            "Begin GameEngine::InitializeLocale",
                            "GameEngine::CreateCoreManagers :  Core::Budget::Create()", "GameEngine::CreateApplication",
@@ -547,6 +549,26 @@ TEST_F(GameEngineTest, ATooLongSettingsPathFailsWithoutBeingCut) {
   EXPECT_EQ(engine.Destroy(), c_iResultOk);
   // Nothing was made under a shortened name.
   EXPECT_FALSE(fs::exists(m_oDocuments / "folder-of-a-long-documents-path"));
+}
+
+// A user settings file past the size limit is refused unread: the start
+// goes on with the defaults and the command line.
+TEST_F(GameEngineTest, AnOversizedUserFileIsRefusedUnread) {
+  std::string text = "Engine.Renderer.Public.MaxActors = 200;\n";
+  text.resize(Core::LuaScript::c_uiSettingsFileSizeLimit + 1, ' ');
+  WriteFile(UserFile(), text);
+  GameEngine engine;
+  engine.AddCommandLine("Engine.Device.DirectXVersion = 12;");
+  LogCapture log;
+  ASSERT_EQ(Start(engine), c_iResultOk);
+  EXPECT_FALSE(engine.IsUserSettingsLoaded());
+  EXPECT_NE(FindCVar<unsigned int>("Engine.Renderer.Public.MaxActors")->Get(), 200u);
+  EXPECT_EQ(FindCVar<int>("Engine.Device.DirectXVersion")->Get(), 12);
+  bool reported = false;
+  for (const std::string& error : log.Errors())
+    reported |= error.find("UserSettings.cfg is refused unread") != std::string::npos;
+  EXPECT_TRUE(reported);
+  EXPECT_EQ(engine.Destroy(), c_iResultOk);
 }
 
 TEST_F(GameEngineTest, EditorsAndBudgetPresetsLeaveTheUserFileAloneButKeepTheCommandLine) {

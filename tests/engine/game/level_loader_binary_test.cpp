@@ -102,6 +102,7 @@ TEST_F(BinaryLoader, HeaderChecks) {
     const char* pName;
     std::function<std::string(std::string)> fnDamage;
     int iResult;
+    const char* pReason;  // what the one error logged says
   };
   const Case cases[] = {
       {"magic",
@@ -109,14 +110,14 @@ TEST_F(BinaryLoader, HeaderChecks) {
          b[3] = 'X';
          return b;
        },
-       0x1000A},
+       0x1000A, "refused: not a baked level (wrong magic)"},
       {"version",
        [](std::string b) {
          Patch32(b, LB::Header::c_uiVersion, 11);
          return b;
        },
-       0x10000},
-      {"short header", [](std::string b) { return b.substr(0, 100); }, 0x10000},
+       0x10000, "refused: version 11, where this build reads version"},
+      {"short header", [](std::string b) { return b.substr(0, 100); }, 0x10000, "Malformed level"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pName);
@@ -124,8 +125,12 @@ TEST_F(BinaryLoader, HeaderChecks) {
     serializer.SetIsOnStack();
     serializer.LoadLevelBegin();
     LevelLoaderBinary loader(&serializer);
+    LogCapture log;
     EXPECT_EQ(loader.LoadLevel(MemoryFileOf(c.fnDamage(good)), true), c.iResult);
     EXPECT_FALSE(loader.IsLoaded());
+    const std::vector<std::string> errors = log.Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(c.pReason), std::string::npos) << errors[0];
   }
 }
 

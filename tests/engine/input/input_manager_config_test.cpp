@@ -133,13 +133,29 @@ TEST_F(InputConfigTest, AnUnsoundFileIsReportedAndLoadsNothing) {
       {"InputPresets = { { Name = \"P\", IsCustom = 1, Binds = {} } }", "key \"IsCustom\""},
       {"InputPresets = { { Name = \"P\", Binds = { { ControllerInputId = 1 } } } }",
        "Binds entry 1, key \"Name\": missing"},
-      {"InputPresets = { { Name = \"P\", Binds = { { Name = \"A\", ControllerInputId = -1 } } } }",
+      {"InputPresets = { { Name = \"P\", Binds = { { Name = \"A\", ControllerInputId = -2 } } } }",
        "Binds entry 1, key \"ControllerInputId\""},
       {"InputPresets = { { Name = \"P\", Binds = { { Name = \"A\", ControllerInputId = 256 } } } }",
        "Binds entry 1, key \"ControllerInputId\""},
       {"InputPresets = { { Name = \"P\", Binds = { { Name = \"A\", Filtering = { DeadzoneMin = \"0\" } } } } }",
        "Binds entry 1, Filtering, key \"DeadzoneMin\""},
       {"InputKeyBindings = { G = 1 }", "table InputKeyBindings, entry \"G\": a table is expected"},
+      // Numbers past their field's range.
+      {"InputPresets = { { Name = \"P\", Binds = { { Name = \"A\", Filtering = { DeadzoneMin = 1e300 } } } } }",
+       "Filtering, key \"DeadzoneMin\": 1.0000000000000001e+300 does not fit a float"},
+      {"InputPresets = { { Name = \"P\", Binds = { { Name = \"A\", Filtering = { Sensitivity = -1e39 } } } } }",
+       "Filtering, key \"Sensitivity\""},
+      {"InputPresets = { { Name = \"P\", CustomID = 1e300, Binds = {} } }", "key \"CustomID\""},
+      // Names holding a NUL byte.
+      {"InputActions = { [\"ACTION_MENU_VALIDATE\\0EVIL\"] = {} }", "a name without NUL bytes is expected"},
+      {"InputActions = { A = { Parent = \"B\\0C\" } }", "key \"Parent\": a name without NUL bytes"},
+      {"InputPresets = { { Name = \"P\\0Q\", Binds = {} } }", "key \"Name\": a name without NUL bytes"},
+      {"InputPresets = { { Name = \"P\", Binds = { { Name = \"ACTION_MENU_VALIDATE\\0EVIL\" } } } }",
+       "Binds entry 1, key \"Name\": a name without NUL bytes"},
+      {"InputPresets = { { Name = \"P\", Params = { [\"X\\0Y\"] = 1 }, Binds = {} } }",
+       "a name without NUL bytes"},
+      {"InputKeyBindings = { [\"G\\0H\"] = {} }", "a name without NUL bytes"},
+      {"InputKeyBindings = { G = { Actions = { \"A\\0B\" } } }", "Actions entry 1: a name without NUL bytes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -213,4 +229,55 @@ TEST_F(InputConfigTest, TheSampleFileLoadsAndItsDefaultsBindKnownActions) {
   EXPECT_EQ(m_oManager.GetPreferedBindingForAction(StringId("ACTION_MOVE_POINTER_X"), E_PLAYER_INDEX_1, 1)->Controller,
             c_uiMouse);
   EXPECT_EQ(log.Take(), "");  // every bind found its action
+}
+
+// -1 is the bindings' "no control"; other negatives are refused (above).
+TEST_F(InputConfigTest, AnExplicitNoControlIsAccepted) {
+  ASSERT_EQ(Load(std::string(c_szEmptyTables) +
+                 "InputPresets = { { Name = \"P\", Binds = { { Name = \"A\", ControllerInputId = -1 },\n"
+                 "  { Name = \"B\", ControllerInputId = 0 }, { Name = \"C\", ControllerInputId = 255 } } } }\n"),
+            c_iResultOk);
+  const Preset* preset = FindPreset("P");
+  ASSERT_NE(preset, nullptr);
+  ASSERT_EQ(preset->Binds.size(), 3);
+  EXPECT_EQ(preset->Binds[0].ControllerInputId, -1);
+  EXPECT_EQ(preset->Binds[1].ControllerInputId, 0);
+  EXPECT_EQ(preset->Binds[2].ControllerInputId, 255);
+}
+
+// An Id that fits no 32-bit number is reported, and its group goes last as
+// one without an Id.
+TEST_F(InputConfigTest, AGroupIdOutOfRangeIsReportedAndGoesLast) {
+  LogCapture log;
+  ASSERT_EQ(Load("InputActions = {}\nInputCommonActions = {}\nInputPresets = {}\n"
+                 "InputKeyBindings = { Huge = { Id = 1e300 }, One = { Id = 1 }, Low = { Id = -2147483648 } }\n"),
+            c_iResultOk);
+  bool warned = false;
+  for (const LogCapture::Record& record : log.Records())
+    warned |= record.iLevel == Core::LOG_WARNING &&
+              record.sText.find("entry \"Huge\", key \"Id\": 1.0000000000000001e+300 does not fit a 32-bit "
+                                "integer") != std::string::npos;
+  EXPECT_TRUE(warned) << log.Take();
+  std::vector<std::string> order;
+  for (const KeyBindingGroup& group : m_oManager.GetKeyBindingGroups()) order.push_back(group.Name.c_str());
+  EXPECT_EQ(order, (std::vector<std::string>{"Low", "One", "Huge"}));
+}
+
+// A user preset list broken part-way keeps, after the presets held, those
+// read before its fault.
+TEST_F(InputConfigTest, UserPresetsReadBeforeAFaultStay) {
+  m_oManager.GetUserPresets().push_back(Preset());
+  m_oManager.GetUserPresets()[0].Name = "Mine";
+  LogCapture log;
+  ASSERT_EQ(Load(std::string(c_szEmptyTables) +
+                 "UserInputPresets = { { Name = \"First\", Binds = {} }, { Name = \"Second\", Binds = {} },\n"
+                 "  { Name = \"Broken\", Binds = { { Name = \"A\", ControllerInputId = 1e300 } } },\n"
+                 "  { Name = \"After\", Binds = {} } }\n"),
+            c_iResultOk);
+  const std::string logged = log.Take();
+  EXPECT_NE(logged.find("entry 3 (\"Broken\"), Binds entry 1, key \"ControllerInputId\""), std::string::npos)
+      << logged;
+  std::vector<std::string> names;
+  for (const Preset& preset : m_oManager.GetUserPresets()) names.push_back(preset.Name.c_str());
+  EXPECT_EQ(names, (std::vector<std::string>{"Mine", "First", "Second"}));
 }

@@ -166,7 +166,9 @@ TEST_F(NoiseTable, ReadsClampsAndKeepsTheSteeringKeys) {
 TEST_F(NoiseTable, MissingRequiredNumberIsRefused) {
   const char* tables[] = {"NoiseAmplitude = 0.3, NoiseGranularity = 1, NoiseUpRatio = 0.1",
                           "NoiseWheelSuspRatio = 0.2, NoiseAmplitude = 0.3, NoiseUpRatio = 0.1",
-                          "NoiseWheelSuspRatio = 0.2, NoiseAmplitude = 0.3, NoiseGranularity = 1, NoiseUpRatio = 'x'"};
+                          "NoiseWheelSuspRatio = 0.2, NoiseAmplitude = 0.3, NoiseGranularity = 1, NoiseUpRatio = 'x'",
+                          // A number no float holds is refused, not cast.
+                          "NoiseWheelSuspRatio = 0.2, NoiseAmplitude = 1e300, NoiseGranularity = 1, NoiseUpRatio = 0.1"};
   for (const char* fields : tables) {
     Tz5SurfaceNoiseParams record;
     EXPECT_EQ(ReadSurfaceNoiseParams(record, Table(fields)), 0x10002) << fields;
@@ -180,6 +182,8 @@ TEST_F(NoiseTable, OptionalNumberAndBlend) {
   EXPECT_TRUE(ReadOptionalNumber(Table("V = 2.5").GetByName("V"), out, 7.0f));
   EXPECT_EQ(out, 2.5f);
   EXPECT_FALSE(ReadOptionalNumber(Table("V = 'no'").GetByName("V"), out, 7.0f));
+  EXPECT_EQ(out, 7.0f);
+  EXPECT_FALSE(ReadOptionalNumber(Table("V = -1e300").GetByName("V"), out, 7.0f, "V"));
   EXPECT_EQ(out, 7.0f);
 
   Tz5SurfaceNoiseParams a = Rough(), b, out2;

@@ -191,6 +191,21 @@ TEST_F(WorldPhysicTest, NoiseFileRunsInTheSettingsSandbox) {
   EXPECT_NE(Init(missing), 0);
 }
 
+// A hostile noise file is stopped within the settings limits and fails the
+// initialisation; so do numbers no float holds and names holding a NUL byte.
+TEST_F(WorldPhysicTest, HostileNoiseFilesAreRefused) {
+  LogRecord log;
+  for (const std::string& text :
+       {std::string("while true do end"), std::string("local s = ('a'):rep(40)\nx = s:find(('a*'):rep(30) .. 'c')"),
+        "SurfaceNoiseParams = { Surfaces = { TARMAC = {" + Record("") + "NoiseAmplitude = 1e300 } } }",
+        "SurfaceNoiseParams = { Surfaces = { ['TARMAC\\0X'] = {" + Record("") + "} } }",
+        "SurfaceNoiseParams = { SurfacesPresets = { ['Default\\0X'] = {" + Record("") + "} } }"}) {
+    TestWorldPhysic& world = Make(text.c_str());
+    EXPECT_NE(Init(world), 0) << text;
+    m_aWorlds.clear();
+  }
+}
+
 TEST_F(WorldPhysicTest, SurfaceIndexBeyondTheGameSurfacesIsRefused) {
   LogRecord log;
   const std::string text = "SurfaceNoiseParams = { Surfaces = { FAR = {" + Record("") + "}, GRAVEL = {" +
