@@ -188,4 +188,26 @@ TEST_F(RaceLookups, VelocityLossRatiosBetweenKeys) {
   EXPECT_NEAR(between.z, 0.6f, 1e-6f);
 }
 
+class RaceLookupsWithoutTheDefaultTeam : public RaceManagerFixture {};
+
+TEST_F(RaceLookupsWithoutTheDefaultTeam, AnUnknownTeamThenAnswersNull) {
+  MountSampleCopy();
+  std::string teams = ReadSample("FACTORIES/TEAMS.CFG");
+  const size_t at = teams.find("TeamID = 1,");
+  ASSERT_NE(at, std::string::npos);
+  teams.replace(at, 11, "TeamID = 7,");
+  Put("FACTORIES/TEAMS.CFG", teams);
+  ASSERT_EQ(CreateManager(), 0);
+  HylRaceManager& m = Manager();
+  EXPECT_EQ(NameOf(m.GetCarData(7)), "SAMPLE_TEAM");
+  EXPECT_EQ(m.GetCarData(50), nullptr);
+  EXPECT_EQ(m.GetDefaultCarData(), nullptr);
+  EXPECT_EQ(m.GetFallbackCar(), nullptr);
+  EXPECT_FALSE(m.IsCarAvailable(50));
+  HylTeamGroup group;
+  group.iTeamName = 42;
+  EXPECT_FALSE(m.GetTeamGroup(50, group));
+  EXPECT_EQ(group.iTeamName, 42);
+}
+
 }  // namespace
