@@ -70,6 +70,19 @@ struct HylOffroadShake {
   float fDuration = 0.0f;
 };
 
+// The repair of one part on the car-repair screen: all at once (time and
+// cost of the whole repair) or by the percent (time and cost per percent).
+struct HylRepairData {
+  HylRepairPart ePart = HylRepairPart::FromValue(0);
+  bool bOneShotRepair = false;
+  int32_t iRepairTime = 0;
+  int32_t iRepairCost = 0;
+
+  // False unless "RepairPart" names a part and the time and cost keys of
+  // its kind are numbers.
+  bool Load(const LuaPlus::LuaObject& element);
+};
+
 // One key of the velocity-loss table: ratios at a car speed.
 struct HylVelocityLossKey {
   float fRatioA = 0.0f;
@@ -124,6 +137,11 @@ class HylRaceManager : public Arvenne::Racing::Tz5RaceManager, public HylFactory
   void ReloadDamageSettings();
   int LoadOffroadShakeCamConfig();
   int ReloadOffroadShakeCamConfig();
+  // Fills the repair data from the car-repair table: 0x10000 when it is no
+  // table, 0x10002 when its "RepairData" is no list; elements that do not
+  // load are left out.
+  int LoadRepairData(const LuaPlus::LuaObject& table);
+  const Arvenne::Array<HylRepairData>& GetRepairData() const { return m_aRepairData; }
   // The damage table of a row (0 master scale, 1 car damage, 2 breakables).
   float GetDamageSetting(int row, int difficulty) const;
   const HylOffroadShake& GetInsideShake() const { return m_xInsideShake; }
@@ -259,6 +277,7 @@ class HylRaceManager : public Arvenne::Racing::Tz5RaceManager, public HylFactory
   float m_afDamage[3][c_iDifficultyCount];
   HylOffroadShake m_xInsideShake;
   HylOffroadShake m_xOutsideShake;
+  Arvenne::Array<HylRepairData> m_aRepairData;
 
   // The developer race player profile's values.
   Arvenne::WString m_sDevPlayerName;

@@ -158,3 +158,36 @@ int HylRaceManager::ReloadOffroadShakeCamConfig() {
     files->RemoveCachedFileEntry(Core::VirtualPath(c_szShakeFile));
   return LoadOffroadShakeCamConfig();
 }
+
+bool HylRepairData::Load(const LuaPlus::LuaObject& element) {
+  if (!element.IsTable()) return false;
+  const LuaPlus::LuaObject part = element.RawGetByName("RepairPart");
+  if (!part.IsNumber()) return false;
+  const int value = part.GetInteger();
+  if (value < 0 || value >= static_cast<int>(HylRepairPart::GetCount()) - 1 ||
+      HylRepairPart::FromValue(value).GetIntValue() != value)
+    return false;
+  const LuaPlus::LuaObject oneShot = element.RawGetByName("OneShotRepair");
+  const bool once = oneShot.IsBoolean() && oneShot.GetBoolean();
+  const LuaPlus::LuaObject time = element.RawGetByName(once ? "RepairTime" : "RepairTimePerPercent");
+  const LuaPlus::LuaObject cost = element.RawGetByName(once ? "RepairCost" : "RepairCostPerPercent");
+  if (!time.IsNumber() || !cost.IsNumber()) return false;
+  ePart = HylRepairPart::FromValue(value);
+  bOneShotRepair = once;
+  iRepairTime = time.GetInteger();
+  iRepairCost = cost.GetInteger();
+  return true;
+}
+
+int HylRaceManager::LoadRepairData(const LuaPlus::LuaObject& table) {
+  if (!table.IsTable()) return c_iResultFail;
+  const LuaPlus::LuaObject list = table.RawGetByName("RepairData");
+  if (!list.IsTable()) return Arvenne::c_iResultFileOpen;
+  m_aRepairData.clear();
+  m_aRepairData.reserve(list.GetTableCount());
+  for (LuaPlus::LuaTableIterator it(list); it; it.Next()) {
+    HylRepairData repair;
+    if (repair.Load(it.GetValue())) m_aRepairData.push_back(repair);
+  }
+  return c_iResultOk;
+}

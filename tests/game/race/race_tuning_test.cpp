@@ -150,4 +150,32 @@ TEST_F(RaceTuning, ShakeKeysThatAreMissingKeepTheirValues) {
   EXPECT_EQ(manager.ReloadOffroadShakeCamConfig(), Arvenne::c_iResultFail);
 }
 
+TEST_F(RaceTuning, RepairElementsThatNameNoPartAreDropped) {
+  Arvenne::Core::LuaScript* script = Arvenne::Core::LuaScript::GetInstance();
+  ASSERT_EQ(script->DoString("HylRepairPart = { Brakes = 0, Suspension = 1, Tyres = 11 }\n"
+                             "RepairTable = { RepairData = {\n"
+                             "  { RepairPart = HylRepairPart.Brakes, RepairTimePerPercent = 3, RepairCostPerPercent = 5 },\n"
+                             "  { RepairPart = 99, RepairTimePerPercent = 1, RepairCostPerPercent = 1 },\n"
+                             "  { RepairPart = HylRepairPart.Tyres, OneShotRepair = true, RepairTime = 40, RepairCost = 90 },\n"
+                             "  { RepairPart = HylRepairPart.Suspension, OneShotRepair = true, RepairTimePerPercent = 2 },\n"
+                             "} }\n"),
+            0);
+  HylRaceManager& manager = Manager();
+  ASSERT_EQ(manager.LoadRepairData(script->GetGlobal("RepairTable")), 0);
+  const Arvenne::Array<HylRepairData>& repairs = manager.GetRepairData();
+  ASSERT_EQ(repairs.size(), 2);
+  EXPECT_EQ(repairs[0].ePart.GetIntValue(), 0);
+  EXPECT_FALSE(repairs[0].bOneShotRepair);
+  EXPECT_EQ(repairs[0].iRepairTime, 3);
+  EXPECT_EQ(repairs[0].iRepairCost, 5);
+  EXPECT_EQ(repairs[1].ePart.GetIntValue(), 11);
+  EXPECT_TRUE(repairs[1].bOneShotRepair);
+  EXPECT_EQ(repairs[1].iRepairCost, 90);
+
+  ASSERT_EQ(script->DoString("NoList = { RepairData = 3 }"), 0);
+  EXPECT_EQ(manager.LoadRepairData(script->GetGlobal("NoList")), Arvenne::c_iResultFileOpen);
+  EXPECT_EQ(manager.LoadRepairData(script->GetGlobal("Nothing")), Arvenne::c_iResultFail);
+  EXPECT_EQ(manager.GetRepairData().size(), 2);
+}
+
 }  // namespace
