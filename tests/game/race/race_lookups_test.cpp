@@ -24,6 +24,15 @@ class RaceLookups : public RaceManagerFixture {
             "Cars.SIXWHEELS = { BaseCar = SampleRallyCar, Shape = HylCarShape.Sample_Rally_2020,\n"
             "  Wheels = { 'FT', 'FG', 'FS', 'RT', 'RG', 'RS' }, WipersLimit = { 0.1, 0.2, 0.3 } }\n"
             "Cars.SAMPLERALLYCAR.WipersLimit = { 0.1, 0.2, 0.3, 0.4 }\n");
+    // Snow sets: a soft one sorting first, and a studded one.
+    Put("FACTORIES/TYRES.CFG",
+        ReadSample("FACTORIES/TYRES.CFG") +
+            "local Snow = { Type = HylTyreType.TYPE_SNOW, SubType = HylTyreSubType.SUBTYPE_SNOW,\n"
+            "  DynaPath = 'DATA:/VEHICLES/SAMPLERALLYCAR/SNOW.TYR', RevolutionsPerKm = 500 }\n"
+            "Setups.SNOW_A_SOFT = { Base = Snow, Compound = HylTyreCompound.SOFT, Name = 3204, TyreMesh = 'S.Q3D',\n"
+            "  Availability = { HylChampionships.HYL } }\n"
+            "Setups.SNOW_STUDDED = { Base = Snow, Compound = HylTyreCompound.STUDDED, Name = 3205, TyreMesh = 'T.Q3D',\n"
+            "  Availability = { HylChampionships.HYL } }\n");
     ASSERT_EQ(CreateManager(), 0);
   }
   const CarData* Car(const char* name) { return Manager().GetCars().FindByName(name); }
@@ -123,7 +132,14 @@ TEST_F(RaceLookups, AnswerTable) {
       {"default tarmac tyre", [&] { return NameOf(m.GetDefaultTyreData(0, Car("SAMPLERALLYCAR"))); }, "TARMAC_SOFT"},
       {"default gravel tyre", [&] { return NameOf(m.GetDefaultTyreData(1, Car("SAMPLERALLYCAR"))); }, "GRAVEL_SOFT"},
       {"default snow tyre is studded", [&] { return NameOf(m.GetDefaultTyreData(2, Car("SAMPLERALLYCAR"))); },
-       "null"},
+       "SNOW_STUDDED"},
+      {"snow stages take studded tyres",
+       [&] {
+         SpecialData snow = *special;
+         snow.m_eTyreType = HylTyreType::FromValue(2);
+         return NameOf(m.PickTyre(&snow, Car("SAMPLERALLYCAR")));
+       },
+       "SNOW_STUDDED"},
       {"no default for type 3", [&] { return NameOf(m.GetDefaultTyreData(3, Car("SAMPLERALLYCAR"))); }, "null"},
       {"short stages take soft tyres", [&] { return NameOf(m.PickTyre(special, Car("SAMPLERALLYCAR"))); },
        "TARMAC_SOFT"},
