@@ -70,7 +70,7 @@ TEST_F(MainJobFaultsTest, ALogFileThatCannotOpenIsReportedOnStandardErrorAndTheR
   EXPECT_EQ(Count(err, "Could not open the log file HYL9.log ("), 1u) << err;
   EXPECT_NE(err.find("logging to standard error only"), std::string::npos) << err;
   // The log itself goes on on standard error.
-  EXPECT_NE(err.find(" --- HYL9 Start ---"), std::string::npos) << err;
+  EXPECT_NE(err.find("Mounting default device"), std::string::npos) << err;
   EXPECT_NE(err.find("GameEngine:: Destroying core module"), std::string::npos) << err;
   EXPECT_TRUE(fs::is_directory(m_oBase / "work" / "HYL9.log"));
 }

@@ -86,7 +86,7 @@ TEST_F(MainJobTest, StartsAndStopsOnTheSampleDataWithoutWritingIntoIt) {
   EXPECT_NE(log.find("Game scripts loaded, display 1280x720"), std::string::npos);
   // The game's managers, made or skipped, in their order.
   size_t at = 0;
-  for (const char* line : {"HylRaceManager skipped", "GameVersionName: HYL9 sample", "HYL9 started",
+  for (const char* line : {"COLLIDEMODIFIERS.CFG) skipped", "GameVersionName: HYL9 sample", "HYL9 started",
                            "HylStats::DestroyInstance skipped", "GameEngine:: Destroying core module"}) {
     const size_t found = log.find(line, at);
     ASSERT_NE(found, std::string::npos) << line << "\n" << log;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "game/application/hyl_game_engine.h"
@@ -38,9 +39,16 @@ class GameTest : public EngineFixture::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     // The texts load with the start-up batch, as the sample data's do.
-    EngineFixture::WriteFile(m_oRoot / "COMMON/QACLOG/CUSTOMPAC/GAME.QACLOG",
-                             std::string(EngineFixture::c_szStartupBatch) +
-                                 "COMMON:/LOCALISATION/LOCALISATION_EN.QLOC\n");
+    // The game database: the sample tuning files, in the start-up batch as
+    // the sample data has them.
+    std::string batch = std::string(EngineFixture::c_szStartupBatch) + "COMMON:/LOCALISATION/LOCALISATION_EN.QLOC\n";
+    const fs::path sample = fs::path(ARVENNE_DATA_DIR) / "COMMON";
+    fs::copy(sample / "TUNING", m_oRoot / "COMMON/TUNING",
+             fs::copy_options::recursive | fs::copy_options::skip_existing);
+    std::istringstream sampleBatch(EngineFixture::ReadFile(sample / "QACLOG/CUSTOMPAC/GAME.QACLOG"));
+    for (std::string line; std::getline(sampleBatch, line);)
+      if (line.rfind("TUNING:/", 0) == 0 && batch.find(line + "\n") == std::string::npos) batch += line + "\n";
+    EngineFixture::WriteFile(m_oRoot / "COMMON/QACLOG/CUSTOMPAC/GAME.QACLOG", batch);
     EngineFixture::WriteFile(m_oRoot / "COMMON/LOCALISATION/LOCALISATION_EN.QLOC", MakeLocalisation(8, "EN "));
     // The game's defines run after the engine's managers; without them the
     // engine does not start.
