@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/race_stage_cars.h"
 #include "engine/core/tasks/task_scheduler.h"
 #include "engine/core/thread_config.h"
 #include "engine/game/game_context.h"
@@ -60,20 +61,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* c_pLevel = "DATA:/LEVELS/RACESTAGE/RACESTAGE.QLM";
-constexpr const char* c_pCarArchetype = "ARCHETYPES:/VEHICLES/SAMPLERACECAR.QLA";
 constexpr int c_iMaxCars = 16;
 constexpr float c_fStartY = -880.0f;
 constexpr float c_fFirstCarY = -800.0f;
 constexpr float c_fCarSpacing = 90.0f;
-constexpr float c_fLineOffset = 3.0f;
 // Simulated time of one run, and runs of each case.
 constexpr float c_fRunSeconds = 4.0f;
 constexpr int c_iRuns = 3;
-
-Math::Vector3 GridPlace(int car) {
-  return {car % 2 == 0 ? -c_fLineOffset : c_fLineOffset, -897.0f + 7.0f * float((car - 1) / 2), 0.1f};
-}
 
 Math::Vector3 CarPlace(int car) {
   return {car % 2 == 0 ? -c_fLineOffset : c_fLineOffset, c_fFirstCarY + c_fCarSpacing * float(car), 0.1f};
@@ -90,71 +84,6 @@ class FullThrottle : public Tz5InputFilter {
   float GetHandbrake(uint8_t) override { return 0.0f; }
 };
 
-// Enters the level's car and copies of it made from its archetype before the
-// level's actors start.
-class BenchRaceManager : public Tz5RaceManager {
- public:
-  explicit BenchRaceManager(int cars) : m_iCars(cars) {}
-  int OnLoaded(Game::GameContext* context, Game::LevelChunk* chunk) override {
-    if (chunk != nullptr) {
-      ClearVehicles();
-      m_aCars.clear();
-      GameServices::Actor* car = nullptr;
-      for (GameServices::Actor* actor : chunk->GetActors()) {
-        if (actor == nullptr) continue;
-        if (car == nullptr && actor->GetComponent<Tz5Vehicle>() != nullptr) car = actor;
-        if (Tz5Race* race = actor->GetComponent<Tz5Race>(); race != nullptr && Tz5Race::GetCurrentRace() == nullptr)
-          Tz5Race::SetCurrentRace(race);
-      }
-      const GameServices::ActorDesc* archetype = GameServices::ActorDesc::GetActorArchetype(StringId(c_pCarArchetype));
-      GameServices::ObjectFactory* factory = GameServices::ObjectFactory::GetInstance();
-      GameServices::Actor* gridActor = factory->GetActorByName(String("Grid"));
-      auto* grid = gridActor != nullptr ? gridActor->GetComponent<Tz5RaceStartingGrid>() : nullptr;
-      if (car != nullptr) AddCar(car->GetComponent<Tz5Vehicle>());
-      for (int i = 1; i < m_iCars && car != nullptr && archetype != nullptr && grid != nullptr; ++i) {
-        const std::string name = "RaceCar" + std::to_string(i);
-        GameServices::Actor* copy = factory->CreateActorFromPrefab(String(name.c_str()), archetype, car->GetParent());
-        if (copy == nullptr) break;
-        const Math::Vector3 turned(0.0f, 0.0f, 180.0f);
-        copy->SetPlacement(GridPlace(i), turned, Math::Vector3(1.0f, 1.0f, 1.0f));
-        chunk->AddActor(copy);
-        const std::string place = "BenchPosition_" + std::to_string(i);
-        GameServices::Actor* position = factory->CreateActor(String(place.c_str()), gridActor, false,
-                                                             GameServices::Actor::E_TYPE_CLASSIC);
-        position->SetPlacement(GridPlace(i), turned, Math::Vector3(1.0f, 1.0f, 1.0f));
-        factory->CreateComponent(StringId("Tz5RaceStartPosition"), position, true);
-        chunk->AddActor(position);
-        AddCar(copy->GetComponent<Tz5Vehicle>());
-      }
-      if (grid != nullptr) grid->RefreshStartPositions();
-    }
-    return Tz5RaceManager::OnLoaded(context, chunk);
-  }
-  Tz5Vehicle* GetVehicleById(int id) override {
-    for (Tz5Vehicle* vehicle : m_aCars)
-      if (vehicle->GetIdentifier() == id) return vehicle;
-    return nullptr;
-  }
-  Tz5Vehicle* GetVehicleByPlayerIndex(int playerIndex) override {
-    for (Tz5Vehicle* vehicle : m_aCars)
-      if (vehicle->GetLocalPlayerIndex() == playerIndex) return vehicle;
-    return nullptr;
-  }
-  const std::vector<Tz5Vehicle*>& Cars() const { return m_aCars; }
-
- private:
-  void AddCar(Tz5Vehicle* vehicle) {
-    if (vehicle == nullptr) return;
-    if (Tz5VehicleRaceStats* stats = vehicle->GetOwner()->GetComponent<Tz5VehicleRaceStats>())
-      stats->SetStartOrder(int(m_aCars.size()));
-    vehicle->SetIdentifier(int(m_aCars.size()));
-    vehicle->SetEntrantIndex(int(m_aCars.size()));
-    m_aCars.push_back(vehicle);
-    AddVehicle(vehicle);
-  }
-  std::vector<Tz5Vehicle*> m_aCars;
-  int m_iCars;
-};
 
 double Seconds(const timespec& t) { return double(t.tv_sec) + double(t.tv_nsec) * 1e-9; }
 
