@@ -36,6 +36,9 @@ constexpr uint16_t c_uiWorldForced = E_GRAPHNODE_FLAG_WORLD_FORCED;
 constexpr uint16_t c_uiShifted = E_GRAPHNODE_FLAG_SHIFTED;
 constexpr uint16_t c_uiFree = E_GRAPHNODE_FLAG_FREE;
 constexpr uint32_t c_uiTag = Memory::MakeTag(Memory::OT_GraphNode);
+// Fewest chunks in use for which clearing the physics flags wakes sleeping
+// workers (a free chunk costs nothing to pass).
+constexpr int c_iChunksWorthAWake = 64;
 
 constexpr uint32_t c_uiMatrixBytesPerChunk = sizeof(Matrix34) * c_iSize;
 constexpr uint32_t c_uiDataBytesPerChunk = sizeof(GraphNodeData) * c_iSize;
@@ -633,7 +636,12 @@ void GraphNodeChunkPool::ClearDirtyPhysicsFlag() {
     job.ExecuteRange({0, job.m_uiSetSize}, 0);
     return;
   }
-  scheduler->AddTaskSetToPipe(&job, enki::JobPriority_High);
+  // A chunk is cleared in well under a microsecond, while waking a worker
+  // costs several: a small pool is shared only with the workers awake.
+  if (m_iChunkCount - m_iFreeChunkCount < c_iChunksWorthAWake)
+    scheduler->AddTaskSetToPipeForWait(&job, enki::JobPriority_High);
+  else
+    scheduler->AddTaskSetToPipe(&job, enki::JobPriority_High);
   scheduler->WaitforTaskSet(&job);
 }
 

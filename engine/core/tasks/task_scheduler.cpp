@@ -17,7 +17,6 @@
 #include "engine/memory/memory.h"
 
 namespace enki {
-
 namespace {
 
 constexpr uint32_t c_uiTag = Arvenne::Memory::MakeTag(Arvenne::Memory::OT_CoreLib);
@@ -59,6 +58,12 @@ constexpr int64_t c_iSpinLimitNs = 5000;
 constexpr long c_lWaitRecheckNs = 2000000;
 // How long WaitforAll sleeps between its looks once it has spun.
 constexpr long c_lWaitAllSleepNs = 50000;
+// A thread's first sleep after spinning skips the expensive barrier of the
+// add/sleep hand-shake (see LightBarrier) and ends after this long at most:
+// an add that missed it is then seen. Threads of a busy frame loop are woken
+// by work well within it; only threads left without work pay the barrier,
+// once, before sleeping for good.
+constexpr long c_lLightSleepNs = 1000000;
 
 int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -667,7 +672,11 @@ void TaskScheduler::LogOverflows() {
                newSets, newPartitions);
 }
 
-void TaskScheduler::AddTaskSetToPipe(IJobSet* set, JobPriority priority) {
+void TaskScheduler::AddTaskSetToPipe(IJobSet* set, JobPriority priority) { AddSet(set, priority, true); }
+
+void TaskScheduler::AddTaskSetToPipeForWait(IJobSet* set, JobPriority priority) { AddSet(set, priority, false); }
+
+void TaskScheduler::AddSet(IJobSet* set, JobPriority priority, bool wake) {
   if (set == nullptr) return;
   if (priority >= JobPriority_Count) {
     QV_LOG_ERROR(Arvenne::Core::LOG_COMMON, "TaskScheduler::AddTaskSetToPipe",
@@ -699,7 +708,7 @@ void TaskScheduler::AddTaskSetToPipe(IJobSet* set, JobPriority priority) {
   if (thread == c_uiUnregistered) {
     HandOver(set, priority);
   } else {
-    SplitIntoPipe(thread, set, priority);
+    SplitIntoPipe(thread, set, priority, wake);
   }
 }
 
@@ -768,7 +777,7 @@ bool TaskScheduler::FinishPartition(IJobSet* set) const {
 
 // The set is counted in its wait counter and its running count is -1, so no
 // partition finishing early can complete it before all are queued.
-void TaskScheduler::SplitIntoPipe(uint32_t thread, IJobSet* set, JobPriority priority) {
+void TaskScheduler::SplitIntoPipe(uint32_t thread, IJobSet* set, JobPriority priority, bool wake) {
   // Once the last partition is counted the set may complete on another thread
   // and be released by its owner: everything needed afterwards is read now.
   const uint32_t size = set->m_uiSetSize;
@@ -800,7 +809,7 @@ void TaskScheduler::SplitIntoPipe(uint32_t thread, IJobSet* set, JobPriority pri
       t_pOwnLink = set;
       return;
     }
-    WakeForWork(partitions, priority, SelfTakes(thread, priority));
+    if (wake) WakeForWork(partitions, priority, SelfTakes(thread, priority));
     return;
   }
   if (room == 0) {
@@ -832,7 +841,7 @@ void TaskScheduler::SplitIntoPipe(uint32_t thread, IJobSet* set, JobPriority pri
   }
   if (overflowed > 0) CountOverflow(thread, overflowed);
 
-  if (queued > 0) WakeForWork(uint32_t(queued), priority, SelfTakes(thread, priority));
+  if (queued > 0 && wake) WakeForWork(uint32_t(queued), priority, SelfTakes(thread, priority));
   if (AddToRunningCount(set, queued + 1) == 0) Complete(set, dependent, waitCounter, priority);
 }
 
@@ -965,17 +974,33 @@ void TaskScheduler::Sleep(uint32_t thread, const std::atomic<int32_t>* counter) 
   std::atomic<int32_t>& kind = counter == nullptr ? m_iThreadsWaiting : m_iCounterWatchers;
   kind.fetch_add(1, std::memory_order_seq_cst);
   m_iSleepers.fetch_add(1, std::memory_order_seq_cst);
-  HeavyBarrier(m_bAsymmetricBarrier);
   // A switched-off worker sleeps even while work is pending, since it may not
   // take any; switching it on wakes it.
   const bool takes = counter != nullptr || m_pThreadEnabled[thread].load(std::memory_order_relaxed) != 0;
-  const bool stay = m_bRunning.load(std::memory_order_relaxed) && !(takes && HasWork(TakesLowPriority(thread))) &&
-                    (counter == nullptr || counter->load(std::memory_order_acquire) != 0);
-  if (stay) {
-    if (m_xProfilerCallbacks.waitStart != nullptr) m_xProfilerCallbacks.waitStart(thread);
-    FutexWait(&me.uiWord, word, counter != nullptr ? c_lWaitRecheckNs : 0);
-    if (m_xProfilerCallbacks.waitStop != nullptr) m_xProfilerCallbacks.waitStop(thread);
+  const auto stay = [&] {
+    return m_bRunning.load(std::memory_order_relaxed) && !(takes && HasWork(TakesLowPriority(thread))) &&
+           (counter == nullptr || counter->load(std::memory_order_acquire) != 0);
+  };
+  if (m_xProfilerCallbacks.waitStart != nullptr) m_xProfilerCallbacks.waitStart(thread);
+  bool woken = false;
+  if (m_bAsymmetricBarrier) {
+    // The barrier each add pays is only a compiler barrier: the sleeper's
+    // full one makes a thread that added just now see it asleep, or makes
+    // it see the new work, but not both at the cost of a fence on every add.
+    // The light sleep is bounded instead; a wake-up it missed is caught when
+    // it ends.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (stay()) {
+      FutexWait(&me.uiWord, word, counter != nullptr && c_lWaitRecheckNs < c_lLightSleepNs ? c_lWaitRecheckNs
+                                                                                             : c_lLightSleepNs);
+    }
+    woken = me.uiWord.load(std::memory_order_acquire) != word;
   }
+  if (!woken) {
+    HeavyBarrier(m_bAsymmetricBarrier);
+    if (stay()) FutexWait(&me.uiWord, word, counter != nullptr ? c_lWaitRecheckNs : 0);
+  }
+  if (m_xProfilerCallbacks.waitStop != nullptr) m_xProfilerCallbacks.waitStop(thread);
   me.uiState.store(c_uiAwake, std::memory_order_seq_cst);
   m_iSleepers.fetch_sub(1, std::memory_order_seq_cst);
   kind.fetch_sub(1, std::memory_order_seq_cst);

@@ -160,6 +160,13 @@ class TaskScheduler {
   bool HasWorkerThreadEnabled() const;
 
   void AddTaskSetToPipe(IJobSet* set, JobPriority priority);
+  // Adds a set that the calling thread waits for itself before long: its
+  // partitions go to the caller's own pipe as AddTaskSetToPipe's do, but no
+  // sleeping thread is woken for them. Threads already awake may take them;
+  // otherwise the caller runs them in its wait, which spares a small set the
+  // wake-up of a worker that would cost more than the set. An unregistered
+  // caller, which cannot run partitions, adds the usual way.
+  void AddTaskSetToPipeForWait(IJobSet* set, JobPriority priority);
   // Runs pending partitions until the set is complete, sleeping when there
   // are none; with null, tries to run one partition.
   void WaitforTaskSet(IJobSet* set);
@@ -225,7 +232,8 @@ class TaskScheduler {
   void FreePipes();
 
   uint32_t CurrentRegisteredIndex() const;
-  void SplitIntoPipe(uint32_t thread, IJobSet* set, JobPriority priority);
+  void SplitIntoPipe(uint32_t thread, IJobSet* set, JobPriority priority, bool wake = true);
+  void AddSet(IJobSet* set, JobPriority priority, bool wake);
   void AddAlone(IJobSet* set, JobPriority priority);
   void WaitAlone(const std::atomic<int32_t>& counter);
   void HandOver(IJobSet* set, JobPriority priority);

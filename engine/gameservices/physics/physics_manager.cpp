@@ -655,7 +655,7 @@ void PhysicsManager::StartSimulateByConstantStep() {
   m_uiPipelineMaxSteps = m_uiTaskSteps;
   // The frame's own count keeps the group above 0 between the tasks, until E.
   m_xWaitGroup.Add();
-  Queue(m_pTaskA);
+  Queue(m_pTaskA, true);
 }
 
 int PhysicsManager::WaitSimulateByConstantStep() {
@@ -746,7 +746,7 @@ void PhysicsManager::FreeTasks() {
   m_uiTaskSteps = 0;
 }
 
-void PhysicsManager::Queue(Task* task) {
+void PhysicsManager::Queue(Task* task, bool first) {
   enki::TaskScheduler* scheduler = enki::TaskScheduler::GetInstance();
   if (scheduler == nullptr) {
     // No scheduler: the chain runs here, one task after the other.
@@ -765,7 +765,14 @@ void PhysicsManager::Queue(Task* task) {
     return;
   }
   m_xWaitGroup.Attach(*task);
-  scheduler->AddTaskSetToPipe(task, enki::JobPriority_High);
+  if (first) {
+    // The frame loop waits for the frame right after starting it: the chain
+    // starts on its thread, and wakes a worker only when a step has work to
+    // share, rather than to hand the whole chain over to it.
+    scheduler->AddTaskSetToPipeForWait(task, enki::JobPriority_High);
+  } else {
+    scheduler->AddTaskSetToPipe(task, enki::JobPriority_High);
+  }
 }
 
 PhysicsManager::Task* PhysicsManager::RunTaskA() {

@@ -265,7 +265,9 @@ class PhysicsManager {
   Task* RunTaskC(int step);
   Task* RunTaskD(int step);
   Task* RunTaskE();
-  void Queue(Task* task);
+  // `first`: the frame's first task, added by the thread that waits for the
+  // frame.
+  void Queue(Task* task, bool first = false);
   void PrepareTasks(uint32_t maxSteps);
   void FreeTasks();
 

@@ -480,6 +480,41 @@ TEST_F(TaskSchedulerTest, AChainStaysOnTheThreadThatRunsItWithoutWakingTheOthers
   s.GetProfilerCallbacks()->waitStop = nullptr;
 }
 
+TEST_F(TaskSchedulerTest, ASetAddedForTheWaitRunsInTheWaitWithoutWakingAWorker) {
+  // Both workers sleep; the sets go to the main thread's own pipe and nobody
+  // is woken for them: the main thread's wait runs every item itself. From a
+  // thread outside the pool, which may not run partitions, the set is added
+  // the usual way and still completes.
+  struct Case {
+    const char* name;
+    uint32_t items;
+    bool outside;
+  };
+  const Case cases[] = {{"one item", 1, false}, {"many items", 64, false}, {"from outside the pool", 8, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TaskScheduler& s = Start(3);
+    WatchSleeps(s);
+    WaitUntilWorkersSleep(s, 2);
+    RecordingSet set(c.items);
+    if (c.outside) {
+      std::thread([&s, &set] {
+        s.AddTaskSetToPipeForWait(&set, JobPriority_High);
+        s.WaitforTaskSet(&set);
+      }).join();
+    } else {
+      s.AddTaskSetToPipeForWait(&set, JobPriority_High);
+      s.WaitforTaskSet(&set);
+      EXPECT_EQ(set.m_uiThreadMask.load(), 1u);
+      EXPECT_EQ(s_aWakes[1].load() + s_aWakes[2].load(), 0);
+    }
+    EXPECT_TRUE(set.GetIsComplete());
+    EXPECT_TRUE(set.EachItemRanOnce());
+    s.GetProfilerCallbacks()->waitStart = nullptr;
+    s.GetProfilerCallbacks()->waitStop = nullptr;
+  }
+}
+
 // Holds its worker until the main thread has fallen asleep in its wait (or
 // a generous time has passed, so that a fault fails instead of hanging).
 class UntilMainSleeps : public IJobSet {
