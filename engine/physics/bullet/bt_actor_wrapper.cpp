@@ -28,6 +28,10 @@ namespace {
 
 // A child this close to the body's frame is the body's shape itself.
 constexpr float c_fSameFrameTolerance = 1e-6f;
+// A scale read back from a world matrix carries rounding of a few units in
+// the last place: a change this small (relative) keeps the collision as it
+// is, rather than rebuild it and drop its contacts on every move.
+constexpr float c_fSameScaleTolerance = 1e-5f;
 // Compounds with more children than this keep a tree of their children.
 constexpr int c_iCompoundTreeThreshold = 8;
 
@@ -36,6 +40,11 @@ BtShapeWrapper* AsBt(Shape* shape) { return static_cast<BtShapeWrapper*>(shape);
 bool IsIdentity(const Quaternion& q, const Vector3& p) {
   return std::fabs(q.x) <= c_fSameFrameTolerance && std::fabs(q.y) <= c_fSameFrameTolerance &&
          std::fabs(q.z) <= c_fSameFrameTolerance && p.IsNearlyZero(c_fSameFrameTolerance);
+}
+
+bool IsSameScale(const Vector3& a, const Vector3& b) {
+  const auto same = [](float x, float y) { return std::fabs(x - y) <= c_fSameScaleTolerance * std::fabs(y); };
+  return same(a.x, b.x) && same(a.y, b.y) && same(a.z, b.z);
 }
 
 bool IsFiniteNonNegative(float value) { return std::isfinite(value) && value >= 0.0f; }
@@ -801,7 +810,7 @@ void BtActorWrapper::SetPoseInternal(const Quaternion& rotation, const Vector3& 
 }
 
 bool BtActorWrapper::ChangeWorldScale(const Vector3& scale) {
-  if (scale == m_vScale) return false;
+  if (IsSameScale(scale, m_vScale)) return false;
   m_vScale = scale;
   const bool outer = !m_bCreating;
   m_bCreating = true;
