@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/result.h"
+#include "engine/core/tasks/task_scheduler.h"
 #include "engine/game/game_context.h"
 #include "engine/game/level_chunk.h"
 #include "engine/gameservices/actor.h"
@@ -374,8 +375,58 @@ int World::CallOnComponents(int type, GameContext* context) {
   for (int i = 0; i < list.size(); ++i) {
     Component* component = list[i];
     if (component == nullptr || !IsActive(component)) continue;
+    if (type == Component::E_CALLBACK_BEFORE_PHYSICS_STEP) {
+      if (const int end = SideBySideRunEnd(list, i); end - i > 1) {
+        if (const int result = StepSideBySide(list, i, end, *context); result != c_iResultOk) return result;
+        i = end - 1;
+        continue;
+      }
+    }
     if (const int result = (component->*Hook)(*context); result != c_iResultOk) return result;
   }
+  return c_iResultOk;
+}
+
+int World::SideBySideRunEnd(const ComponentArray& list, int first) const {
+  const enki::TaskScheduler* scheduler = enki::TaskScheduler::GetInstance();
+  if (scheduler == nullptr || scheduler->GetNumTaskThreads() < 2 || !list[first]->CanStepBesidePeers()) return first;
+  const TYPE_INFO* type = list[first]->GetTypeInfo();
+  int end = first + 1;
+  while (end < list.size() && list[end] != nullptr && list[end]->GetTypeInfo() == type && IsActive(list[end]) &&
+         list[end]->CanStepBesidePeers())
+    ++end;
+  return end;
+}
+
+namespace {
+
+// The before-step hooks of a run of components, one item each.
+class SideBySideSteps final : public enki::IJobSet {
+ public:
+  SideBySideSteps(Component* const* components, int* results, uint32_t count, GameContext& context)
+      : enki::IJobSet(count), m_pComponents(components), m_pResults(results), m_rContext(context) {}
+  void ExecuteRange(enki::JobSetPartition range, uint32_t) override {
+    for (uint32_t i = range.start; i < range.end; ++i) m_pResults[i] = m_pComponents[i]->BeforePhysicsStep(m_rContext);
+  }
+
+ private:
+  Component* const* m_pComponents;
+  int* m_pResults;
+  GameContext& m_rContext;
+};
+
+}  // namespace
+
+int World::StepSideBySide(const ComponentArray& list, int first, int end, GameContext& context) {
+  const int count = end - first;
+  m_aSideBySideResults.resize(count);
+  SideBySideSteps steps(list.data() + first, m_aSideBySideResults.data(), uint32_t(count), context);
+  enki::TaskScheduler* scheduler = enki::TaskScheduler::GetInstance();
+  scheduler->AddTaskSetToPipe(&steps, enki::JobPriority_High);
+  scheduler->WaitforTaskSet(&steps);
+  // Every hook of the run ran; the first failure in the pass's order counts.
+  for (int i = 0; i < count; ++i)
+    if (m_aSideBySideResults[i] != c_iResultOk) return m_aSideBySideResults[i];
   return c_iResultOk;
 }
 

@@ -158,6 +158,12 @@ class World {
   // Calls the hook on every active component of the list.
   template <int (GameServices::Component::*Hook)(GameContext&)>
   int CallOnComponents(int type, GameContext* context);
+  // The end of the run of components from `first` on, of one class, active,
+  // whose before-step hooks may run side by side.
+  int SideBySideRunEnd(const ComponentArray& list, int first) const;
+  // The before-step hooks of list[first, end) on the task scheduler; the
+  // first failure in list order, or 0.
+  int StepSideBySide(const ComponentArray& list, int first, int end, GameContext& context);
 
   void ProcessPendingCallbackOrders();
   void RemovePendingOrders(const GameServices::Component* component);
@@ -187,6 +193,7 @@ class World {
   // Working storage kept between calls.
   ComponentArray m_aScratch;
   ComponentArray m_aMerged;
+  Array<int> m_aSideBySideResults;
 
   static inline SimulatedWhileLoadingQuery s_pfnSimulatedWhileLoading = nullptr;
 };

@@ -187,6 +187,13 @@ class Component : public Core::MemberRegistry, public Core::EventListener {
   virtual int OnShift(Game::GameContext& context, const Math::Vector3& shift) { return 0; }
   virtual int BeforePhysicsStep(Game::GameContext& context) { return 0; }
   virtual int AfterPhysicsStep(Game::GameContext& context) { return 0; }
+  // True when this step's BeforePhysicsStep only reads the physics scene and
+  // shared state and writes nothing but what its own actor owns: the world
+  // then runs the hooks of such components of one class, next in its pass,
+  // side by side on the task scheduler. Their results may not depend on
+  // their order, so that the step comes out the same on any number of
+  // threads. Asked on the pass's thread just before the hook.
+  virtual bool CanStepBesidePeers() const { return false; }
   virtual int DrawGizmo(const Graphics::ViewContext& view) { return 0; }
 
   // ---- Notifications

@@ -167,6 +167,10 @@ class TZ5VehicleSDK : public GameServices::Component {
   // chassis, then rays, inputs, fuel, heat, clutch, grip and the drive update
   // whose velocities the scene integrates in this sub-step.
   int BeforePhysicsStep(Game::GameContext& context) override;
+  // The before-step of a car whose chassis is awake, falls by the car's own
+  // gravity, has its centre of mass unturned and no jump asked for touches
+  // only the car (its rays read the scene): cars step side by side then.
+  bool CanStepBesidePeers() const override;
   // Distance, elapsed time and the once-a-second fuel mass and punctures.
   int AfterPhysicsStep(Game::GameContext& context) override;
   int Manage(Game::GameContext& context) override;

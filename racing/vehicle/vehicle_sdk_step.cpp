@@ -171,6 +171,21 @@ int TZ5VehicleSDK::BeforePhysicsStep(Game::GameContext& context) {
   return Component::BeforePhysicsStep(context);
 }
 
+bool TZ5VehicleSDK::CanStepBesidePeers() const {
+  // With either threading flag the step takes the scene's locks itself.
+  if (GameServices::g_bUseMultiThreadAI.load() || GameServices::g_bUseMultiThreadVehiclePhysic.load()) return false;
+  const GameServices::RigidBody* body = GetRigidBody();
+  if ((body != nullptr && body->GetDisableSimulation()) || m_pChassisActor == nullptr) return true;
+  // What would change more than the car: a body woken or its gravity turned
+  // off, a collision rebuilt for a new centre of mass, a jump to a place.
+  if (m_pChassisActor->IsSleeping() || !m_pChassisActor->GetBodyFlag(Physics::Body::E_DISABLE_GRAVITY)) return false;
+  if (m_bPerStepPose) {
+    const Math::Quaternion q = m_pChassisActor->GetCenterOfMassOrientation();
+    if (!(q.x == 0.0f && q.y == 0.0f && q.z == 0.0f && q.w == 1.0f)) return false;
+  }
+  return m_pDrive == nullptr || m_pDrive->m_driveDynData.m_uiPositionRequest == 0;
+}
+
 int TZ5VehicleSDK::AfterPhysicsStep(Game::GameContext& context) {
   const GameServices::RigidBody* body = GetRigidBody();
   if ((body != nullptr && body->GetDisableSimulation()) || m_pChassisActor == nullptr) return 0;

@@ -1,5 +1,10 @@
 #include "tests/engine/game/world_fixture.h"
 
+#include <bit>
+#include <chrono>
+#include <thread>
+
+#include "engine/core/tasks/task_scheduler.h"
 #include "engine/gameservices/component_work_list.h"
 #include "engine/graphics/graph_node_chunk_pool.h"
 
@@ -7,6 +12,9 @@ QV_DEFINE_MEMBER_REGISTRY(Arvenne::Game::WorldTest::HookComponent, "Arvenne::Gam
                           Arvenne::GameServices::Component)
 QV_DEFINE_MEMBER_REGISTRY(Arvenne::Game::WorldTest::OtherHookComponent,
                           "Arvenne::Game::WorldTest::OtherHookComponent", Arvenne::Game::WorldTest::HookComponent)
+
+QV_DEFINE_MEMBER_REGISTRY(Arvenne::Game::WorldTest::BesidePeersComponent,
+                          "Arvenne::Game::WorldTest::BesidePeersComponent", Arvenne::Game::WorldTest::HookComponent)
 
 namespace Arvenne::Game::WorldTest {
 
@@ -30,6 +38,27 @@ std::vector<std::string> Entries(const char* hook) {
 
 void HookComponent::DeclareMyMembers(Core::MemberMap&) {}
 void OtherHookComponent::DeclareMyMembers(Core::MemberMap&) {}
+void BesidePeersComponent::DeclareMyMembers(Core::MemberMap&) {}
+
+std::atomic<uint64_t>& BesidePeersComponent::Threads() {
+  static std::atomic<uint64_t> s_uiThreads{0};
+  return s_uiThreads;
+}
+
+std::atomic<bool>& BesidePeersComponent::WaitForSecondThread() {
+  static std::atomic<bool> s_bWait{false};
+  return s_bWait;
+}
+
+int BesidePeersComponent::BeforePhysicsStep(GameContext&) {
+  m_iCalls.fetch_add(1);
+  m_uiJournalSize = Journal().size();
+  const uint32_t thread = enki::TaskScheduler::GetThreadIndex();
+  Threads().fetch_or(uint64_t(1) << (thread & 63u));
+  for (int i = 0; i < 4000 && WaitForSecondThread().load() && std::popcount(Threads().load()) < 2; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return m_iResult;
+}
 
 HookComponent::HookComponent(Actor& owner, GameServices::CreationDesc& desc) : Component(owner, desc) {
   m_iPriority = static_cast<int16_t>(NextPriority());
@@ -75,6 +104,7 @@ void WorldFixture::SetUp() {
   ASSERT_EQ(GameServices::ObjectFactory::CreateInstance(), 0);
   Factory().RegisterComponent<HookComponent>(StringId("Test"));
   Factory().RegisterComponent<OtherHookComponent>(StringId("Test"));
+  Factory().RegisterComponent<BesidePeersComponent>(StringId("Test"));
   m_pWorld = new World();
   m_oEngine.SetWorld(m_pWorld);
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -71,6 +72,28 @@ class OtherHookComponent : public HookComponent {
 
  public:
   using HookComponent::HookComponent;
+};
+
+// A class whose before-step hooks may run side by side: the hook journals
+// nothing (it may run on any thread) but counts its calls, notes how long
+// the journal was and which thread ran it, and may hold its thread until a
+// second thread has entered one of the class's hooks.
+class BesidePeersComponent : public HookComponent {
+  QV_MEMBER_REGISTRY(BesidePeersComponent);
+
+ public:
+  using HookComponent::HookComponent;
+  bool CanStepBesidePeers() const override { return m_bBesidePeers; }
+  int BeforePhysicsStep(GameContext& context) override;
+
+  // Threads seen in the class's hooks (bit per scheduler thread index).
+  static std::atomic<uint64_t>& Threads();
+  // Hooks wait (up to a few seconds) for a second thread while this is set.
+  static std::atomic<bool>& WaitForSecondThread();
+
+  bool m_bBesidePeers = true;
+  std::atomic<int> m_iCalls{0};
+  size_t m_uiJournalSize = 0;
 };
 
 class TestContext : public GameContext {

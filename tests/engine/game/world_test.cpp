@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "engine/core/tasks/task_scheduler.h"
 #include "engine/game/engine_steps.h"
 #include "engine/gameservices/component_work_list.h"
 #include "tests/engine/game/world_fixture.h"
@@ -222,6 +227,76 @@ TEST_F(WorldTest, RemovedByTypeWhileAnAddIsPendingComesBack) {
   Register({b});
   GetWorld().UnregisterCallbackType(b, Component::E_CALLBACK_SHIFT);
   EXPECT_TRUE(GetWorld().IsInCallbackList(b, Component::E_CALLBACK_MANAGE));
+}
+
+TEST_F(WorldTest, BeforeStepHooksOfOneClassThatMayRunSideBySideRunOnThePoolInTheirPlace) {
+  // Between an ordinary component before them and one after, a run of one
+  // class whose hooks may run side by side: each is called once, after the
+  // first ordinary one and before the last, on more than one thread of the
+  // pool; a member that may not (in the middle) splits the run. All of a
+  // run's hooks run even when some fail, and the pass answers the first
+  // failure in the list's order.
+  struct Case {
+    const char* name;
+    int unable;                                // index of a member that may not, or -1
+    std::vector<std::pair<int, int>> failures;  // index, result
+    int expected;  // what the pass answers; -1: the first failure in the list's order
+  };
+  const Case cases[] = {{"all may", -1, {}, 0},
+                        {"one may not", 10, {}, 0},
+                        {"two fail", -1, {{25, 9}, {5, 7}}, -1}};
+  constexpr int c_iCount = 40;
+  enki::TaskScheduler::SetLogicalProcessorCountOverride(4);
+  ASSERT_EQ(enki::TaskScheduler::CreateInstance(), 0);
+  enki::TaskScheduler::GetInstance()->Initialize(4, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, 0);
+  HookComponent* first = AddComponent(MakeActor("First"), 0, "first", 1u << Component::E_CALLBACK_BEFORE_PHYSICS_STEP);
+  HookComponent* last =
+      AddComponent<OtherHookComponent>(MakeActor("Last"), 2, "last", 1u << Component::E_CALLBACK_BEFORE_PHYSICS_STEP);
+  std::vector<BesidePeersComponent*> peers;
+  for (int i = 0; i < c_iCount; ++i) {
+    const std::string name = "Peer" + std::to_string(i);
+    peers.push_back(AddComponent<BesidePeersComponent>(MakeActor(name.c_str()), 1, name.c_str(),
+                                                       1u << Component::E_CALLBACK_BEFORE_PHYSICS_STEP));
+    MakeActive(peers.back());
+  }
+  MakeActive(first);
+  MakeActive(last);
+  Register({first, last});
+  for (BesidePeersComponent* peer : peers) GetWorld().RegisterCallbacks(peer);
+  GetWorld().OnManage(&m_oContext);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int i = 0; i < c_iCount; ++i) {
+      peers[size_t(i)]->m_iCalls = 0;
+      peers[size_t(i)]->m_iResult = 0;
+      peers[size_t(i)]->m_bBesidePeers = i != c.unable;
+    }
+    for (const auto& [index, result] : c.failures) peers[size_t(index)]->m_iResult = result;
+    BesidePeersComponent::Threads() = 0;
+    BesidePeersComponent::WaitForSecondThread() = c.unable < 0 && c.failures.empty();
+    Journal().clear();
+    // The first failure in the list's order (the class's members are listed
+    // by their actors' UIDs).
+    int expected = 0;
+    for (const Component* listed : GetWorld().GetCallbackList(Component::E_CALLBACK_BEFORE_PHYSICS_STEP)) {
+      const auto* hook = static_cast<const HookComponent*>(listed);
+      if (expected == 0 && hook != nullptr) expected = hook->m_iResult;
+    }
+    EXPECT_EQ(expected, c.expected >= 0 ? c.expected : expected);
+    EXPECT_EQ(expected != 0, !c.failures.empty());
+    EXPECT_EQ(GetWorld().OnBeforePhysicsStep(&m_oContext), expected);
+    for (BesidePeersComponent* peer : peers) {
+      EXPECT_EQ(peer->m_iCalls.load(), 1) << peer->m_sLabel;
+      EXPECT_EQ(peer->m_uiJournalSize, 1u) << peer->m_sLabel;
+    }
+    EXPECT_EQ(Entries("beforephysics"), expected == 0 ? (Strings{"first", "last"}) : (Strings{"first"}));
+    if (BesidePeersComponent::WaitForSecondThread()) {
+      EXPECT_GE(std::popcount(BesidePeersComponent::Threads().load()), 2);
+    }
+  }
+  BesidePeersComponent::WaitForSecondThread() = false;
+  enki::TaskScheduler::DestroyInstance();
+  enki::TaskScheduler::SetLogicalProcessorCountOverride(0);
 }
 
 TEST_F(WorldTest, WhileLoadingOnlyThePhysicsHooksRunAndOnlyWhenPhysicsSimulates) {
