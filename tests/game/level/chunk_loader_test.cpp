@@ -44,9 +44,10 @@ std::string Body(const char* uid, const char* name, const char* position, const 
                  const std::string& attributes = "", const std::string& children = "",
                  const std::string& extraComponents = "") {
   return std::string("<ACTOR uid=\"") + uid + "\" name=\"" + name + "\"" + attributes + "><Position value=\"" +
-         position + "\"/><components><c class=\"Arvenne::GameServices::RigidBody\"><props><prop name=\"Type\" value=\"" +
-         type + "\"/></props></c><c class=\"Arvenne::GameServices::BoxCollider\"><props><prop name=\"Size\" " +
-         "value=\"1;1;1\"/></props></c>" + extraComponents + "</components>" + children + "</ACTOR>";
+         position + "\"/><components><c class=\"Arvenne::GameServices::RigidBody\"><props>" +
+         "<prop name=\"Type\" value=\"" + type + "\"/></props></c>" +
+         "<c class=\"Arvenne::GameServices::BoxCollider\"><props><prop name=\"Size\" value=\"1;1;1\"/></props></c>" +
+         extraComponents + "</components>" + children + "</ACTOR>";
 }
 
 std::string Chunk(const std::string& actors) { return "<level><actors>" + actors + "</actors></level>\n"; }
@@ -308,6 +309,14 @@ TEST_F(ChunkLoaderTest, ADeferringUxManagerRunsRequestsLaterAndIsToldWhenTheLast
   ux.RunDeferred();
   EXPECT_EQ(m_oJournal.m_aEntries, (std::vector<std::string>{"deferred", "finish", "again"}));
   EXPECT_FALSE(m_pLoader->IsBusy());
+
+  // A request the UX manager still holds when the loader goes does nothing.
+  m_oJournal.m_aEntries.clear();
+  m_pLoader->RequestChunk(String(c_szCar), 1, Make("too late"), false, false);
+  m_oEngine.Destroy();
+  ASSERT_EQ(HylChunkLoader::s_pInstance, nullptr);
+  ux.RunDeferred();
+  EXPECT_EQ(m_oJournal.m_aEntries, std::vector<std::string>{"deferred"});
 }
 
 TEST_F(ChunkLoaderTest, RequestEdgeCases) {
