@@ -429,6 +429,19 @@ TEST_F(ChunkLoaderTest, AChunkMapLoadsNewNamesAndUnloadsEachUnwantedChunkOnce) {
   EXPECT_EQ(m_oJournal.m_aEntries, (std::vector<std::string>{"a", "b"}));
 }
 
+TEST_F(ChunkLoaderTest, ALaterLoadReadyFirstCompletesWhileTheEarlierStaysQueued) {
+  m_pLoader->RequestChunk(String(c_szMoving), 0, Make("moving"), false, false);
+  // Nothing of this one is known: it is ready at the next frame.
+  m_pLoader->RequestChunk(String(c_szUnknown), 1, Make("unknown"), false, false);
+  ASSERT_EQ(m_pLoader->GetPendingLoads().size(), 2);
+  Frame();
+  EXPECT_EQ(m_oJournal.m_aEntries, std::vector<std::string>{"unknown"});
+  ASSERT_EQ(m_pLoader->GetPendingLoads().size(), 1);
+  EXPECT_EQ(m_pLoader->GetPendingLoads()[0].m_oChunks[0].m_sName, String(c_szMoving));
+  WaitIdle();
+  EXPECT_EQ(m_oJournal.m_aEntries, (std::vector<std::string>{"unknown", "moving"}));
+}
+
 TEST_F(ChunkLoaderTest, AFailingCompletionKeepsItsLoadQueuedAndRecordedOnce) {
   const CompletionPtr failing = Make("failing", 0x10000);
   m_pLoader->RequestChunk(String(c_szMoving), 0, Make("before"), false, false);
