@@ -122,7 +122,8 @@ Tz5MultiPathSection::~Tz5MultiPathSection() {
       Tz5MultiPathSection* other = network->GetSection(i);
       if (other == nullptr || other == this) continue;
       Array<Tz5MultiPathSection*>& successors = other->m_aSuccessors;
-      successors.erase(std::remove(successors.begin(), successors.end(), this), successors.end());
+      for (int k = successors.size() - 1; k >= 0; --k)
+        if (successors[k] == this) successors.RemoveAt(k);
     }
     network->ForgetSection(this);
   }
@@ -344,10 +345,10 @@ int Tz5MultiPath::AddSection(Tz5MultiPathSection* section, bool strict) {
     if (successors.empty()) successors.push_back(m_apSections[0]);
     return 0;
   }
-  // A copy: visiting a successor may append to this list (a loop closing
-  // back here).
-  const Array<Tz5MultiPathSection*> next = successors;
-  for (Tz5MultiPathSection* successor : next) {
+  // By index: the list is read again after every visit, so nothing holds on
+  // to its storage across the recursion.
+  for (int i = 0; i < successors.size(); ++i) {
+    Tz5MultiPathSection* successor = successors[i];
     if (successor == nullptr) break;
     const int result = AddSection(successor, strict);
     if (result != 0) return result;
