@@ -14,6 +14,7 @@
 #include "engine/filesystem/file_system_controller.h"
 #include "engine/filesystem/host_path.h"
 #include "engine/game/network_manager.h"
+#include "engine/gameservices/physics/car_deformer.h"
 #include "engine/gameservices/physics/physics_manager.h"
 #include "engine/lua/lua_script.h"
 #include "racing/race/race_stats.h"
@@ -169,6 +170,28 @@ TEST_F(VehicleBreakablesTest, DebrisBurstsThrowByForceAndEndAfterTenSeconds) {
   EXPECT_TRUE(burst.m_bActive);
   burst.Update(0.02f);
   EXPECT_FALSE(burst.m_bActive);
+}
+
+// The sample car's deformer setup reads whole.
+TEST_F(VehicleBreakablesTest, SampleDeformerSetupLoads) {
+  Core::FileSystemController* files = Core::FileSystemController::GetInstance();
+  const Core::PhysicalPath common = Core::HostPath::FromPosix((std::string(ARVENNE_DATA_DIR) + "/COMMON").c_str());
+  ASSERT_EQ(files->Mount(common, Core::E_DEFAULT), 0);
+  ASSERT_EQ(files->AddAlias(Core::VirtualPath("DATA:/"), common), 0);
+  Factory().RegisterComponent<GameServices::CarDeformer>(StringId("Physics"));
+  auto* deformer = Add<GameServices::CarDeformer>(MakeActor("other_car"));
+  ASSERT_NE(deformer, nullptr);
+  deformer->SetDeformerCFG(String("DATA:/VEHICLES/SAMPLE_RALLY/DEFORMER.LUA"));
+  ASSERT_EQ(deformer->LoadSetup(), 0);
+  int32_t x = 0, y = 0, z = 0;
+  deformer->GetGridResolution(x, y, z);
+  EXPECT_EQ(x, 4);
+  EXPECT_EQ(y, 8);
+  EXPECT_EQ(z, 2);
+  ASSERT_EQ(deformer->GetDeformableNodeNames().size(), 1);
+  EXPECT_EQ(deformer->GetDeformableNodeNames()[0], String("chassis_box"));
+  ASSERT_EQ(deformer->GetSphereLimiters().size(), 1);
+  EXPECT_FLOAT_EQ(deformer->m_fForceMultiplicator, 0.015f);
 }
 
 }  // namespace
