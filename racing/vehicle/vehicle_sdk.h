@@ -179,15 +179,18 @@ class TZ5VehicleSDK : public GameServices::Component {
   void UpdateGripMultipliers();
   // Suspension hits, noise and tyre compression into the ray results.
   void UpdateSuspensionHits();
-  void UpdateVehicle();
+  // The step's drive update; the game's dynamics wrap it.
+  virtual void UpdateVehicle();
   void UpdateGroundContact();
   void UpdateHeating();
-  void UpdatePunctures();
-  void UpdateAquaplaning(int wheel, float speed);
-  void UpdateSurfaceDrag();
+  // Once a second: the random tyre failures (the game decides its own).
+  virtual void UpdatePunctures();
+  // The wheel's grip factor in water.
+  virtual void UpdateAquaplaning(int wheel, float speed);
+  virtual void UpdateSurfaceDrag();
   // v² × the surface drag coefficient (negative: it resists); clears the
   // extra force.
-  float GetSurfaceDragForce(float speed);
+  virtual float GetSurfaceDragForce(float speed);
   void UpdateWheelVisuals();
   float GetTurnRadius() const;
   void Puncture(int wheel);
