@@ -4,6 +4,7 @@
 #include "game/application/hyl_game_steps.h"
 #include "engine/gameservices/object_factory.h"
 #include "engine/reflection/class_registry.h"
+#include "game/vehicle/hyl_car_loader.h"
 #include "game/vehicle/hyl_dyna_modifier.h"
 #include "game/vehicle/hyl_vehicle.h"
 #include "game/vehicle/hyl_vehicle_sdk.h"
@@ -24,3 +25,6 @@ QV_HYL_COMPONENTS(RegisterCarComponents) {
   factory->RegisterComponent<HylVehicle>(Arvenne::StringId("Racing"));
   factory->RegisterComponent<HylVehicleSDK>(Arvenne::StringId("Racing"));
 }
+
+QV_HYL_GAME_STEP(CreateCarLoaders, "HylCarLoader::Create") { return HylCarLoader::CreateLevelLoaders(); }
+QV_HYL_GAME_STEP(DestroyCarLoaders, "HylCarLoader::Destroy") { return HylCarLoader::DestroyLevelLoaders(); }
