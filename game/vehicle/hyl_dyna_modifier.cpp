@@ -206,13 +206,9 @@ float HylDynaModifier::ReadValue(int prop) const {
   MemberRegistry* target = TargetOf(prop);
   const char* name = GetPropertyName(prop);
   if (target == nullptr || name == nullptr) return 0.0f;
+  if (prop == E_TURBO_ACTIVATED) return m_pVehicleSDK->GetTurboBlock().m_uiActivated != 0 ? 1.0f : 0.0f;
   MemberTraitsInterface* member = target->FindMember(StringId(name));
   if (member == nullptr) return 0.0f;
-  if (prop == E_TURBO_ACTIVATED) {
-    bool activated = false;
-    member->GetValue(&activated, target);
-    return activated ? 1.0f : 0.0f;
-  }
   float value = 0.0f;
   member->GetValue(&value, target);
   return value;
@@ -222,14 +218,13 @@ void HylDynaModifier::WriteValue(int prop, float value) {
   MemberRegistry* target = TargetOf(prop);
   const char* name = GetPropertyName(prop);
   if (target == nullptr || name == nullptr) return;
+  if (prop == E_TURBO_ACTIVATED) {
+    m_pVehicleSDK->SetTurboActivated(value != 0.0f);  // NaN counts as on
+    return;
+  }
   MemberTraitsInterface* member = target->FindMember(StringId(name));
   if (member == nullptr) return;
   switch (prop) {
-    case E_TURBO_ACTIVATED: {
-      const bool activated = value != 0.0f;  // NaN counts as on
-      member->SetValue(target, &activated, true);
-      return;
-    }
     case E_TURBO_INERTIA:
     case E_TURBO_MAX_PRESSURE:
     case E_TURBO_DAMPING:

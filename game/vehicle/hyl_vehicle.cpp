@@ -38,12 +38,6 @@ const char* NameOf(const Arvenne::GameServices::Actor* actor) {
   return actor != nullptr ? actor->GetName().c_str() : "";
 }
 
-void SetBoolProperty(Arvenne::Core::MemberRegistry* object, const char* name, bool value) {
-  if (object == nullptr) return;
-  if (Arvenne::Core::MemberTraitsInterface* member = object->FindMember(Arvenne::StringId(name)))
-    member->SetValue(object, &value, true);
-}
-
 int ScriptSwitchBrakeHelp(lua_State*) {
   if (HylVehicle* car = HylVehicle::GetScriptVehicle()) car->SwitchBrakeHelp();
   return 0;
@@ -101,8 +95,8 @@ void HylVehicle::ApplyDrivingAidDefaults() {
     aids->SetReverseAllowed(true);
     aids->SetStabilityHelp(1, 0);
   }
-  SetBoolProperty(sdk, "ABS Enable", m_bBrakeHelp != 0);
-  SetBoolProperty(sdk, "Traction Control Enable", m_bTractionControl != 0);
+  sdk->SetAbsEnabled(m_bBrakeHelp != 0);
+  sdk->SetTractionControlEnabled(m_bTractionControl != 0);
 }
 
 int HylVehicle::PostObjectInit(Arvenne::GameServices::CreationDesc& desc) {
@@ -369,7 +363,7 @@ void HylVehicle::ShowAidMessage(const char16_t* text) {
 void HylVehicle::SwitchBrakeHelp() {
   m_bBrakeHelp = m_bBrakeHelp != 0 ? 0 : 1;
   if (TZ5VehicleSDK* sdk = GetVehicleSDK())
-    SetBoolProperty(sdk, "ABS Enable", m_bBrakeHelp != 0);
+    sdk->SetAbsEnabled(m_bBrakeHelp != 0);
   else
     QV_LOG_WARNING(Arvenne::Core::LOG_COMMON, "HylVehicle::SwitchBrakeHelp", "Car %s has no vehicle dynamics",
                    NameOf(GetOwner()));
@@ -379,7 +373,7 @@ void HylVehicle::SwitchBrakeHelp() {
 void HylVehicle::SwitchTractionControl() {
   m_bTractionControl = m_bTractionControl != 0 ? 0 : 1;
   if (TZ5VehicleSDK* sdk = GetVehicleSDK())
-    SetBoolProperty(sdk, "Traction Control Enable", m_bTractionControl != 0);
+    sdk->SetTractionControlEnabled(m_bTractionControl != 0);
   else
     QV_LOG_WARNING(Arvenne::Core::LOG_COMMON, "HylVehicle::SwitchTractionControl", "Car %s has no vehicle dynamics",
                    NameOf(GetOwner()));

@@ -311,6 +311,11 @@ class TZ5VehicleSDK : public GameServices::Component {
   float GetTorqueFactorSpeedOff() const { return m_fTorqueFactorSpeedOff; }
 
   // ---- run-time switches ----
+  // "ABS Enable", "Traction Control Enable" and "Turbo Activated", as their
+  // property setters store them.
+  void SetAbsEnabled(bool on) { StoreTuning(&m_oExtended.m_uiAbs, on ? 1u : 0u, E_EXTENDED); }
+  void SetTractionControlEnabled(bool on) { StoreTuning(&m_oExtended.m_uiTractionControl, on ? 1u : 0u, E_EXTENDED); }
+  void SetTurboActivated(bool on) { StoreTuning(&m_oTurbo.m_uiActivated, on ? 1u : 0u, E_TURBO); }
   void SetAutomaticGearbox(bool automatic);
   bool GetAutomaticGearbox() const { return m_bAutomaticGearbox; }
   void LockInNeutral(bool lock);
