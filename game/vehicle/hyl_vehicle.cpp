@@ -60,10 +60,16 @@ void HylVehicle::DeclareMyMembers(Arvenne::Core::MemberMap& map) {
 HylVehicle::HylVehicle(Arvenne::GameServices::Actor& owner, Arvenne::GameServices::CreationDesc& desc)
     : Tz5Vehicle(owner, desc) {
   m_nWheelsOnGround = m_nPrevWheelsOnGround = GetWheelCount();
+  m_oListener.SetOwner(this);
+  if (Arvenne::Core::CoreEventManager* events = Arvenne::Core::CoreEventManager::GetInstance())
+    events->RegisterListener(&m_oListener, 0);
 }
 
 HylVehicle::~HylVehicle() {
   if (s_pScriptVehicle == this) s_pScriptVehicle = nullptr;
+  // The listener member leaves the channel as it goes (it reports when the
+  // event manager went first).
+  m_oListener.SetOwner(nullptr);
 }
 
 HylVehicleSDK* HylVehicle::GetGameVehicleSDK() const {
@@ -189,14 +195,16 @@ int HylVehicle::PostUpdate(Arvenne::Game::GameContext& context) {
 
 int HylVehicle::Manage(Arvenne::Game::GameContext& context) {
   if (IsEditorContext(context)) return 0;
-  const float frameTime = context.GetLastDeltaTime();
-  m_nWheelsOnGround = static_cast<int>(CountWheelsOnGround());
-  if (GetControl() == E_CONTROL_NETWORK && m_iReplayChannel == 1) m_fGhostAlpha = UpdateGhost(nullptr);
+  int onGround = 0;
+  if (m_pSDK != nullptr)
+    for (int i = 0; i < 4; ++i) onGround += m_pSDK->GetWheelQueryResult(i).m_bIsInAir == 0 ? 1 : 0;
+  m_nWheelsOnGround = onGround;
+  if (m_iReplayChannel == 1 && GetControl() == E_CONTROL_NETWORK) m_fGhostAlpha = UpdateGhost(nullptr);
   if (const int result = Tz5Vehicle::Manage(context); result != 0) return result;
-  UpdateNoCollisionTimer(frameTime);
-  if (const TZ5VehicleSDK* sdk = GetVehicleSDK(); sdk != nullptr && sdk->GetDrive() != nullptr)
-    m_nCurrentGear = sdk->GetCurrentGear();
-  m_bAnyWheelOnGround = IsAnyWheelOnGround();
+  if (m_llNoCollisionMicros > 0) UpdateNoCollisionTimer(context.GetLastDeltaTime());
+  if (m_pSDK != nullptr && m_pSDK->GetDrive() != nullptr) m_nCurrentGear = m_pSDK->GetCurrentGear();
+  // Nothing moves the wheels within the frame: the count of its start holds.
+  m_bAnyWheelOnGround = m_nWheelsOnGround > 0;
   m_nPrevWheelsOnGround = m_nWheelsOnGround;
   m_bCollidedThisFrame = 0;
   return 0;

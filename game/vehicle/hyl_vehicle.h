@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "engine/core/events/deferred_event_listener.h"
 #include "engine/core/string.h"
 #include "engine/math/vector.h"
 #include "racing/vehicle/vehicle.h"
@@ -175,6 +176,10 @@ class HylVehicle : public Arvenne::Racing::Tz5Vehicle {
   HylTyreLossSource* GetTyreLossSource() const { return m_pTyreLoss; }
   void SetTyreLossSource(HylTyreLossSource* source) { m_pTyreLoss = source; }
   bool IsStartedCar() const { return m_bCarStarted; }
+  // The car listens on the core event channel 0; it acts on none of the
+  // events yet.
+  void OnEvent(Arvenne::Core::EventChannelID channel, const Arvenne::Core::Event& event) {}
+  bool IsListening() const { return m_oListener.IsRegistered(); }
 
  private:
   void RegisterScriptFunctions();
@@ -187,6 +192,8 @@ class HylVehicle : public Arvenne::Racing::Tz5Vehicle {
 
   // Reflected.
   float m_fUnderbodyOffset = 0.0f;
+
+  Arvenne::Core::DeferredEventListener<HylVehicle> m_oListener;
 
   Arvenne::GameServices::Component* m_apChildComponents[E_CHILD_COUNT] = {};
   HylTyreLossSource* m_pTyreLoss = nullptr;

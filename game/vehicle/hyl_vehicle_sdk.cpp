@@ -29,10 +29,13 @@ using Dyn = Arvenne::Racing::PxVehicleDriveDynData;
 
 float Sign(float v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); }
 
-float FloatVariable(const char* path, float fallback) {
-  const auto* variable =
-      dynamic_cast<const Arvenne::Core::CVar<float>*>(Arvenne::Core::CVarManager::FindCVar(path));
-  return variable != nullptr ? variable->Get() : fallback;
+// The puddle stages' variables, looked up when a car starts (the step reads
+// them without a search).
+const Arvenne::Core::CVar<float>* g_pStage2Depth = nullptr;
+const Arvenne::Core::CVar<float>* g_pStage3Depth = nullptr;
+
+const Arvenne::Core::CVar<float>* FindFloatVariable(const char* path) {
+  return dynamic_cast<const Arvenne::Core::CVar<float>*>(Arvenne::Core::CVarManager::FindCVar(path));
 }
 
 }  // namespace
@@ -71,8 +74,8 @@ float HylVehicleSDK::WorldValue(const char* name, float fallback) {
   return value;
 }
 
-float HylVehicleSDK::Stage2Depth() { return FloatVariable("HYL.Gameplay.PuddleSettings.Stage2Depth", c_fStage2Depth); }
-float HylVehicleSDK::Stage3Depth() { return FloatVariable("HYL.Gameplay.PuddleSettings.Stage3Depth", c_fStage3Depth); }
+float HylVehicleSDK::Stage2Depth() { return g_pStage2Depth != nullptr ? g_pStage2Depth->Get() : c_fStage2Depth; }
+float HylVehicleSDK::Stage3Depth() { return g_pStage3Depth != nullptr ? g_pStage3Depth->Get() : c_fStage3Depth; }
 
 // ---- lifecycle -------------------------------------------------------------------------------
 
@@ -89,6 +92,8 @@ int HylVehicleSDK::PostObjectInit(Arvenne::GameServices::CreationDesc& desc) {
 
 int HylVehicleSDK::Start(Arvenne::Game::GameContext& context) {
   if (const int result = TZ5VehicleSDK::Start(context); result != 0) return result;
+  g_pStage2Depth = FindFloatVariable("HYL.Gameplay.PuddleSettings.Stage2Depth");
+  g_pStage3Depth = FindFloatVariable("HYL.Gameplay.PuddleSettings.Stage3Depth");
   m_bRestCentreKnown = false;
   if (m_pDrive != nullptr) {
     for (uint32_t i = 0; i < 4; ++i) m_avRestCentreOffset[i] = m_pDrive->m_wheelsSimData.getWheelCentreOffset(i);

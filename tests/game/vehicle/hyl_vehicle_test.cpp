@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "engine/core/events/core_event_manager.h"
 #include "engine/lua/lua_script.h"
 #include "racing/controls/driving_aids.h"
 #include "tests/game/vehicle/hyl_car_fixture.h"
@@ -48,6 +49,7 @@ TEST_F(HylVehicleTest, AFreshCarHasItsDefaultsAndFindsItsParts) {
   EXPECT_TRUE(m_pSdk->GetDrivingAids()->IsReverseByBrake());
   EXPECT_TRUE(m_pSdk->GetDrivingAids()->IsReverseAllowed());
   EXPECT_FLOAT_EQ(car->GetBodyMass(), c_fMass);
+  EXPECT_EQ(car->IsListening(), Arvenne::Core::CoreEventManager::GetInstance() != nullptr);
   EXPECT_EQ(car->GetCurrentGearCopy(), 2);
   // Getters.
   EXPECT_EQ(car->GetWheelSkidMarks(4), nullptr);
