@@ -24,6 +24,7 @@
 #include "racing/race/race_stats.h"
 #include "racing/registration/racing_components.h"
 #include "racing/vehicle/vehicle.h"
+#include "racing/vehicle/vehicle_sdk.h"
 
 QV_DEFINE_MEMBER_REGISTRY(Arvenne::Racing::Tz5VehicleBreakables, "Arvenne::Racing::Tz5VehicleBreakables",
                           Arvenne::GameServices::Component)
@@ -250,6 +251,19 @@ int Tz5VehicleBreakables::Manage(Game::GameContext& context) {
   m_dClock += frameTime;
   m_fDebrisTimer += frameTime;
   for (BreakableFX& burst : m_aDebrisPool) burst.Update(frameTime);
+  // Hard suspension hits (the chassis striking its limits) wear the parts
+  // through the chassis, at most once per interval.
+  const TZ5VehicleSDK* dynamics = m_pVehicle != nullptr ? m_pVehicle->GetVehicleSDK() : nullptr;
+  if (dynamics != nullptr && m_bAllowSuspLimitsHitDetection) {
+    const float hit = dynamics->GetCollisionForce();
+    Game::NetworkManager* network = Game::NetworkManager::GetInstance();
+    const bool local = network == nullptr || network->IsLocalPlayer(m_pVehicle->GetVehicleIndex());
+    if (hit > m_fPlateHitMinThreshold && local && IsIntervalElapsed()) {
+      const Math::Vector3 point = dynamics->GetCollisionPoint();
+      const float force = frameTime * m_fLowSpeedImpactForce * m_fPlateHitCollisionFactor;
+      ProcessImpact(ComputeCollisionLocation(point, true), GetVehicleWorldMatrix() * point, force, true);
+    }
+  }
   m_aFullyBroken.clear();
   const bool replaying = false;
   for (const auto& entry : m_oParts) {

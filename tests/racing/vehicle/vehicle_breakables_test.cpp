@@ -17,6 +17,8 @@
 #include "engine/gameservices/physics/car_deformer.h"
 #include "engine/gameservices/physics/physics_manager.h"
 #include "engine/lua/lua_script.h"
+#include "engine/physics/physics_actor.h"
+#include "engine/physics/physics_scene.h"
 #include "racing/race/race_stats.h"
 #include "racing/vehicle/vehicle.h"
 #include "tests/racing/vehicle/racing_component_fixture.h"
@@ -170,6 +172,61 @@ TEST_F(VehicleBreakablesTest, DebrisBurstsThrowByForceAndEndAfterTenSeconds) {
   EXPECT_TRUE(burst.m_bActive);
   burst.Update(0.02f);
   EXPECT_FALSE(burst.m_bActive);
+}
+
+// A body of the test's own mass.
+struct Body : Physics::Actor {
+  Body(float mass, bool dynamic) : m_fMass(mass) { _SetDynamic(dynamic); }
+  float GetMass() const override { return m_fMass; }
+  float m_fMass;
+};
+
+TEST_F(VehicleBreakablesTest, CollisionsByTheOtherBodyAndTheSpeedBand) {
+  BindParts();
+  m_pStats->BeginRace();
+  struct Case {
+    const char* name;
+    float mass;
+    bool dynamic;
+    float speedKmh;
+    Math::Vector3 contact;
+    int impacts;
+    int location;
+    int level;
+  };
+  const Math::Vector3 front(0.0f, -2.0f, 0.3f), side(1.0f, 0.0f, 0.3f);
+  const Case cases[] = {
+      {"barrel of 15 kg", 15.0f, true, 100.0f, front, 0, 0, 0},
+      {"crate of 500 kg", 500.0f, true, 100.0f, front, 1, E_LOCATION_FRONT, 0},
+      {"truck of 5 t", 5000.0f, true, 100.0f, front, 1, E_LOCATION_FRONT, 3},
+      {"wall, front, fast", 0.0f, false, 130.0f, front, 1, E_LOCATION_FRONT, 4},
+      {"wall, side, small speed change", 0.0f, false, 100.0f, side, 1, E_LOCATION_LEFT, 1},
+      {"wall at 4 km/h", 0.0f, false, 4.0f, front, 0, 0, 0},
+      {"wall at 10 km/h", 0.0f, false, 10.0f, front, 1, E_LOCATION_FRONT, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Body other(c.mass, c.dynamic);
+    Physics::ContactPoint points[2];
+    // Two contacts of one place count once.
+    points[0].m_vPosition = c.contact;
+    points[1].m_vPosition = c.contact + Math::Vector3(0.05f, 0.0f, 0.0f);
+    points[0].m_vNormal = points[1].m_vNormal = Math::Vector3(0.0f, 1.0f, 0.0f);
+    GameServices::CollisionInfo info;
+    info.m_pOtherActor = &other;
+    info.m_afThisVelocity[1] = -5.0f;
+    info.m_pPoints = points;
+    info.m_iPointCount = 2;
+    info.m_uiFlags = 2;
+    m_pBreakables->SetVehicleSpeed(c.speedKmh);
+    const int before = m_pBreakables->GetFrameImpacts().size();
+    m_pBreakables->OnCollisionGameplay(info);
+    ASSERT_EQ(m_pBreakables->GetFrameImpacts().size() - before, c.impacts);
+    if (c.impacts == 0) continue;
+    const BreakableImpact& impact = m_pBreakables->GetFrameImpacts()[before];
+    EXPECT_EQ(impact.m_iLocation, c.location);
+    EXPECT_EQ(impact.m_iLevel, c.level);
+  }
 }
 
 // The sample car's deformer setup reads whole.
