@@ -395,15 +395,16 @@ int Tz5AiMgr::Start(Game::GameContext& context) {
     m_pOwnSettings->m_bDisplayDebugInfos = false;
     m_pOwnSettings->m_bForceNoBoostAtAll = false;
   }
-  // Drivers left over from a previous start are inactive until the race.
-  while (!m_aActiveDrivers.empty()) SetActive(m_aActiveDrivers.back(), false);
+  // Cars that have a driver already (a race set up before this start) keep
+  // it as it is.
   if (!context.IsEditor()) {
     if (Tz5RaceManager* race = Tz5RaceManager::GetInstance()) {
       for (int i = 0; i < race->GetVehicleCount(); ++i) {
         Tz5Vehicle* vehicle = race->GetVehicle(i);
         if (vehicle == nullptr || vehicle->GetControl() == Tz5Vehicle::E_CONTROL_NETWORK) continue;
         Tz5VirtualController* controller = vehicle->GetVirtualController();
-        if (controller != nullptr && FindDriverIn(m_aInactiveDrivers, vehicle) == nullptr)
+        if (controller != nullptr && FindDriverIn(m_aInactiveDrivers, vehicle) == nullptr &&
+            FindDriverIn(m_aActiveDrivers, vehicle) == nullptr)
           AddVehicle(controller, false);
       }
     }

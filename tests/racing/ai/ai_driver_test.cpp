@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/result.h"
+#include "engine/core/tasks/task_scheduler.h"
 #include "engine/game/ai/hfsm.h"
 #include "engine/gameservices/object_factory.h"
 #include "engine/gameservices/physics/physics_manager.h"
@@ -384,7 +385,16 @@ TEST_F(AiManagerTest, MultithreadedStepsGiveTheSameCommands) {
     return commands;
   };
   const std::vector<float> serial = run(false);
+  // The threaded run on a pool of its own when the test has none.
+  const bool ownPool = enki::TaskScheduler::GetInstance() == nullptr;
+  if (ownPool) {
+    ASSERT_EQ(enki::TaskScheduler::CreateInstance(), 0);
+    enki::TaskScheduler::GetInstance()->Initialize(3, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, 0);
+  }
   const std::vector<float> threaded = run(true);
+  if (ownPool) {
+    EXPECT_EQ(enki::TaskScheduler::DestroyInstance(), 0);
+  }
   EXPECT_EQ(serial, threaded);
   // The countdown revved: some throttle was sent.
   float most = 0.0f;
