@@ -15,6 +15,7 @@
 #include "engine/gameservices/object_factory.h"
 #include "engine/gameservices/physics/physics_manager.h"
 #include "engine/gameservices/physics/rigid_body.h"
+#include "engine/input/input_manager.h"
 #include "engine/math/transform.h"
 #include "engine/physics/physics_actor.h"
 #include "engine/physics/physics_scene.h"
@@ -442,6 +443,7 @@ int Tz5AiMgr::Stop(Game::GameContext& context) {
 
 int Tz5AiMgr::Manage(Game::GameContext& context) {
   if (context.IsEditor()) return c_iResultOk;
+  CheckSwitchHumanPlayer(context);
   bool anyAI = false;
   for (Tz5AiBase* driver : m_aActiveDrivers) anyAI = anyAI || IsDrivenByAI(driver);
   if (!anyAI) return c_iResultOk;
@@ -603,6 +605,58 @@ bool Tz5AiMgr::AnticipateCollision(Tz5Ai* a, Tz5Ai* b) {
 }
 
 // ---- switching and slow motion -----------------------------------------------------------------
+
+namespace {
+
+constexpr float c_fDoublePressSeconds = 0.7f;
+constexpr float c_fSwitchDelaySeconds = 0.2f;
+
+bool Pressed(const char* action) {
+  const Input::InputManager* input = Input::InputManager::GetInstance();
+  return input != nullptr && input->IsActionTriggered(StringId(action), Input::E_PLAYER_INDEX_1);
+}
+
+}  // namespace
+
+bool Tz5AiMgr::IsToggleSwitchCamPressed() const {
+  return Pressed("ACTION_AI_SELECT") && Pressed("ACTION_AI_PREVIOUS_PLAYER");
+}
+bool Tz5AiMgr::IsNextPlayerPressed() const { return Pressed("ACTION_AI_NEXT_PLAYER"); }
+bool Tz5AiMgr::IsPreviousPlayerPressed() const { return Pressed("ACTION_AI_PREVIOUS_PLAYER"); }
+bool Tz5AiMgr::IsBackToHumanPressed() const {
+  return Pressed("ACTION_AI_SELECT") && Pressed("ACTION_AI_HUMAN_PLAYER");
+}
+bool Tz5AiMgr::IsToggleControlPressed() const { return Pressed("ACTION_AI_TOGGLE"); }
+
+void Tz5AiMgr::CheckSwitchHumanPlayer(Game::GameContext& context) {
+  const float frame = context.GetUnmodifiedTime();
+  m_fClock += frame;
+  if (m_fClock - m_fLastTogglePress > c_fDoublePressSeconds) m_bTogglePressedOnce = false;
+  // No trainer exists in this build: the control toggle and the way back to
+  // the human's car, which only a trainer's runs offer, are never read.
+  if (IsToggleSwitchCamPressed()) {
+    m_bSwitchCamMode = !m_bSwitchCamMode;
+    if (!m_bSwitchCamMode) {
+      SetHumanIndex(m_iHumanDriver);
+      GiveToHuman(m_iHumanDriver);
+    } else {
+      m_bRestoreTimeOnExit = true;
+    }
+    m_fSwitchDelay = 0.0f;
+    return;
+  }
+  if (!m_bSwitchCamMode) return;
+  // The watched car's texts belong to the AI's debug drawing.
+  m_fSwitchDelay += frame;
+  if (m_fSwitchDelay < c_fSwitchDelaySeconds) return;
+  if (IsNextPlayerPressed())
+    WatchNext();
+  else if (IsPreviousPlayerPressed())
+    WatchPrevious();
+  else
+    OnNoSwitchInput();
+}
+
 
 void Tz5AiMgr::WatchNext() {
   const int count = m_aActiveDrivers.size();

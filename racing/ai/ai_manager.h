@@ -90,6 +90,14 @@ class Tz5AiMgr : public GameServices::Component {
   virtual void OnGiveToAI(int index) {}
   virtual void OnGiveToHuman(int index) {}
   virtual void SetDriverWatched(int index, bool watched);
+  // The debug controls of player 0, once per frame: switch-camera mode on
+  // and off, the watched car moved along the active list.
+  virtual void CheckSwitchHumanPlayer(Game::GameContext& context);
+  virtual bool IsToggleSwitchCamPressed() const;
+  virtual bool IsNextPlayerPressed() const;
+  virtual bool IsPreviousPlayerPressed() const;
+  virtual bool IsBackToHumanPressed() const;
+  virtual bool IsToggleControlPressed() const;
 
   float GetStepDelta(bool physicsStep, int job) const;
   void SetActive(Tz5AiBase* driver, bool active);
@@ -150,6 +158,9 @@ class Tz5AiMgr : public GameServices::Component {
   float m_fCorneringSpeedFactor = 1.0f;
   int m_iMaxVehicles = c_iMaxVehicles;
   int m_aiCounters[2] = {0, 0};
+  // Seconds of unscaled frame time since the manager was made: the clock of
+  // the double press.
+  float m_fClock = 0.0f;
 
  protected:
   int PostObjectInit(GameServices::CreationDesc& desc) override;

@@ -342,6 +342,38 @@ TEST_F(AiManagerTest, TheForecastSweepsCapsules) {
   manager->RemoveAll();
 }
 
+TEST_F(AiManagerTest, WatchingWrapsAroundTheActiveCars) {
+  Tz5AiMgr* manager = MakeManager();
+  ASSERT_NE(manager, nullptr);
+  std::vector<Car> cars;
+  for (int i = 0; i < 3; ++i) {
+    MakeDrivenCar(Tz5Vehicle::E_CONTROL_AI, true, true, 6.0f * static_cast<float>(i));
+    cars.push_back(m_oCar);
+    ASSERT_NE(manager->AddVehicle(m_oCar.pVirtual, true), nullptr);
+  }
+  EXPECT_EQ(manager->m_iCurrentDriver, 0);
+  manager->WatchPrevious();
+  EXPECT_EQ(manager->m_iCurrentDriver, 2);
+  auto* watched = static_cast<Tz5Ai*>(manager->GetActiveDrivers()[2]);
+  EXPECT_TRUE(watched->m_bDisplayBorderPrediction);
+  manager->WatchNext();
+  EXPECT_EQ(manager->m_iCurrentDriver, 0);
+  EXPECT_FALSE(watched->m_bDisplayBorderPrediction);
+  manager->WatchNext();
+  EXPECT_EQ(manager->m_iCurrentDriver, 1);
+  // Handing the watched car to the human and back to the AI.
+  manager->GiveToHuman(1);
+  EXPECT_EQ(cars[1].pVehicle->GetControl(), Tz5Vehicle::E_CONTROL_HUMAN);
+  EXPECT_FALSE(cars[1].pVirtual->IsEnabled());
+  manager->GiveToAI(1);
+  EXPECT_EQ(cars[1].pVehicle->GetControl(), Tz5Vehicle::E_CONTROL_AI);
+  EXPECT_TRUE(cars[1].pVirtual->IsEnabled());
+  // Without input the debug controls change nothing.
+  manager->CheckSwitchHumanPlayer(*m_pContext);
+  EXPECT_FALSE(manager->m_bSwitchCamMode);
+  manager->RemoveAll();
+}
+
 TEST_F(AiManagerTest, TrainerTrackIdFromTheSelectiveLoadBits) {
   Tz5AiMgr* manager = MakeManager();
   ASSERT_NE(manager, nullptr);
