@@ -85,11 +85,15 @@ Inflater::Inflater(bool zlibWrapper) {
   m_pStream = stream;
 }
 
-Inflater::~Inflater() {
-  if (m_pStream == nullptr) return;
+Inflater::~Inflater() { End(); }
+
+bool Inflater::End() {
+  if (m_pStream == nullptr) return true;
   z_stream* stream = static_cast<z_stream*>(m_pStream);
-  inflateEnd(stream);
+  const bool ended = inflateEnd(stream) == Z_OK;
   delete stream;
+  m_pStream = nullptr;
+  return ended;
 }
 
 void Inflater::Reset() {
@@ -106,11 +110,53 @@ Inflater::Status Inflater::Run(const uint8_t* in, uint32_t inLength, uint8_t* ou
   stream->next_out = out;
   stream->avail_out = outLength;
   const int status = inflate(stream, Z_NO_FLUSH);
+  m_iLastStatus = status;
   consumed = inLength - stream->avail_in;
   produced = outLength - stream->avail_out;
   if (status == Z_STREAM_END) return INFLATE_END;
   if (status == Z_OK || status == Z_BUF_ERROR) return INFLATE_OK;
   return INFLATE_ERROR;
+}
+
+Deflater::Deflater(int level, bool zlibWrapper) {
+  z_stream* stream = QV_NEW(Memory::OT_FileSystem) z_stream;
+  Prepare(*stream);
+  if (deflateInit2(stream, level, Z_DEFLATED, zlibWrapper ? MAX_WBITS : -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    delete stream;
+    return;
+  }
+  m_pStream = stream;
+}
+
+Deflater::~Deflater() { End(); }
+
+bool Deflater::End() {
+  if (m_pStream == nullptr) return true;
+  z_stream* stream = static_cast<z_stream*>(m_pStream);
+  // A stream ended before its last block reports Z_DATA_ERROR: that is a
+  // caller giving up, not a failure of the library.
+  const int status = deflateEnd(stream);
+  delete stream;
+  m_pStream = nullptr;
+  return status == Z_OK || status == Z_DATA_ERROR;
+}
+
+Deflater::Status Deflater::Run(const uint8_t* in, uint32_t inLength, uint8_t* out, uint32_t outLength, bool finish,
+                               uint32_t& consumed, uint32_t& produced) {
+  consumed = produced = 0;
+  if (m_pStream == nullptr) return DEFLATE_ERROR;
+  z_stream* stream = static_cast<z_stream*>(m_pStream);
+  stream->next_in = const_cast<Bytef*>(in);
+  stream->avail_in = inLength;
+  stream->next_out = out;
+  stream->avail_out = outLength;
+  const int status = deflate(stream, finish ? Z_FINISH : Z_NO_FLUSH);
+  m_iLastStatus = status;
+  consumed = inLength - stream->avail_in;
+  produced = outLength - stream->avail_out;
+  if (status == Z_STREAM_END) return DEFLATE_END;
+  if (status == Z_OK || status == Z_BUF_ERROR) return DEFLATE_OK;
+  return DEFLATE_ERROR;
 }
 
 }  // namespace Arvenne::Core

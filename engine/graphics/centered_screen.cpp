@@ -26,7 +26,7 @@ float ComputeTripleScreenAspectRatio(float displayAspect, bool& multiScreen) {
 }
 
 Math::Rectangle ComputeCenteredScreenRect(float contentAspect, int displayWidth, int displayHeight) {
-  Math::Rectangle rect;
+  Math::Rectangle rect(0.0f, 0.0f, 1.0f, 1.0f);
   // A display without height has no aspect ratio, nor has content of no
   // width: the content takes the whole screen.
   if (displayHeight <= 0 || displayWidth <= 0 || !(contentAspect > 0.0f)) return rect;
@@ -35,29 +35,29 @@ Math::Rectangle ComputeCenteredScreenRect(float contentAspect, int displayWidth,
   const float s = ComputeTripleScreenAspectRatio(d, multiScreen);
   if (multiScreen) {
     if (d > s) {
-      rect.fLeft = (1.0f - s / d) * 0.5f;
-      rect.fWidth = 1.0f - 2.0f * rect.fLeft;
+      rect.x = (1.0f - s / d) * 0.5f;
+      rect.width = 1.0f - 2.0f * rect.x;
     }
     if (contentAspect > s) {
-      rect.fTop = (1.0f - s / contentAspect) * 0.5f;
-      rect.fHeight = 1.0f - 2.0f * rect.fTop;
+      rect.y = (1.0f - s / contentAspect) * 0.5f;
+      rect.height = 1.0f - 2.0f * rect.y;
     }
     return rect;
   }
   if (d > contentAspect) {
-    rect.fLeft = (1.0f - contentAspect / d) * 0.5f;
-    rect.fWidth = 1.0f - 2.0f * rect.fLeft;
+    rect.x = (1.0f - contentAspect / d) * 0.5f;
+    rect.width = 1.0f - 2.0f * rect.x;
   }
   if (contentAspect > d) {
-    rect.fTop = (1.0f - d / contentAspect) * 0.5f;
-    rect.fHeight = 1.0f - 2.0f * rect.fTop;
+    rect.y = (1.0f - d / contentAspect) * 0.5f;
+    rect.height = 1.0f - 2.0f * rect.y;
   }
   return rect;
 }
 
 Math::Rectangle ComputeCenteredScreenRect(float contentAspect) {
   const VideoDevice* device = GetVideoDevice();
-  if (device == nullptr) return Math::Rectangle{};
+  if (device == nullptr) return Math::Rectangle(0.0f, 0.0f, 1.0f, 1.0f);
   return ComputeCenteredScreenRect(contentAspect, device->GetWidth(), device->GetHeight());
 }
 

@@ -101,7 +101,9 @@ class Actor {
     E_SMOOTH_VELOCITY_CHANGE = 4,
     E_ACCELERATION = 5,
   };
-  enum ActorFlag : int32_t { E_ACTOR_FLAG_COLLISION_DISABLED = 2 };
+  // E_ACTOR_FLAG_SELECTED marks an actor the developer picked in the debug
+  // tools (the introspector); the simulation ignores it.
+  enum ActorFlag : int32_t { E_ACTOR_FLAG_COLLISION_DISABLED = 2, E_ACTOR_FLAG_SELECTED = 128 };
 
   using ShapeArray = Array<Shape*, 0, Memory::OT_PhysicsLib>;
   struct JointEntry {
@@ -264,6 +266,7 @@ class Actor {
   bool GetBodyFlag(uint32_t flag) const { return (m_uiBodyFlags & flag) != 0; }
   bool IsKinematic() const { return (m_uiBodyFlags & Body::E_KINEMATIC) != 0; }
   int32_t GetActorFlags() const { return m_iActorFlags; }
+  bool IsSelected() const { return (m_iActorFlags & E_ACTOR_FLAG_SELECTED) != 0; }
   SleepFlag GetSleepFlag() const { return m_eSleepRequest; }
   bool IsEnabled() const { return m_bEnabled; }
   bool IsExclude() const { return m_bExcluded; }

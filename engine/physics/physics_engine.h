@@ -118,6 +118,12 @@ class Engine : public Core::Intrusive {
   bool GetShowDefaultPhysicalMaterials() const { return m_bShowDefaultPhysicalMaterials; }
   float GetDisplaySize() const { return m_fDisplaySize; }
   bool GetColorfulMesh() const { return m_bColorfulMesh; }
+  // The debug menu edits these; tools and tests set them directly.
+  void SetOverrideActorDebugRender(bool value) { m_bOverrideActorDebugRender = value; }
+  void SetShowGlobalPose(bool value) { m_bShowGlobalPose = value; }
+  void SetShowDefaultPhysicalMaterials(bool value) { m_bShowDefaultPhysicalMaterials = value; }
+  void SetDisplaySize(float size) { m_fDisplaySize = size; }
+  void SetColorfulMesh(bool value) { m_bColorfulMesh = value; }
 
  private:
   void AddMenuEntries();

@@ -2,7 +2,9 @@
 // answer to the display.
 #include "engine/core/log.h"
 #include "engine/core/result.h"
+#include "engine/core/string_functions.h"
 #include "engine/cvar/cvar.h"
+#include "engine/cvar/cvar_manager.h"
 #include "engine/gameservices/physics/physics_manager.h"
 #include "engine/input/input_definitions.h"
 #include "game/application/hyl_game_engine.h"
@@ -43,4 +45,16 @@ int HylGameEngine::OnHighPhysicSimulationChanged(const Arvenne::Core::CVarInfo& 
   if (!PhysicsManager::IsNull())
     PhysicsManager::GetInstance()->Use120HzUpdate(WantsHighPhysicUpdate(high, vsync, refreshRate));
   return Arvenne::c_iResultOk;
+}
+
+bool HylGameEngine::IsLanNetworkGame() const {
+  const auto* variable =
+      dynamic_cast<const Arvenne::Core::CVar<bool>*>(Arvenne::Core::CVarManager::FindCVar("HYL.UseLanNetwork"));
+  return variable != nullptr && variable->Get();
+}
+
+Arvenne::String HylGameEngine::GetDefaultWin32Name() const {
+  // Several copies of the game on one desk are told apart by their pilots.
+  if (IsLanNetworkGame() && !m_sLanPilotName.empty()) return Arvenne::ConvertWideCharToUTF8(m_sLanPilotName);
+  return GameEngine::GetDefaultWin32Name();
 }

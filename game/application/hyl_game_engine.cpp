@@ -11,9 +11,11 @@
 #include "engine/cvar/cvar_manager.h"
 #include "engine/cvar/menu_debug.h"
 #include "engine/filesystem/file_system_controller.h"
+#include "engine/gameservices/actor.h"
 #include "engine/gameservices/object_factory.h"
 #include "engine/lua/lua_script.h"
 #include "game/application/hyl_game_steps.h"
+#include "game/enums/flag_enums.h"
 #include "racing/registration/racing_components.h"
 
 HylGameEngine* g_pHylGameEngine = nullptr;
@@ -42,6 +44,9 @@ const char* const HylGameEngine::c_aFadeTimeKeys[E_FADE_COUNT] = {
     "FadeExitLoading", "BlackFadeExitLoading"};
 
 HylGameEngine::HylGameEngine() {
+  // Level actors name their selective-load bits after the game's stage
+  // variants, times of day and podium.
+  Arvenne::GameServices::Actor::s_oDefaultSelectiveLoadMask = &HylSelectiveLoadMask::s_oFlags;
   g_pHylGameEngine = this;
   // The physics rate follows the display from now on.
   m_pHighPhysicSimulation = Core::CVarManager::FindCVar(c_szHighPhysicSimulationPath);

@@ -207,6 +207,13 @@ class HylGameEngine : public Arvenne::Game::GameEngine {
   // The video device's synchronisation and refresh rate; false without an
   // initialised video device (this engine has none yet).
   virtual bool GetVideoMode(bool& vsync, uint32_t& refreshRate) const { return false; }
+  // The window's name: the LAN pilot's name in a local-network game that
+  // has one, otherwise the engine's.
+  Arvenne::String GetDefaultWin32Name() const override;
+  // Whether the game plays over the local network. The network manager keeps
+  // that flag once it exists; until then it is the variable that makes the
+  // LAN settings load (HYL.UseLanNetwork).
+  virtual bool IsLanNetworkGame() const;
   float GetFadeRespawn() const { return m_afFadeTimes[E_FADE_RESPAWN]; }
   float GetBlackFadeRespawn() const { return m_afFadeTimes[E_BLACK_FADE_RESPAWN]; }
   float GetFadeStartRace() const { return m_afFadeTimes[E_FADE_START_RACE]; }

@@ -167,6 +167,32 @@ const TeamData* HylRaceManager::PickAnyTeamOfChampionship(const HylChampionships
   return PickRandomTeamOfChampionship(championship, none);
 }
 
+const TeamData* HylRaceManager::PickRandomOpponentTeam(const TeamData* player) const {
+  if (player == nullptr) return nullptr;
+  const int category = player->GetCarCategory().GetIntValue();
+  // Legend and bonus cars race against teams derived from the player's.
+  const bool derivedOnly = category == 3 || category == 4;
+  Arvenne::Array<const TeamData*> sameCar;
+  if (derivedOnly && category < m_aTeamsByCarCategory.size())
+    for (const TeamData* team : m_aTeamsByCarCategory[category])
+      if (team != player && team->GetCar() == player->GetCar()) sameCar.push_back(team);
+  const auto isSameCar = [&](const TeamData* team) {
+    return std::find(sameCar.begin(), sameCar.end(), team) != sameCar.end();
+  };
+  Arvenne::Array<const TeamData*> candidates;
+  GetOpponentCandidates(candidates);
+  Arvenne::Array<const TeamData*> qualifying;
+  for (const TeamData* team : candidates) {
+    if (team == player || isSameCar(team) || team->GetCarCategory().GetIntValue() != category) continue;
+    if (!IsCarAvailable(TeamId(team))) continue;
+    if (derivedOnly && team->m_pReferenceTeam != player && !isSameCar(team->m_pReferenceTeam)) continue;
+    qualifying.push_back(team);
+  }
+  if (qualifying.empty()) return nullptr;
+  const uint32_t u = static_cast<uint32_t>(Arvenne::Core::Random::s_oInstance.Next());
+  return qualifying[static_cast<int>(u % static_cast<uint32_t>(qualifying.size()))];
+}
+
 bool HylRaceManager::IsCarAvailable(int teamDriverId) const {
   if (teamDriverId < 0 || teamDriverId >= c_iTeamDriverIdCount) return false;
   const TeamData* team = GetCarData(teamDriverId);

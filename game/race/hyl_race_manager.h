@@ -168,6 +168,13 @@ class HylRaceManager : public Arvenne::Racing::Tz5RaceManager, public HylFactory
   // Empties `excluded` before returning.
   const TeamData* PickRandomTeamOfChampionship(const HylChampionships& championship, Arvenne::Array<int>& excluded);
   const TeamData* PickAnyTeamOfChampionship(const HylChampionships& championship);
+  // An opponent for the player's team record: a candidate of the player's car
+  // category whose car is available, never the player's record nor a record
+  // sharing the player's car; in the Legend and Bonus categories only one
+  // derived from the player's record or from such a record. Null for no
+  // player record or no candidate. (Races ask it for the first race player
+  // profile's record.)
+  const TeamData* PickRandomOpponentTeam(const TeamData* player) const;
   // Without an installation manager the package test is left out.
   bool IsCarAvailable(int teamDriverId) const;
   const CarData* FindCarByName(Arvenne::StringId name) const;

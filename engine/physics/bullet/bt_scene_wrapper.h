@@ -68,6 +68,11 @@ class BtSceneWrapper : public Scene {
   void WaitEndSimulate() override;
   void WaitWriteable(bool force) override;
   void GetStats(SceneStats& stats) override;
+  // Developer tools (bt_scene_debug.cpp): the actors and shapes drawn with the
+  // debug primitives, filtered and coloured by the engine's debug settings;
+  // the introspector window listing them. Both only read the scene.
+  void RenderDebug(bool, const Math::Vector3& cameraPosition) override;
+  bool Introspector(Math::Vector3* focus, const Math::Vector3& cameraPosition) override;
   void LockWrite(const char* file, uint32_t line) override;
   void UnlockWrite() override;
   void LockRead(const char* file, uint32_t line) override;

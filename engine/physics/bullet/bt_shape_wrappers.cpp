@@ -727,6 +727,14 @@ uint32_t BtHeightFieldShapeWrapper::GetTriangleMaterialIndex(uint32_t face) cons
 }
 
 bool BtHeightFieldShapeWrapper::GetTriangle(uint32_t face, Vector3 corners[3]) const {
+  if (m_uiColumns == 0 || face / 2 >= m_uiRows * m_uiColumns) return false;
+  const HeightFieldSample& first = m_aSamples[int(face / 2)];
+  const uint8_t material = (face & 1u) != 0 ? first.uiMaterialIndex1 : first.uiMaterialIndex0;
+  if ((material & HeightFieldSample::c_uiMaterialMask) == HeightFieldSample::c_uiHoleMaterial) return false;
+  return GetCellTriangle(face, corners);
+}
+
+bool BtHeightFieldShapeWrapper::GetCellTriangle(uint32_t face, Vector3 corners[3]) const {
   if (m_uiColumns == 0) return false;
   const uint32_t cell = face / 2;
   const uint32_t row = cell / m_uiColumns, column = cell % m_uiColumns;
@@ -734,8 +742,6 @@ bool BtHeightFieldShapeWrapper::GetTriangle(uint32_t face, Vector3 corners[3]) c
   const HeightFieldSample* samples = m_aSamples.data();
   const HeightFieldSample& first = samples[cell];
   const bool second = (face & 1u) != 0;
-  const uint8_t material = second ? first.uiMaterialIndex1 : first.uiMaterialIndex0;
-  if ((material & HeightFieldSample::c_uiMaterialMask) == HeightFieldSample::c_uiHoleMaterial) return false;
   auto vertex = [&](uint32_t r, uint32_t c) {
     return Vector3(static_cast<float>(r) * m_fRowScale, -static_cast<float>(c) * m_fColumnScale,
                    static_cast<float>(samples[r * m_uiColumns + c].iHeight) * m_fHeightScale);
@@ -924,6 +930,20 @@ int BtConvexShapeWrapper::Rebuild() {
   btVector3 center(0, 0, 0);
   for (int i = 0; i < hull.vertices.size(); ++i) center += hull.vertices[i];
   center /= static_cast<btScalar>(hull.vertices.size());
+  m_aPolygonVertices.clear();
+  m_aPolygonSizes.clear();
+  for (int f = 0; f < hull.faces.size(); ++f) {
+    const btConvexHullComputer::Edge* start = &hull.edges[hull.faces[f]];
+    const btConvexHullComputer::Edge* edge = start;
+    int corners = 0;
+    do {
+      const btVector3& corner = hull.vertices[edge->getSourceVertex()];
+      m_aPolygonVertices.push_back(Vector3(corner.x(), corner.y(), corner.z()));
+      ++corners;
+      edge = edge->getNextEdgeOfFace();
+    } while (edge != start && corners <= hull.vertices.size());
+    m_aPolygonSizes.push_back(corners);
+  }
   m_aPlanes.clear();
   for (int f = 0; f < hull.faces.size(); ++f) {
     const btConvexHullComputer::Edge* edge = &hull.edges[hull.faces[f]];

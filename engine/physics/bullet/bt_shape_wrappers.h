@@ -256,6 +256,9 @@ class BtHeightFieldShapeWrapper final : public BtShapeWrapper {
   // The triangle's corners in the shape's frame; false for a hole or a face
   // outside the field.
   bool GetTriangle(uint32_t face, Math::Vector3 corners[3]) const;
+  // The same for holes too (the debug view shows them); false only for a
+  // face outside the field.
+  bool GetCellTriangle(uint32_t face, Math::Vector3 corners[3]) const;
   // Lowest and highest surface heights (scaled).
   float GetMinHeight() const { return m_fMinHeight; }
   float GetMaxHeight() const { return m_fMaxHeight; }
@@ -306,6 +309,11 @@ class BtConvexShapeWrapper final : public BtShapeWrapper {
   bool GetSolidMass(SolidMass& solid) const override;
   ConvexMesh* GetMesh() const { return m_xMesh.Get(); }
   bool OwnsMesh() const { return m_bOwnsMesh; }
+  // The hull's faces as polygons in the shape's frame (scaled): the corners
+  // of each face in turn, GetPolygonSizes giving how many each has.
+  const VertexArray& GetPolygonVertices() const { return m_aPolygonVertices; }
+  const Array<int, 0, Memory::OT_PhysX>& GetPolygonSizes() const { return m_aPolygonSizes; }
+  int GetHullVertexCount() const { return m_aVertices.size(); }
 
  protected:
   bool RaycastLocal(const Math::Vector3& origin, const Math::Vector3& direction, float maxDistance, float& distance,
@@ -322,6 +330,8 @@ class BtConvexShapeWrapper final : public BtShapeWrapper {
   // Vertices × lengths × scale; the faces' planes (normal, offset: n·p ≤ d inside).
   VertexArray m_aVertices;
   Array<float, 0, Memory::OT_PhysX> m_aPlanes;
+  VertexArray m_aPolygonVertices;
+  Array<int, 0, Memory::OT_PhysX> m_aPolygonSizes;
 };
 
 // A triangle mesh (a cooked TriangleMesh), scaled by the mean of the

@@ -40,15 +40,15 @@ TEST(CenteredScreen, ContentIsPillarOrLetterBoxedOnTheMiddleScreen) {
   };
   for (const Case& c : cases) {
     const Math::Rectangle rect = ComputeCenteredScreenRect(c.fContent, c.iWidth, c.iHeight);
-    EXPECT_NEAR(rect.fLeft, c.fLeft, 1e-4f) << c.pName;
-    EXPECT_NEAR(rect.fTop, c.fTop, 1e-4f) << c.pName;
-    EXPECT_NEAR(rect.fWidth, c.fWidth, 1e-4f) << c.pName;
-    EXPECT_NEAR(rect.fHeight, c.fHeight, 1e-4f) << c.pName;
+    EXPECT_NEAR(rect.x, c.fLeft, 1e-4f) << c.pName;
+    EXPECT_NEAR(rect.y, c.fTop, 1e-4f) << c.pName;
+    EXPECT_NEAR(rect.width, c.fWidth, 1e-4f) << c.pName;
+    EXPECT_NEAR(rect.height, c.fHeight, 1e-4f) << c.pName;
   }
   // Without a device the content takes the whole screen.
   const Math::Rectangle rect = ComputeCenteredScreenRect(4.0f / 3.0f);
-  EXPECT_FLOAT_EQ(rect.fWidth, 1.0f);
-  EXPECT_FLOAT_EQ(rect.fLeft, 0.0f);
+  EXPECT_FLOAT_EQ(rect.width, 1.0f);
+  EXPECT_FLOAT_EQ(rect.x, 0.0f);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include "engine/cvar/cvar.h"
 #include "engine/cvar/cvar_manager.h"
+#include "engine/gameservices/actor.h"
+#include "game/enums/flag_enums.h"
 
 using Arvenne::Core::CVarManager;
 
@@ -23,6 +25,8 @@ TEST(HylGameEngineTest, TheConstructorSetsTheMembersAndInstallsItsCallbacks) {
     EXPECT_STREQ(HylGameEngine::c_szIntroLevel, "Levels\\INTROMOVIE.QLM");
     // The change callback is there before any manager exists.
     EXPECT_NE(high->GetCVarCallback(), nullptr);
+    // Level actors name their selective-load bits after the game's variants.
+    EXPECT_EQ(Arvenne::GameServices::Actor::s_oDefaultSelectiveLoadMask, &HylSelectiveLoadMask::s_oFlags);
 
     EXPECT_EQ(engine.GetLastDeviceFamily(), 4u);
     EXPECT_FALSE(engine.ArePadPromptsForced());

@@ -144,6 +144,20 @@ TEST_F(StartupHooksTest, TheSampleLanFileReads) {
   EXPECT_EQ(engine.GetLanNationality(), 12);
   EXPECT_EQ(std::u16string(engine.GetLanPilotName().c_str()), u"Aurel Vintergaard");
   EXPECT_EQ(std::u16string(engine.GetLanCoPilotName().c_str()), u"Mika Solberne");
+  // A local-network game names its window after its pilot; otherwise the
+  // engine's name stands.
+  EXPECT_EQ(engine.GetDefaultWin32Name(), Arvenne::String("Aurel Vintergaard"));
+  SetLanNetwork(false);
+  EXPECT_EQ(engine.GetDefaultWin32Name(), engine.GameEngine::GetDefaultWin32Name());
+  EXPECT_EQ(engine.Destroy(), 0);
+}
+
+TEST_F(StartupHooksTest, WithoutAPilotNameTheWindowKeepsTheEnginesName) {
+  HylGameEngine engine;
+  ASSERT_EQ(Start(engine), 0) << Log();
+  SetLanNetwork(true);
+  EXPECT_TRUE(engine.GetLanPilotName().empty());
+  EXPECT_EQ(engine.GetDefaultWin32Name(), engine.GameEngine::GetDefaultWin32Name());
   EXPECT_EQ(engine.Destroy(), 0);
 }
 

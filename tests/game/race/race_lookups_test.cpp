@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 
 #include "engine/core/string_id.h"
 #include "tests/game/race/race_manager_fixture.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -202,6 +204,68 @@ TEST_F(RaceLookups, VelocityLossRatiosBetweenKeys) {
   const Arvenne::Math::Vector3 between = m.GetVelocityLossRatios(20.0f);
   EXPECT_NEAR(between.y, 0.2f, 1e-6f);
   EXPECT_NEAR(between.z, 0.6f, 1e-6f);
+}
+
+// Two legend teams sharing one legend car, and fake legends standing on each
+// of them and on a base team.
+class RaceOpponents : public RaceManagerFixture {
+ protected:
+  void SetUp() override {
+    RaceManagerFixture::SetUp();
+    MountSampleCopy();
+    Put("FACTORIES/CARS.CFG", ReadSample("FACTORIES/CARS.CFG") +
+                                  "Cars.LEGENDCAR = { BaseCar = SampleRallyCar, Category = HylChampionships.Legend,\n"
+                                  "  Shape = HylCarShape.Sample_Rally_2020, LegendCategory = 0 }\n");
+    const std::string crew =
+        "PilotInfo = { Country = HylNationality.FI, FirstName = L'A', LastName = L'B', Skin = 'PILOT_A' },\n"
+        "  CopilotInfo = { Country = HylNationality.FI, FirstName = L'C', LastName = L'D' },\n"
+        "  PilotLevel = { Global = 70, Limit = 80, Fiability = 80, LevelTarmac = 70, LevelGravel = 70,\n"
+        "                 LevelSnow = 70, HighSpeed = 70, MiddleSpeed = 70, LowSpeed = 70 } }\n";
+    Put("FACTORIES/TEAMS.CFG",
+        ReadSample("FACTORIES/TEAMS.CFG") +
+            "Teams.LEGEND_A = { TeamName = 3310, TeamID = 10, Car = 'LEGENDCAR', LegendIndex = 10,\n"
+            "  HeadQuartersChunk = 'HQ_L', ServicePark = 'SP_L', StickerNumber = 7, " + crew +
+            "Teams.LEGEND_B = { TeamName = 3311, TeamID = 11, Car = 'LEGENDCAR', LegendIndex = 11,\n"
+            "  HeadQuartersChunk = 'HQ_L', ServicePark = 'SP_L', StickerNumber = 7, " + crew +
+            "FakeLegendTeams.FAKE_L1 = { ReferenceTeam = 'LEGEND_A', TeamID = 105,\n  " + crew +
+            "FakeLegendTeams.FAKE_L2 = { ReferenceTeam = 'LEGEND_B', TeamID = 106,\n  " + crew);
+    LogCapture log;
+    ASSERT_EQ(CreateManager(), 0);
+    EXPECT_TRUE(log.Errors().empty()) << log.Take();
+  }
+  const TeamData* Team(const char* name) {
+    const TeamData* team = Manager().GetTeams().FindByName(name);
+    return team != nullptr ? team : Manager().GetFakeLegendTeams().FindByName(name);
+  }
+  // Every answer of many draws.
+  std::set<std::string> Draws(const TeamData* player) {
+    std::set<std::string> answers;
+    for (int i = 0; i < 64; ++i) answers.insert(NameOf(Manager().PickRandomOpponentTeam(player)));
+    return answers;
+  }
+};
+
+TEST_F(RaceOpponents, NeverThePlayersRecordAndInLegendsOnlyTeamsDerivedFromThePlayersCar) {
+  ASSERT_NE(Team("LEGEND_A"), nullptr);
+  ASSERT_NE(Team("FAKE_L2"), nullptr);
+  const struct {
+    const char* player;
+    std::set<std::string> answers;
+  } cases[] = {
+      // A base category: every candidate of the category but the player,
+      // the fake legend standing on a base team among them.
+      {"SAMPLE_TEAM", {"TEAM_B", "TEAM_C", "FAKE_01"}},
+      {"TEAM_B", {"SAMPLE_TEAM", "TEAM_C", "FAKE_01"}},
+      // Legends: only the fake legends derived from the player's record or
+      // from a record with the player's car.
+      {"LEGEND_A", {"FAKE_L1", "FAKE_L2"}},
+      {"LEGEND_B", {"FAKE_L1", "FAKE_L2"}},
+      // A fake legend as the player: every legend team has its car, so the
+      // other fake legend qualifies.
+      {"FAKE_L1", {"FAKE_L2"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Draws(Team(c.player)), c.answers) << c.player;
+  EXPECT_EQ(Manager().PickRandomOpponentTeam(nullptr), nullptr);
 }
 
 class RaceLookupsWithoutTheDefaultTeam : public RaceManagerFixture {};

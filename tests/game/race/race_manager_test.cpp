@@ -293,4 +293,72 @@ TEST_F(RaceManagerTeams, GroupsSortAndListsFollowTheCars) {
   EXPECT_EQ(group.aTeams.size(), 4);
 }
 
+// ---- parameter ranges -------------------------------------------------------------------
+
+// Ranges records of the championships listed, each setting the parameters
+// named (FrontStrength from `low`, FrontHeight from 0.3).
+std::string RangesRecord(const char* name, const std::vector<const char*>& championships,
+                         const std::vector<const char*>& parameters, int low) {
+  std::string text = std::string("  ") + name + " = {\n    CarCategories = {";
+  for (const char* c : championships) text += std::string(" HylChampionships.") + c + ",";
+  text += " },\n";
+  for (const std::string parameter : parameters) {
+    const bool strength = parameter == "FrontStrength";
+    text += "    { Param = HylCarTuningParameter." + parameter + ", PlayerRange = { Min = 0, Max = 10 }, DynaRange = " +
+            (strength ? "{ Min = " + std::to_string(low) + ", Max = " + std::to_string(low + 20000) +
+                            ", StepValue = 2000, NbSteps = 10, PropIndex = 4 } },\n"
+                      : std::string("{ Min = 0.3, Max = 0.4, StepValue = 0.01, NbSteps = 10, PropIndex = 1 } },\n"));
+  }
+  return text + "  },\n";
+}
+
+TEST_F(RaceManagerCreate, TheChampionshipsRangesTakeTheUnsetOnesFromTheFirstChampionships) {
+  const std::vector<const char*> others{"HYL2", "HYL3", "JHYL", "Legend", "Bonus"};
+  const struct {
+    const char* name;
+    std::string file;
+    // Whether OTHER's FrontHeight was completed from BASE's.
+    bool completed;
+  } cases[] = {
+      {"every championship in exactly one record",
+       RangesRecord("BASE", {"HYL"}, {"FrontStrength", "FrontHeight"}, 40000) +
+           RangesRecord("OTHER", others, {"FrontStrength"}, 10000),
+       true},
+      {"a championship in two records",
+       RangesRecord("BASE", {"HYL", "HYL2"}, {"FrontStrength", "FrontHeight"}, 40000) +
+           RangesRecord("OTHER", others, {"FrontStrength"}, 10000),
+       false},
+      {"a championship in no record",
+       RangesRecord("BASE", {"HYL"}, {"FrontStrength", "FrontHeight"}, 40000) +
+           RangesRecord("OTHER", {"HYL2", "HYL3", "JHYL", "Legend"}, {"FrontStrength"}, 10000),
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MountSampleCopy();
+    Put("FACTORIES/CARPARAMETERSRANGES.CFG", "CarTuningParametersRanges = {\n" + c.file + "}\n");
+    ASSERT_EQ(CreateManager(), 0);
+    const CarParameterRanges* base = Manager().GetCarParameterRanges().FindByName("BASE");
+    const CarParameterRanges* other = Manager().GetCarParameterRanges().FindByName("OTHER");
+    ASSERT_NE(base, nullptr);
+    ASSERT_NE(other, nullptr);
+    // Their rows in HylCarTuningParameter.
+    const int strength = 0;
+    const int height = 3;
+    const int camber = 4;
+    // What a record sets stays its own; what no record sets stays unset.
+    ASSERT_EQ(other->m_aEntries[strength].m_aDynaRanges.size(), 1);
+    EXPECT_EQ(other->m_aEntries[strength].m_aDynaRanges[0].m_fMin, 10000.0f);
+    EXPECT_EQ(base->m_aEntries[strength].m_aDynaRanges[0].m_fMin, 40000.0f);
+    EXPECT_FALSE(other->m_aEntries[camber].m_bIsSet);
+    EXPECT_EQ(other->m_aEntries[height].m_bIsSet, c.completed);
+    if (c.completed) {
+      ASSERT_EQ(other->m_aEntries[height].m_aDynaRanges.size(), 1);
+      EXPECT_FLOAT_EQ(other->m_aEntries[height].m_aDynaRanges[0].m_fMin, 0.3f);
+    }
+    Manager().Destroy();
+    m_xManager = Arvenne::Core::StrongPtr<HylRaceManager>();
+  }
+}
+
 }  // namespace
