@@ -4,10 +4,13 @@
 
 #include "engine/core/log.h"
 #include "engine/graphics/bounded_volume.h"
+#include "engine/graphics/camera.h"
 #include "engine/graphics/graph_node.h"
 #include "engine/graphics/graph_node_rsc_data.h"
 #include "engine/graphics/scene_graph.h"
 #include "engine/graphics/scene_manager.h"
+#include "engine/graphics/shader_program.h"
+#include "engine/graphics/vertex_shader_table.h"
 #include "engine/graphics/video_device.h"
 #include "engine/memory/memory.h"
 #include "engine/reflection/class_registry.h"
@@ -47,6 +50,12 @@ const ClassRow c_aClasses[] = {
     {&Record<SceneGraph>, &Core::CreateClassInstance<SceneGraph>, false},
     {&Record<SceneManager>, nullptr, false},
     {&Record<BoundedVolume>, nullptr, false},
+    {&Record<Camera>, &Core::CreateClassInstance<Camera>, false},
+    {&Record<IShaderProgram>, nullptr, false},
+    {&Record<PixelShaderProgram>, nullptr, false},
+    {&Record<VertexShaderProgram>, nullptr, false},
+    {&Record<ComputeShaderProgram>, nullptr, false},
+    {&Record<ShaderConstantTable>, nullptr, false},
     {&Record<Window>, &Core::CreateClassInstance<Window>, false},
     {&Record<SamplerStates>, &Core::CreateClassInstance<SamplerStates>, false},
     {&Record<GraphNodeRscData>, &Core::CreateClassInstance<GraphNodeRscData>, false},
@@ -151,6 +160,8 @@ int CreateGraphicsCommon(const GraphicsDesc& desc) {
   VideoDevice* device = GetVideoDevice();
   result = device->Create(desc);
   if (result != 0) return result;
+  result = CreateVertexShaderEntityTable();
+  if (result != 0) return result;
   result = device->CreateRenderLayer();
   if (result != 0) return result;
   RenderLayer* layer = device->GetRenderLayer();
@@ -181,6 +192,7 @@ int DestroyGraphicsCommon() {
   if (ClassRegistry* registry = ClassRegistry::GetInstance();
       registry != nullptr && registry->FindClass(Record<VideoDevice>()->GetTypeId()) == nullptr)
     QV_LOG_INFO(Core::LOG_GRAPHICS, "Arvenne::Graphics::DestroyGraphicsCommon", "Graphics classes unregistered");
+  if (GetVertexShaderEntityTable() != nullptr) DestroyVertexShaderEntityTable();
   if (VideoDevice* device = GetVideoDevice()) {
     device->Destroy();
     DestroyVideoDevice();

@@ -23,10 +23,20 @@ QV_DEFINE_TYPE_INFO(Arvenne::Graphics::SamplerStatesNULL, "Arvenne::Graphics::Sa
                     Arvenne::Graphics::SamplerStates)
 QV_DEFINE_TYPE_INFO(Arvenne::Graphics::RenderLayerNULL, "Arvenne::Graphics::RenderLayerNULL",
                     Arvenne::Graphics::RenderLayer)
+QV_DEFINE_TYPE_INFO(Arvenne::Graphics::ShaderConstantTableNULL, "Arvenne::Graphics::ShaderConstantTableNULL",
+                    Arvenne::Graphics::ShaderConstantTable)
+QV_DEFINE_TYPE_INFO(Arvenne::Graphics::VertexShaderProgramNULL, "Arvenne::Graphics::VertexShaderProgramNULL",
+                    Arvenne::Graphics::VertexShaderProgram)
+QV_DEFINE_TYPE_INFO(Arvenne::Graphics::PixelShaderProgramNULL, "Arvenne::Graphics::PixelShaderProgramNULL",
+                    Arvenne::Graphics::PixelShaderProgram)
+QV_DEFINE_TYPE_INFO(Arvenne::Graphics::ComputeShaderProgramNULL, "Arvenne::Graphics::ComputeShaderProgramNULL",
+                    Arvenne::Graphics::ComputeShaderProgram)
 
 namespace Arvenne::Graphics {
 
 namespace {
+
+ShaderConstantTable* NewNullTable() { return QV_NEW(Memory::MakeTag(Memory::OT_Shader)) ShaderConstantTableNULL(); }
 
 constexpr const char* c_szAdapterName = "NULL";
 
@@ -176,6 +186,25 @@ const TYPE_INFO* SamplerStatesNULL::GetTypeInfo() const {
 
 const TYPE_INFO* RenderLayerNULL::GetTypeInfo() const { return Core::TypeInfoTraits<RenderLayerNULL>::GetTypeInfo(); }
 
+// ---- shader programs --------------------------------------------------------------------
+
+const TYPE_INFO* ShaderConstantTableNULL::GetTypeInfo() const {
+  return Core::TypeInfoTraits<ShaderConstantTableNULL>::GetTypeInfo();
+}
+
+VertexShaderProgramNULL::VertexShaderProgramNULL() { SetShaderConstantTable(NewNullTable()); }
+const TYPE_INFO* VertexShaderProgramNULL::GetTypeInfo() const {
+  return Core::TypeInfoTraits<VertexShaderProgramNULL>::GetTypeInfo();
+}
+PixelShaderProgramNULL::PixelShaderProgramNULL() { SetShaderConstantTable(NewNullTable()); }
+const TYPE_INFO* PixelShaderProgramNULL::GetTypeInfo() const {
+  return Core::TypeInfoTraits<PixelShaderProgramNULL>::GetTypeInfo();
+}
+ComputeShaderProgramNULL::ComputeShaderProgramNULL() { SetShaderConstantTable(NewNullTable()); }
+const TYPE_INFO* ComputeShaderProgramNULL::GetTypeInfo() const {
+  return Core::TypeInfoTraits<ComputeShaderProgramNULL>::GetTypeInfo();
+}
+
 // ---- registration and start-up -------------------------------------------------------
 
 int RegisterGraphicsNULL(bool registering) {
@@ -186,6 +215,10 @@ int RegisterGraphicsNULL(bool registering) {
       Core::RegisterDriverClass<IndexBufferNULL>(registering),
       Core::RegisterDriverClass<SamplerStatesNULL>(registering),
       Core::RegisterDriverClass<RenderLayerNULL>(registering),
+      Core::RegisterDriverClass<ShaderConstantTableNULL>(registering),
+      Core::RegisterDriverClass<VertexShaderProgramNULL>(registering),
+      Core::RegisterDriverClass<PixelShaderProgramNULL>(registering),
+      Core::RegisterDriverClass<ComputeShaderProgramNULL>(registering),
       Core::RegisterDriverClass<VideoDeviceNULL>(registering),
   };
   for (int result : results)

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "engine/graphics/sampler_states.h"
+#include "engine/graphics/shader_program.h"
 #include "engine/graphics/vertex_declaration.h"
 #include "engine/graphics/video_device.h"
 #include "engine/renderer/render_layer.h"
@@ -100,6 +101,43 @@ class RenderLayerNULL : public RenderLayer {
   uint32_t SizeOf() const override { return sizeof(RenderLayerNULL); }
 };
 
+class ShaderConstantTableNULL : public ShaderConstantTable {
+ public:
+  const TYPE_INFO* GetTypeInfo() const override;
+  uint32_t SizeOf() const override { return sizeof(ShaderConstantTableNULL); }
+  // The second buffer and the items, kept as read.
+  void OnSecondConstantBuffer(const ConstantBuffer::Desc& desc) override { m_oSecondBuffer = desc; }
+  void OnItems(const Array<uint64_t>& items) override { m_aItems = items; }
+  const ConstantBuffer::Desc& GetSecondBuffer() const { return m_oSecondBuffer; }
+  const Array<uint64_t>& GetItems() const { return m_aItems; }
+
+ private:
+  ConstantBuffer::Desc m_oSecondBuffer;
+  Array<uint64_t> m_aItems;
+};
+
+// The programs keep their constants in a table of the driver's class.
+class VertexShaderProgramNULL : public VertexShaderProgram {
+ public:
+  VertexShaderProgramNULL();
+  const TYPE_INFO* GetTypeInfo() const override;
+  uint32_t SizeOf() const override { return sizeof(VertexShaderProgramNULL); }
+};
+
+class PixelShaderProgramNULL : public PixelShaderProgram {
+ public:
+  PixelShaderProgramNULL();
+  const TYPE_INFO* GetTypeInfo() const override;
+  uint32_t SizeOf() const override { return sizeof(PixelShaderProgramNULL); }
+};
+
+class ComputeShaderProgramNULL : public ComputeShaderProgram {
+ public:
+  ComputeShaderProgramNULL();
+  const TYPE_INFO* GetTypeInfo() const override;
+  uint32_t SizeOf() const override { return sizeof(ComputeShaderProgramNULL); }
+};
+
 // Registers (true) or unregisters (false) the driver's classes as overloads
 // of the device-independent ones; 0 or the first registry failure.
 int RegisterGraphicsNULL(bool registering);
@@ -117,3 +155,7 @@ QV_DECLARE_TYPE_INFO(Arvenne::Graphics::VertexBufferNULL)
 QV_DECLARE_TYPE_INFO(Arvenne::Graphics::IndexBufferNULL)
 QV_DECLARE_TYPE_INFO(Arvenne::Graphics::SamplerStatesNULL)
 QV_DECLARE_TYPE_INFO(Arvenne::Graphics::RenderLayerNULL)
+QV_DECLARE_TYPE_INFO(Arvenne::Graphics::ShaderConstantTableNULL)
+QV_DECLARE_TYPE_INFO(Arvenne::Graphics::VertexShaderProgramNULL)
+QV_DECLARE_TYPE_INFO(Arvenne::Graphics::PixelShaderProgramNULL)
+QV_DECLARE_TYPE_INFO(Arvenne::Graphics::ComputeShaderProgramNULL)
