@@ -69,7 +69,11 @@ void Sampler_GetOrCreateIndex(benchmark::State& state) {
   Fixture& f = Shared();
   for (auto _ : state) benchmark::DoNotOptimize(f.pDevice->GetOrCreateSamplerStatesIndex(f.oLast));
 }
-BENCHMARK(Sampler_GetOrCreateIndex)->Threads(1)->Threads(4)->Apply(Bench::RepeatedWithLeast);
+// One name per thread count: the reporter keys its results by name.
+void Sampler_GetOrCreateIndex_1Thread(benchmark::State& state) { Sampler_GetOrCreateIndex(state); }
+void Sampler_GetOrCreateIndex_4Threads(benchmark::State& state) { Sampler_GetOrCreateIndex(state); }
+BENCHMARK(Sampler_GetOrCreateIndex_1Thread)->Threads(1)->Apply(Bench::RepeatedWithLeast);
+BENCHMARK(Sampler_GetOrCreateIndex_4Threads)->Threads(4)->Apply(Bench::RepeatedWithLeast);
 
 void Reference_SamplerCompareLoop(benchmark::State& state) {
   Fixture& f = Shared();
@@ -84,7 +88,10 @@ void Reference_SamplerCompareLoop(benchmark::State& state) {
     benchmark::DoNotOptimize(found);
   }
 }
-BENCHMARK(Reference_SamplerCompareLoop)->Threads(1)->Threads(4)->Apply(Bench::RepeatedWithLeast);
+void Reference_SamplerCompareLoop_1Thread(benchmark::State& state) { Reference_SamplerCompareLoop(state); }
+void Reference_SamplerCompareLoop_4Threads(benchmark::State& state) { Reference_SamplerCompareLoop(state); }
+BENCHMARK(Reference_SamplerCompareLoop_1Thread)->Threads(1)->Apply(Bench::RepeatedWithLeast);
+BENCHMARK(Reference_SamplerCompareLoop_4Threads)->Threads(4)->Apply(Bench::RepeatedWithLeast);
 
 void ViewContext_InitFromCameraSetActive(benchmark::State& state) {
   Fixture& f = Shared();
@@ -148,9 +155,9 @@ int main(int argc, char** argv) {
   Bench::InitializeInterleaved(argc, argv);
   // Processor times: nothing measured waits, but for the mutex.
   Bench::MinRatioReporter reporter(Bench::MinRatioReporter::Time::E_PROCESSOR, "allocations");
-  reporter.AddRatio("Sampler_GetOrCreateIndex/threads:1", "Reference_SamplerCompareLoop/threads:1",
+  reporter.AddRatio("Sampler_GetOrCreateIndex_1Thread", "Reference_SamplerCompareLoop_1Thread",
                     "sampler index among 60, 1 thread / compare loop (goal <= 1.5)");
-  reporter.AddRatio("Sampler_GetOrCreateIndex/threads:4", "Reference_SamplerCompareLoop/threads:4",
+  reporter.AddRatio("Sampler_GetOrCreateIndex_4Threads", "Reference_SamplerCompareLoop_4Threads",
                     "sampler index among 60, 4 threads / compare loop");
   reporter.AddRatio("ViewContext_InitFromCameraSetActive", "Reference_InlineMatrixWork",
                     "view context from a camera + buffer / inline matrix work (goal <= 1.3)");
