@@ -11,6 +11,10 @@ class GameContextDebug {
   bool m_bDisableTriggers = false;
   // "Show Triggers": triggers draw their boxes.
   bool m_bShowTriggers = false;
+  // "Show Mass" (menu "Physics"): physical components print their masses.
+  bool m_bShowMass = false;
+  // "Draw Gizmo": components draw their editing gizmos.
+  bool m_bDrawGizmo = false;
 };
 
 }  // namespace Arvenne::Game

@@ -72,11 +72,16 @@ class CharacterController : public Core::Intrusive {
   virtual Actor* GetCollideActor() const = 0;
   virtual void SetDynamicContactCallback(ControllerContactCallback callback, void* userData) = 0;
 
+  // A disabled controller ignores moves (its character stands still, as a
+  // ragdoll or a script takes over).
+  virtual void SetEnabled(bool enabled) { m_bEnabled = enabled; }
+  bool IsEnabled() const { return m_bEnabled; }
   // The controller's own physics actor (owned); null until one is made.
   Actor* GetCharacterActor() const { return m_pCharacterActor; }
 
  protected:
   Actor* m_pCharacterActor = nullptr;
+  bool m_bEnabled = true;
 };
 
 class ControllerCharacterManager : public Core::Intrusive {

@@ -32,24 +32,26 @@ bool Contains(const HylChunkLoader::NameList& names, const String& name) {
 }
 
 // The three kinds of request: each keeps its own copy of the arguments and
-// runs its handler when invoked.
+// runs its handler when invoked. A deferred request may outlive the loader
+// (the UX manager holds it): it then does nothing.
 class ChunkRequest : public Arvenne::CallbackBase {
  public:
   ChunkRequest(HylChunkLoader* loader, String name, int group, HylChunkLoader::CompletionPtr completion,
                bool unloadOthers, bool hold)
-      : m_pLoader(loader),
+      : m_xLoader(loader),
         m_sName(std::move(name)),
         m_iGroup(group),
         m_xCompletion(std::move(completion)),
         m_bUnloadOthers(unloadOthers),
         m_bHold(hold) {}
   int Call() override {
-    m_pLoader->OnRequestChunk(m_sName, m_iGroup, m_xCompletion, m_bUnloadOthers, m_bHold);
+    if (HylChunkLoader* loader = m_xLoader.Get())
+      loader->OnRequestChunk(m_sName, m_iGroup, m_xCompletion, m_bUnloadOthers, m_bHold);
     return c_iResultOk;
   }
 
  private:
-  HylChunkLoader* m_pLoader;
+  Core::WeakPtr<HylChunkLoader> m_xLoader;
   String m_sName;
   int m_iGroup;
   HylChunkLoader::CompletionPtr m_xCompletion;
@@ -61,19 +63,20 @@ class ChunkListRequest : public Arvenne::CallbackBase {
  public:
   ChunkListRequest(HylChunkLoader* loader, const HylChunkLoader::NameList& names, int group,
                    HylChunkLoader::CompletionPtr completion, bool unloadOthers, bool hold)
-      : m_pLoader(loader),
+      : m_xLoader(loader),
         m_oNames(names),
         m_iGroup(group),
         m_xCompletion(std::move(completion)),
         m_bUnloadOthers(unloadOthers),
         m_bHold(hold) {}
   int Call() override {
-    m_pLoader->OnRequestChunkList(m_oNames, m_iGroup, m_xCompletion, m_bUnloadOthers, m_bHold);
+    if (HylChunkLoader* loader = m_xLoader.Get())
+      loader->OnRequestChunkList(m_oNames, m_iGroup, m_xCompletion, m_bUnloadOthers, m_bHold);
     return c_iResultOk;
   }
 
  private:
-  HylChunkLoader* m_pLoader;
+  Core::WeakPtr<HylChunkLoader> m_xLoader;
   // A copy: the caller's list may change or go before a deferred request
   // runs.
   HylChunkLoader::NameList m_oNames;
@@ -87,18 +90,18 @@ class ChunkMapRequest : public Arvenne::CallbackBase {
  public:
   ChunkMapRequest(HylChunkLoader* loader, HylChunkLoader::ChunkMap chunks, HylChunkLoader::CompletionPtr first,
                   HylChunkLoader::CompletionPtr second, bool hold)
-      : m_pLoader(loader),
+      : m_xLoader(loader),
         m_oChunks(std::move(chunks)),
         m_xFirst(std::move(first)),
         m_xSecond(std::move(second)),
         m_bHold(hold) {}
   int Call() override {
-    m_pLoader->OnRequestChunks(m_oChunks, m_xFirst, m_xSecond, m_bHold);
+    if (HylChunkLoader* loader = m_xLoader.Get()) loader->OnRequestChunks(m_oChunks, m_xFirst, m_xSecond, m_bHold);
     return c_iResultOk;
   }
 
  private:
-  HylChunkLoader* m_pLoader;
+  Core::WeakPtr<HylChunkLoader> m_xLoader;
   HylChunkLoader::ChunkMap m_oChunks;
   HylChunkLoader::CompletionPtr m_xFirst;
   HylChunkLoader::CompletionPtr m_xSecond;

@@ -96,6 +96,8 @@ void Tz5ComputeTyreForce(const void* shaderData, float friction, float longSlip,
   }
   record->m_fLateralForce = latForce;
   record->m_fLongitudinalForce = longForce;
+  record->m_afForce2D[0] += longForce;
+  record->m_afForce2D[1] += latForce;
   record->m_fAligningMoment = tireAlignMoment;
   record->m_fFriction = friction;
   record->m_fNormalisedLoad = normalisedTireLoad;

@@ -23,6 +23,9 @@ struct Tz5TyreModelRecord {
   float m_fAligningMoment = 0.0f;
   float m_fFriction = 0.0f;
   float m_fNormalisedLoad = 0.0f;
+  // The tyre forces (longitudinal, lateral) summed over the sub-steps since
+  // the debug overlay last drew and emptied them.
+  float m_afForce2D[2] = {};
 };
 
 }  // namespace Arvenne::Racing

@@ -9,7 +9,9 @@ namespace Arvenne::Racing {
 
 QV_NAME_TABLE_ENUM(Tz5ControlType);      // the vehicle's "Control"
 QV_NAME_TABLE_ENUM(Tz5DriftStyle);       // the vehicle's "Drift Style"
-QV_NAME_TABLE_ENUM(Tz5BreakableState);
+// The kind of a breakable part's state (`Clean`, `Break`, `Physic`); the
+// saved damage of a part is the record Tz5BreakableState.
+QV_NAME_TABLE_ENUM(BreakableElementType);
 QV_NAME_TABLE_ENUM(Tz5VehicleLocation);
 
 }  // namespace Arvenne::Racing

@@ -487,6 +487,21 @@ class TZ5VehicleSDK : public GameServices::Component {
   void SetEngineOff(bool off) { m_bEngineOff = off; }
   void SetForcedGear(bool on, int gear) { m_bForcedGear = on; m_iForcedGear = gear; }
 
+  // ---- the physics debug overlay (vehicle_sdk_debug.cpp) ------------------------
+  // Draws the live state of the car once, through the debug drawing, when
+  // the overlay is on, the debug menu is closed and this car is the one the
+  // physics editor shows. Drawing empties the tyre records' force vectors.
+  virtual void DrawPhysicsDebug();
+  void DrawTopView();
+  // A 2-D wedge from `from` to `to` in normalised screen positions.
+  static void DrawArrow(const Math::Vector2& from, const Math::Vector2& to, Core::Color32 color);
+  // Blue at 0 (and NaN), green to yellow to red up to 1, magenta above.
+  static Core::Color32 GetDebugRampColor(float ratio);
+  bool GetDrawPhysicsDebug() const { return m_bDrawPhysicsDebug; }
+  void SetDrawPhysicsDebug(bool draw) { m_bDrawPhysicsDebug = draw; }
+  bool GetDrawPhysicsDebugAdvanced() const { return m_bDrawPhysicsDebugAdvanced; }
+  void SetDrawPhysicsDebugAdvanced(bool advanced) { m_bDrawPhysicsDebugAdvanced = advanced; }
+
  protected:
   // Property accessors with their own rules.
   float GetReverseRatio() const { return -m_oGears.m_afRatios[PxVehicleGearsData::eREVERSE]; }
@@ -568,6 +583,13 @@ class TZ5VehicleSDK : public GameServices::Component {
   uint32_t m_uiTyreTypes = 1;
   PxVehicleRaycastResult m_aRayResults[4];
   bool m_bStarted = false;  // this component counts among the started vehicles
+  bool m_bDrawPhysicsDebug = false;
+  bool m_bDrawPhysicsDebugAdvanced = false;
+  // The overlay's lowest engine-speed ratio since the last gear change, over
+  // its first 200 frames in the gear.
+  float m_fDebugLowestRpmRatio = 1.0f;
+  int m_iDebugShiftCounter = 0;
+  uint32_t m_uiDebugGear = 0xFFFFFFFFu;
 
   // Editable blocks.
   PxVehicleGearsData m_oGears;

@@ -348,6 +348,19 @@ void MeshCollider::SetRenderEntityLookup(RenderEntityLookup lookup) { RenderEnti
 
 void MeshCollider::SetSceneInstanceLookup(SceneInstanceLookup lookup) { SceneInstanceLookupSlot() = lookup; }
 
+Graphics::GraphNode* MeshCollider::FindRenderEntity(const Actor& actor, String& staticMeshPath) {
+  RenderEntityLookup lookup = RenderEntityLookupSlot();
+  return lookup != nullptr ? lookup(actor, staticMeshPath) : nullptr;
+}
+
+bool MeshCollider::FindSceneInstance(const String& resourceId, const Physics::Q3DBuffer*& geometry,
+                                     const Physics::QSIBuffer*& parameters) {
+  SceneInstanceLookup find = SceneInstanceLookupSlot();
+  geometry = nullptr;
+  parameters = nullptr;
+  return find != nullptr && find(resourceId, geometry, parameters) && geometry != nullptr && parameters != nullptr;
+}
+
 Graphics::GraphNode* MeshCollider::GetSceneGraph() const {
   RenderEntityLookup lookup = RenderEntityLookupSlot();
   if (lookup == nullptr || GetOwner() == nullptr) return nullptr;

@@ -212,6 +212,11 @@ class MeshCollider : public ShapeCollider {
   // Installed by the graphics resources (null removes them).
   static void SetRenderEntityLookup(RenderEntityLookup lookup);
   static void SetSceneInstanceLookup(SceneInstanceLookup lookup);
+  // The installed look-ups, asked by the other components that build bodies
+  // from a mesh (breakables): null root, or false, when none is installed.
+  static Graphics::GraphNode* FindRenderEntity(const Actor& actor, String& staticMeshPath);
+  static bool FindSceneInstance(const String& resourceId, const Physics::Q3DBuffer*& geometry,
+                                const Physics::QSIBuffer*& parameters);
 
  private:
   int m_iShapeCount = 0;

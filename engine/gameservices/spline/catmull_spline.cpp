@@ -10,6 +10,7 @@
 #include "engine/core/assertion.h"
 #include "engine/core/log.h"
 #include "engine/gameservices/actor.h"
+#include "engine/gameservices/spline/spline_control_point.h"
 #include "engine/gameservices/spline/spline_math.h"
 #include "engine/memory/memory.h"
 
@@ -51,10 +52,13 @@ const CatmullSpline::CPData& EmptyCPData() {
   return s_oEmpty;
 }
 
-// The corner value of a control-point actor. The control-point components
-// that carry one come with the spline components; until then every actor's
-// point is smooth.
-float ControlPointCorner(const Actor& /*actor*/) { return 0.0f; }
+// The corner value of a control-point actor: its control-point component's,
+// 0 (smooth) for an actor without one.
+float ControlPointCorner(const Actor& actor) {
+  // Road control points derive from spline control points.
+  const SplineControlPoint* point = actor.GetComponent<SplineControlPoint>();
+  return point != nullptr ? point->GetCorner() : 0.0f;
+}
 
 }  // namespace
 

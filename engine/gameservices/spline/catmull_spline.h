@@ -23,6 +23,7 @@
 #include <cstdint>
 
 #include "engine/core/array.h"
+#include "engine/core/color32.h"
 #include "engine/core/intrusive.h"
 #include "engine/math/matrix.h"
 #include "engine/math/vector.h"
@@ -31,6 +32,9 @@ namespace Arvenne {
 
 namespace Core {
 class MemberRegistryArray;
+}
+namespace Graphics {
+class ViewContext;
 }
 
 namespace GameServices {
@@ -299,6 +303,20 @@ class CatmullSpline {
   CatmullSpline& operator=(const CatmullSpline& other);
   CatmullSpline& operator=(CatmullSpline&& other) noexcept;
   virtual ~CatmullSpline();
+
+  // ---- debug drawing (through the render utilities; nothing without them) ----
+  // The curve in `color` as one line strip (drawFlag: depth tested), after
+  // the points as red wire spheres of `pointRadius` when drawPoints.
+  virtual void Draw(Core::Color32 color, bool drawPoints, bool drawFlag, const Graphics::ViewContext* view,
+                    float pointRadius) const;
+  // Wire spheres on points first..last, with their indices when asked;
+  // nothing when the range leaves the points.
+  virtual void DrawControlPoints(int first, int last, float radius, Core::Color32 color, bool drawIndices,
+                                 bool drawFlag) const;
+  // Segments first..last sampled into one line strip. A segment whose samples
+  // go back along its chord swaps the red and blue channels from there on,
+  // which shows curves that double back.
+  void DrawCurve(int first, int last, Core::Color32 color, bool drawFlag, const Graphics::ViewContext* view) const;
 
   // The points around a segment, by index resolution: the SIMD copy of point
   // GetRealIndex(i), rebuilt first when stale; null without points.

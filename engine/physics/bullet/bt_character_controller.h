@@ -1,7 +1,10 @@
 // The back end's character controller and controller manager. The controller
-// does not collide: it keeps a position and moves it by the horizontal part
-// of each displacement (the vertical part is dropped, so a character never
-// falls through the ground it cannot see); the manager has nothing to do.
+// does not resolve collisions: it keeps a position and moves it by the
+// horizontal part of each displacement (the vertical part is dropped, so a
+// character never falls through the ground it cannot see). Made for a scene,
+// it carries an upright kinematic capsule there that follows its position,
+// so the character pushes bodies and queries see it; the manager has nothing
+// to do.
 #pragma once
 
 #include "engine/physics/physics_character_controller.h"
@@ -13,9 +16,10 @@ class BtCharacterControllerWrapper final : public CharacterController {
   const TYPE_INFO* GetTypeInfo() const override;
   uint32_t SizeOf() const override { return sizeof(BtCharacterControllerWrapper); }
 
-  // Makes nothing: 0.
+  // Places the controller; with a scene, makes its capsule actor there
+  // (0x10000 when that fails).
   int Create(const CapsuleControllerDesc& desc) override;
-  // position += (dx, dy, 0); the flags stay as they are.
+  // position += (dx, dy, 0) while enabled; the flags stay as they are.
   void Move(const Math::Vector3& displacement, uint32_t& collisionFlags) override;
   // Stores the position; false, since no simulator controller was placed.
   bool SetPosition(const Math::Vector3& position) override;
@@ -24,8 +28,11 @@ class BtCharacterControllerWrapper final : public CharacterController {
   void SetCollisionGroups(uint32_t) override {}
   Actor* GetCollideActor() const override { return nullptr; }
   void SetDynamicContactCallback(ControllerContactCallback, void*) override {}
+  // What the controller was made from.
+  const CapsuleControllerDesc& GetDesc() const { return m_xDesc; }
 
  private:
+  CapsuleControllerDesc m_xDesc;
   Math::Vector3 m_vPosition{0.0f, 0.0f, 0.0f};
 };
 

@@ -44,9 +44,10 @@ std::string Body(const char* uid, const char* name, const char* position, const 
                  const std::string& attributes = "", const std::string& children = "",
                  const std::string& extraComponents = "") {
   return std::string("<ACTOR uid=\"") + uid + "\" name=\"" + name + "\"" + attributes + "><Position value=\"" +
-         position + "\"/><components><c class=\"Arvenne::GameServices::RigidBody\"><props><prop name=\"Type\" value=\"" +
-         type + "\"/></props></c><c class=\"Arvenne::GameServices::BoxCollider\"><props><prop name=\"Size\" " +
-         "value=\"1;1;1\"/></props></c>" + extraComponents + "</components>" + children + "</ACTOR>";
+         position + "\"/><components><c class=\"Arvenne::GameServices::RigidBody\"><props>" +
+         "<prop name=\"Type\" value=\"" + type + "\"/></props></c>" +
+         "<c class=\"Arvenne::GameServices::BoxCollider\"><props><prop name=\"Size\" value=\"1;1;1\"/></props></c>" +
+         extraComponents + "</components>" + children + "</ACTOR>";
 }
 
 std::string Chunk(const std::string& actors) { return "<level><actors>" + actors + "</actors></level>\n"; }
@@ -308,6 +309,14 @@ TEST_F(ChunkLoaderTest, ADeferringUxManagerRunsRequestsLaterAndIsToldWhenTheLast
   ux.RunDeferred();
   EXPECT_EQ(m_oJournal.m_aEntries, (std::vector<std::string>{"deferred", "finish", "again"}));
   EXPECT_FALSE(m_pLoader->IsBusy());
+
+  // A request the UX manager still holds when the loader goes does nothing.
+  m_oJournal.m_aEntries.clear();
+  m_pLoader->RequestChunk(String(c_szCar), 1, Make("too late"), false, false);
+  m_oEngine.Destroy();
+  ASSERT_EQ(HylChunkLoader::s_pInstance, nullptr);
+  ux.RunDeferred();
+  EXPECT_EQ(m_oJournal.m_aEntries, std::vector<std::string>{"deferred"});
 }
 
 TEST_F(ChunkLoaderTest, RequestEdgeCases) {
@@ -418,6 +427,19 @@ TEST_F(ChunkLoaderTest, AChunkMapLoadsNewNamesAndUnloadsEachUnwantedChunkOnce) {
   m_oJournal.m_aEntries.clear();
   m_pLoader->RequestChunks(HylChunkLoader::ChunkMap(), Make("a"), Make("b"), false);
   EXPECT_EQ(m_oJournal.m_aEntries, (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(ChunkLoaderTest, ALaterLoadReadyFirstCompletesWhileTheEarlierStaysQueued) {
+  m_pLoader->RequestChunk(String(c_szMoving), 0, Make("moving"), false, false);
+  // Nothing of this one is known: it is ready at the next frame.
+  m_pLoader->RequestChunk(String(c_szUnknown), 1, Make("unknown"), false, false);
+  ASSERT_EQ(m_pLoader->GetPendingLoads().size(), 2);
+  Frame();
+  EXPECT_EQ(m_oJournal.m_aEntries, std::vector<std::string>{"unknown"});
+  ASSERT_EQ(m_pLoader->GetPendingLoads().size(), 1);
+  EXPECT_EQ(m_pLoader->GetPendingLoads()[0].m_oChunks[0].m_sName, String(c_szMoving));
+  WaitIdle();
+  EXPECT_EQ(m_oJournal.m_aEntries, (std::vector<std::string>{"unknown", "moving"}));
 }
 
 TEST_F(ChunkLoaderTest, AFailingCompletionKeepsItsLoadQueuedAndRecordedOnce) {

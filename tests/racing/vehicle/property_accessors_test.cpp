@@ -85,7 +85,8 @@ TEST_F(PropertyAccessors, TheDynamicsComponentConvertsLimitsAndPushesIntoItsDriv
       // Differential.
       {"Sharpness", -1.0f, 0.0f, [](const Sdk& s) { return s.GetDifferentialBlock().m_fSharpness; },
        [&](const Drive& d) { return diff(d).m_fSharpness; }},
-      {"Differential FrontRearSplit", 1.5f, 1.0f, [](const Sdk& s) { return s.GetDifferentialBlock().m_fFrontRearSplit; },
+      {"Differential FrontRearSplit", 1.5f, 1.0f,
+       [](const Sdk& s) { return s.GetDifferentialBlock().m_fFrontRearSplit; },
        [&](const Drive& d) { return diff(d).m_fFrontRearSplit; }},
       // Turbo, clutch, automatic gearbox.
       {"Turbo Max RPM", -1.0f, 0.0f, [](const Sdk& s) { return s.GetTurboBlock().m_fMaxTurboSpeed; },

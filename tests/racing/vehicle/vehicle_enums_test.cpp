@@ -31,7 +31,7 @@ void ExpectTable(const std::vector<const char*>& names) {
 TEST(VehicleEnums, TablesByNameAndValue) {
   ExpectTable<Tz5ControlType>({"Human", "AI", "Network"});
   ExpectTable<Tz5DriftStyle>({"None", "Handbrake", "Brake", "Brake_Handbrake", "Virer_Iduvi"});
-  ExpectTable<Tz5BreakableState>({"Clean", "Break", "Physic", "eTypeUndef", "eTypeCount"});
+  ExpectTable<BreakableElementType>({"Clean", "Break", "Physic", "eTypeUndef", "eTypeCount"});
   ExpectTable<Tz5VehicleLocation>({"Right", "Left", "Front", "Rear", "FrontLeft", "FrontRight", "RearLeft",
                                    "RearRight", "WheelFrontLeft", "WheelFrontRight", "WheelRearLeft",
                                    "WheelRearRight", "Top", "Bottom"});
