@@ -40,6 +40,9 @@ class NetworkManager {
   virtual bool SlotIsOccupied(int slot) const { return false; }
   // The number of the session's seats; none without a session.
   virtual int GetMaxPlayerSlots() const { return 0; }
+  // Whether the vehicle of that index is driven on this machine: without a
+  // session every vehicle is.
+  virtual bool IsLocalPlayer(int vehicleIndex) const { return true; }
 
   // Sends an event from `source` for `target` (null: anyone) to this machine
   // and the peers the condition names ("All" 0: this machine and the peers,

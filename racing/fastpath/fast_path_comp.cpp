@@ -191,7 +191,7 @@ int Tz5FastValuePathComp::PostManage(Game::GameContext& context) {
     Physics::PhysicsSceneLock lock(scene, Physics::Read);
     found = scene->RaycastNearest(hit, ray, Physics::E_STATIC_SHAPES, 0xFFFFFFFFu, 0xFFFFFFFFu);
   }
-  if (found && Math::VectorDistanceSquare(hit.m_vPosition, position) > 0.01f)
+  if (found && Math::VectorDistanceSquare(hit.m_vPosition, position) > c_fSnapToleranceSq)
     owner->SetWorldPos(hit.m_vPosition);
   return 0;
 }

@@ -75,8 +75,9 @@ class Tz5FastValuePathComp : public GameServices::Component {
   QV_MEMBER_REGISTRY(Tz5FastValuePathComp);
 
  public:
-  // A control point nearer its ground contact than this is left alone.
-  static constexpr float c_fSnapTolerance = 0.1f;
+  // A control point nearer its ground contact than 0.1 (this, squared) is
+  // left alone.
+  static constexpr float c_fSnapToleranceSq = 0.01f;
   // The ground is looked for this far above and below the point.
   static constexpr float c_fSnapReach = 2.0f;
 

@@ -5,12 +5,14 @@
 #include <cstring>
 
 #include "engine/core/log.h"
+#include "engine/gameservices/physics/car_deformer.h"
 #include "engine/core/random.h"
 #include "engine/filesystem/path.h"
 #include "engine/graphics/graph_node.h"
 #include "engine/lua/lua_object.h"
 #include "engine/lua/lua_script.h"
 #include "engine/math/transform.h"
+#include "racing/vehicle/vehicle_breakables.h"
 
 namespace Arvenne::Racing {
 
@@ -283,6 +285,38 @@ bool BreakableElement::IsAttached(bool replaying) const {
 
 int BreakableElement::Update(float frameTime, float vehicleSpeedKmh, bool replaying) {
   if (!m_bActive) return 0;
+  // The body's deformation wears the state down: each anchor's share of the
+  // life shrinks as the lattice moves away from it. A state without anchors
+  // has nothing to measure and takes no such damage.
+  const int anchors = std::min(m_aAnchorNodes.size(), m_aDeformerPoints.size());
+  if (!replaying && !m_bDetached && m_fDeformationBreak > 0.0f && m_pDeformer != nullptr && anchors > 0 &&
+      m_pDeformationReferenceNode != nullptr) {
+    Math::Matrix34 toReference;
+    float determinant = 0.0f;
+    toReference.InverseOf(&determinant, m_pDeformationReferenceNode->GetWorldMatrix());
+    const float share = m_fMaxLife / static_cast<float>(anchors);
+    float sum = 0.0f;
+    bool broken = false;
+    for (int j = 0; j < anchors; ++j) {
+      const Math::Vector3 p = toReference * m_aAnchorNodes[j]->GetWorldPosition();
+      const Math::Vector3 q = m_pDeformer->GetAditionalPointPosition(m_aDeformerPoints[j]);
+      const float e = (p - q).Length();
+      if (e > m_fDeformationBreak) broken = true;
+      sum += (1.0f - std::min(e, m_fDeformationBreak) / m_fDeformationBreak) * share;
+    }
+    if (sum < m_fLife) {
+      m_fLife = std::clamp(sum, 0.0f, std::max(m_fMaxLife, 0.0f));
+      m_bChanged = true;
+    }
+    if (broken) {
+      if (m_eType.GetIntValue() == E_BREAKABLE_PHYSIC) {
+        Detach(true);
+      } else if (m_eType.GetIntValue() == E_BREAKABLE_CLEAN && m_pPart != nullptr) {
+        m_pPart->Advance();
+        return 0;
+      }
+    }
+  }
   if (m_eType.GetIntValue() != E_BREAKABLE_PHYSIC) {
     if (m_bChanged && m_pBreakNode != nullptr && m_pElementNode != nullptr && m_fMaxLife > 0.0f) {
       const float t = std::min((1.0f - m_fLife / m_fMaxLife) * m_fBreakInterpolationFactor, 1.0f);
@@ -413,6 +447,20 @@ int BreakableData::Bind(Graphics::GraphNode* root, const Game::ZVFactory<Breakab
   return 0;
 }
 
+void BreakableData::BindDeformer(GameServices::CarDeformer* deformer, Graphics::GraphNode* carNode) {
+  if (deformer == nullptr) return;
+  Math::Matrix34 toCar(0.0f, 0.0f, 0.0f);
+  float determinant = 0.0f;
+  if (carNode != nullptr) toCar.InverseOf(&determinant, carNode->GetWorldMatrix());
+  for (BreakableElement& state : m_aStates) {
+    if (!(state.m_fDeformationBreak > 0.0f)) continue;
+    state.m_pDeformer = deformer;
+    state.m_aDeformerPoints.clear();
+    for (Graphics::GraphNode* anchor : state.m_aAnchorNodes)
+      state.m_aDeformerPoints.push_back(deformer->AddAdditionalPoint(toCar * anchor->GetWorldPosition()));
+  }
+}
+
 bool BreakableData::ResetToFirstState() {
   for (BreakableElement& state : m_aStates) {
     if (state.m_eType.GetIntValue() == E_BREAKABLE_CLEAN && state.m_pBreakNode != nullptr && state.m_pElementNode != nullptr)
@@ -468,7 +516,7 @@ bool BreakableData::ApplyImpact(int location, const Math::Vector3& localPosition
   int anchor = 0;
   if (location == E_LOCATION_FRONT_RIGHT || location == E_LOCATION_REAR_RIGHT)
     anchor = m_iRightAnchorIndex >= 0 ? m_iRightAnchorIndex : 0;
-  const Math::Vector3 worldPoint = m_pVehicleWorld != nullptr ? *m_pVehicleWorld * localPosition : localPosition;
+  const Math::Vector3 worldPoint = m_pOwner != nullptr ? m_pOwner->GetVehicleWorldMatrix() * localPosition : localPosition;
   // A part without anchors is hit at its own place: distance 0.
   float distance = 0.0f;
   if (!m_aAnchorNodes.empty()) {

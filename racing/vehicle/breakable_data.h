@@ -234,9 +234,6 @@ class BreakableData {
 
   // ---- run-time fields -----------------------------------------------------------------
   Tz5VehicleBreakables* m_pOwner = nullptr;
-  // The car's world matrix (the owner's); impacts in the car's frame are
-  // measured against the anchors' world positions through it.
-  const Math::Matrix34* m_pVehicleWorld = nullptr;
   Graphics::GraphNode* m_pVehicleRoot = nullptr;
   Array<Graphics::GraphNode*> m_aAnchorNodes;
   int32_t m_iCurrentState = -1;

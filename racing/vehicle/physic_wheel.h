@@ -135,6 +135,8 @@ class Tz5PhysicWheel : public GameServices::Component {
   const Math::Vector3& GetContactPosition() const { return m_vContactPosition; }
   float GetContactHeight() const { return m_fContactHeight; }
   uint32_t GetMaterialMask() const { return m_uiMaterialMask; }
+  // The game marks a wet surface in the mask it read.
+  void SetMaterialMask(uint32_t mask) { m_uiMaterialMask = mask; }
   float GetSpinAngle() const { return m_fSpinAngle; }
 
   // Set by the vehicle at its set-up and after each drive update.

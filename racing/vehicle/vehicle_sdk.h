@@ -179,15 +179,18 @@ class TZ5VehicleSDK : public GameServices::Component {
   void UpdateGripMultipliers();
   // Suspension hits, noise and tyre compression into the ray results.
   void UpdateSuspensionHits();
-  void UpdateVehicle();
+  // The step's drive update; the game's dynamics wrap it.
+  virtual void UpdateVehicle();
   void UpdateGroundContact();
   void UpdateHeating();
-  void UpdatePunctures();
-  void UpdateAquaplaning(int wheel, float speed);
-  void UpdateSurfaceDrag();
+  // Once a second: the random tyre failures (the game decides its own).
+  virtual void UpdatePunctures();
+  // The wheel's grip factor in water.
+  virtual void UpdateAquaplaning(int wheel, float speed);
+  virtual void UpdateSurfaceDrag();
   // v² × the surface drag coefficient (negative: it resists); clears the
   // extra force.
-  float GetSurfaceDragForce(float speed);
+  virtual float GetSurfaceDragForce(float speed);
   void UpdateWheelVisuals();
   float GetTurnRadius() const;
   void Puncture(int wheel);
@@ -308,6 +311,11 @@ class TZ5VehicleSDK : public GameServices::Component {
   float GetTorqueFactorSpeedOff() const { return m_fTorqueFactorSpeedOff; }
 
   // ---- run-time switches ----
+  // "ABS Enable", "Traction Control Enable" and "Turbo Activated", as their
+  // property setters store them.
+  void SetAbsEnabled(bool on) { StoreTuning(&m_oExtended.m_uiAbs, on ? 1u : 0u, E_EXTENDED); }
+  void SetTractionControlEnabled(bool on) { StoreTuning(&m_oExtended.m_uiTractionControl, on ? 1u : 0u, E_EXTENDED); }
+  void SetTurboActivated(bool on) { StoreTuning(&m_oTurbo.m_uiActivated, on ? 1u : 0u, E_TURBO); }
   void SetAutomaticGearbox(bool automatic);
   bool GetAutomaticGearbox() const { return m_bAutomaticGearbox; }
   void LockInNeutral(bool lock);

@@ -177,33 +177,38 @@ int CarDeformer::Start(Game::GameContext& context) {
   m_pRigidBody = GetOwner()->GetComponent<RigidBody>();
   m_pConvexShape = nullptr;
   m_pConvexCollider = nullptr;
-  if (m_pRigidBody != nullptr) {
-    // The hull that follows the body's deformation: the mesh collider's
-    // shape when it is convex, else the actor's convex collider.
-    int index = -1;
-    if (MeshCollider* mesh = GetOwner()->GetComponent<MeshCollider>()) index = mesh->GetShapeIndex();
-    ConvexCollider* convex = GetOwner()->GetComponent<ConvexCollider>();
-    if (index < 0 && convex != nullptr) index = convex->GetShapeIndex();
-    Physics::Shape* shape = index >= 0 ? m_pRigidBody->GetPhysicShape(0, index) : nullptr;
-    if (shape != nullptr && shape->GetKind() == Physics::Shape::E_CONVEX) {
-      m_pConvexShape = shape;
-      m_pConvexCollider = convex;
-    }
-  }
+  m_aConvexVertices.clear();
+  FindConvexShape();
   for (DisplacedNode& displaced : m_aDisplacedNodes) {
     const Math::Vector3 point = displaced.m_mParentToCar * displaced.m_pNode->GetLocalMatrix().GetTranslation();
     displaced.m_iPointId = AddAdditionalPoint(point);
   }
   ComputeControlPoints();
-  m_aConvexVertices.clear();
-  if (m_pConvexCollider != nullptr && m_pConvexCollider->GetConvexMesh() != nullptr) {
-    Physics::VertexArray vertices;
-    m_pConvexCollider->GetConvexMesh()->GetVertices(vertices);
-    for (const Math::Vector3& v : vertices) m_aConvexVertices.push_back(v);
-  }
   Core::InterlockWrite32(&m_uiConvexUpdatePending, 0);
   m_bStarted = true;
   return 0;
+}
+
+bool CarDeformer::FindConvexShape() {
+  if (m_pConvexShape != nullptr) return true;
+  if (m_pRigidBody == nullptr || m_pRigidBody->GetPhysicActorCount() == 0) return false;
+  // The hull that follows the body's deformation: the mesh collider's shape
+  // when it is convex, else the actor's convex collider's.
+  int index = -1;
+  if (MeshCollider* mesh = GetOwner()->GetComponent<MeshCollider>()) index = mesh->GetShapeIndex();
+  ConvexCollider* convex = GetOwner()->GetComponent<ConvexCollider>();
+  if (index < 0 && convex != nullptr) index = convex->GetShapeIndex();
+  Physics::Shape* shape = index >= 0 ? m_pRigidBody->GetPhysicShape(0, index) : nullptr;
+  if (shape == nullptr || shape->GetKind() != Physics::Shape::E_CONVEX) return false;
+  m_pConvexShape = shape;
+  m_pConvexCollider = convex;
+  m_aConvexVertices.clear();
+  if (convex != nullptr && convex->GetConvexMesh() != nullptr) {
+    Physics::VertexArray vertices;
+    convex->GetConvexMesh()->GetVertices(vertices);
+    for (const Math::Vector3& v : vertices) m_aConvexVertices.push_back(v);
+  }
+  return true;
 }
 
 int CarDeformer::Stop(Game::GameContext& context) {
@@ -258,6 +263,9 @@ int CarDeformer::Manage(Game::GameContext& context) {
     ++s_iImpactCounter;
   }
   m_aContactPoints.clear();
+  // The body may start after this component: its hull is looked up again
+  // until it exists.
+  if (m_pConvexShape == nullptr && m_pRigidBody != nullptr) FindConvexShape();
   if (m_bBoundsDirty && m_bUpdateConvex) {
     Math::Vector3 low(FLT_MAX, FLT_MAX, FLT_MAX), high(-FLT_MAX, -FLT_MAX, -FLT_MAX);
     for (int i = 0; i < m_aControlPoints.size(); ++i) {

@@ -256,6 +256,9 @@ class CarDeformer : public Component {
   // The convex box waiting for the physics thread.
   void GetConvexBox(Math::Vector3& min, Math::Vector3& max);
   uint32_t GetConvexUpdatePending() const { return m_uiConvexUpdatePending; }
+  // The hull that follows the deformation, or null.
+  Physics::Shape* GetConvexShape() const { return m_pConvexShape; }
+  const Array<Math::Vector3>& GetConvexVertices() const { return m_aConvexVertices; }
   const float* GetForceHistory() const { return m_afForceHistory; }
   const float* GetMaxDeltaHistory() const { return m_afMaxDeltaHistory; }
 
@@ -287,6 +290,9 @@ class CarDeformer : public Component {
   static Array<CarDeformer*>& Instances();
   bool IsOff() const;
   Math::Matrix34 NodeToCar(const Graphics::GraphNode* node) const;
+  // Finds the convex hull of the car's body and keeps its rest points;
+  // false while the body has no physics actor or no convex shape.
+  bool FindConvexShape();
   bool ReadLimiters(const void* table, bool spheres);
   int BuildGeometries();
   void ComputeVertexCoordinates();

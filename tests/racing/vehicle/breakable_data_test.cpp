@@ -168,6 +168,48 @@ TEST_F(BreakableFiles, SetupFileResultsAndTheTemporaryTableNeverStays) {
   }
 }
 
+// The sample car's files load whole through the readers the car uses.
+TEST_F(BreakableFiles, SampleCarFilesLoad) {
+  Core::FileSystemController* files = Core::FileSystemController::GetInstance();
+  const Core::PhysicalPath common = Core::HostPath::FromPosix((std::string(ARVENNE_DATA_DIR) + "/COMMON").c_str());
+  ASSERT_EQ(files->Mount(common, Core::E_DEFAULT), 0);
+  ASSERT_EQ(files->AddAlias(Core::VirtualPath("DATA:/"), common), 0);
+  ZVFactory<BreakableData> parts;
+  ASSERT_TRUE(parts.MorphLoadFromFile(String("DATA:/VEHICLES/SAMPLE_RALLY/BREAKABLES.LUA"), String("Breakables"), false));
+  ASSERT_EQ(parts.size(), 5);
+  struct Expected {
+    const char* name;
+    int states;
+    int last;
+    int location;
+  };
+  for (const Expected& e : {Expected{"Bumper_F", 3, E_BREAKABLE_PHYSIC, E_LOCATION_FRONT},
+                            Expected{"Bumper_R", 3, E_BREAKABLE_PHYSIC, E_LOCATION_REAR},
+                            Expected{"Spoiler", 2, E_BREAKABLE_PHYSIC, E_LOCATION_REAR},
+                            Expected{"Optics_FL", 2, E_BREAKABLE_PHYSIC, E_LOCATION_FRONT_LEFT},
+                            Expected{"Optics_FR", 2, E_BREAKABLE_PHYSIC, E_LOCATION_FRONT_RIGHT}}) {
+    SCOPED_TRACE(e.name);
+    const BreakableData* part = parts.FindByName(e.name);
+    ASSERT_NE(part, nullptr);
+    ASSERT_EQ(part->m_aStates.size(), e.states);
+    EXPECT_EQ(part->m_aStates[e.states - 1].m_eType.GetIntValue(), e.last);
+    EXPECT_EQ(part->m_eLocation.GetIntValue(), e.location);
+  }
+  EXPECT_EQ(parts.FindByName("Bumper_F")->m_iRightAnchorIndex, 1);
+  EXPECT_FLOAT_EQ(parts.FindByName("Bumper_F")->m_aStates[0].m_fDeformationBreak, 0.15f);
+  EXPECT_EQ(parts.FindByName("Spoiler")->m_aStates[1].m_iJointType, 6);
+  EXPECT_FLOAT_EQ(parts.FindByName("Optics_FL")->m_aStates[0].m_fMaxLife, 30.0f);
+  ZVFactory<BreakableFXDesc> kinds;
+  ASSERT_TRUE(kinds.MorphLoadFromFile(String("DATA:/VEHICLES/SAMPLE_RALLY/BREAKABLESFX.LUA"), String("BreakablesFX"),
+                                      false));
+  ASSERT_EQ(kinds.size(), 1);
+  EXPECT_EQ(kinds.GetByIndex(0)->m_aParticleMeshes.size(), 6);
+  EXPECT_TRUE(kinds.GetByIndex(0)->m_sFX.empty());
+  BreakablesSetup setup;
+  EXPECT_EQ(setup.Load(String("DATA:/VEHICLES/SAMPLE_RALLY/BREAKABLESSETUP.LUA")), 0);
+  EXPECT_EQ(setup.m_aDamagesFactors.size(), 4);
+}
+
 // ---- the state machine and damage, on records built by the test ---------------------
 
 BreakableElement State(int type, float maxLife) {

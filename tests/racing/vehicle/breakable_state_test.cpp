@@ -13,6 +13,8 @@
 #include "engine/core/intrusive.h"
 #include "engine/filesystem/memory_file.h"
 #include "racing/vehicle/breakable_data.h"
+#include "racing/vehicle/vehicle_breakables.h"
+#include "tests/racing/vehicle/racing_component_fixture.h"
 
 namespace Arvenne::Racing {
 namespace {
@@ -177,12 +179,15 @@ TEST(BreakableState, FilledFromAPartAndAppliedToAFreshOne) {
   EXPECT_EQ(Write(again), Write(record));
 }
 
-TEST(BreakableState, APhysicEntryWithBothJointsBrokenLeavesThePieceOff) {
+class BreakableStateOnACar : public RacingComponentFixture {};
+
+TEST_F(BreakableStateOnACar, APhysicEntryWithBothJointsBrokenLeavesThePieceOff) {
+  // A state hangs its piece on joints only on a car.
+  Factory().RegisterComponent<Tz5VehicleBreakables>(StringId("Racing"));
+  auto* owner = Add<Tz5VehicleBreakables>(MakeActor("car"));
+  ASSERT_NE(owner, nullptr);
   BreakableData part;
-  // A state hangs its piece on joints only on a car: the owner is only
-  // asked whether there is one.
-  alignas(16) static unsigned char s_acOwner[16];
-  part.SetOwner(reinterpret_cast<Tz5VehicleBreakables*>(s_acOwner));
+  part.SetOwner(owner);
   BreakableElement physic = State(E_BREAKABLE_PHYSIC, 60);
   physic.m_iJointType = 1;
   physic.m_aAnchorNames = {String("a"), String("b")};

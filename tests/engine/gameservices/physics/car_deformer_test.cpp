@@ -9,13 +9,16 @@
 #include <limits>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/core/random.h"
 #include "engine/cvar/menu_debug.h"
 #include "engine/lua/lua_object.h"
 #include "engine/graphics/render_utils.h"
 #include "engine/graphics/render_utils_recorder.h"
+#include "engine/math/geometry.h"
 #include "engine/physics/physics_scene.h"
+#include "engine/physics/physics_shape.h"
 #include "tests/engine/gameservices/physics/physics_components_fixture.h"
 
 namespace Arvenne::GameServices::PhysicsTest {
@@ -317,6 +320,76 @@ TEST_F(CarDeformerTest, ContactsBecomeQuarterImpactsAndBadContactsNone) {
     d->OnCollisionGameplay(info);
     EXPECT_TRUE(d->GetContactPoints().empty());
   }
+}
+
+// The car's convex hull (the unit cube of a convex collider) is cut to the
+// box of the used control points, once per new box.
+TEST_F(CarDeformerTest, TheHullIsCutToTheLatticeBoxOncePerFlag) {
+  PutSetup("MeshParts = { DeformableNodes = { \"small\" } }\n"
+           "DeformerSetup = { DeformationLimit = 0.058, ForceMultiplicator = 0.015, ImpactForceMin = 20, "
+           "ImpactForceMax = 120, ForceDispersionPower = 9.065, MaxDisplacement = 0.209, "
+           "RegularGridXResolution = 2, RegularGridYResolution = 2, RegularGridZResolution = 2 }");
+  m_pCar = MakeActor("car", Vector3(0.0f, 0.0f, 0.0f));
+  RigidBody* body = Add<RigidBody>(m_pCar);
+  ConvexCollider* hull = Add<ConvexCollider>(m_pCar);
+  ASSERT_TRUE(body != nullptr && hull != nullptr);
+  body->SetType(TypeOf(0));
+  Actor* small = MakeActor("small", Vector3(0.0f, 0.0f, 0.25f), m_pCar);
+  Add<BoxCollider>(small)->SetSize(Vector3(0.5f, 0.5f, 0.5f));
+  CarDeformer* d = Add<CarDeformer>(m_pCar);
+  d->SetDeformerCFG(String("DATA:/CAR/DEFORMER.LUA"));
+  Initialise(m_pCar);
+  StartActor(m_pCar);
+  Physics::Shape* shape = hull->GetShape();
+  ASSERT_NE(shape, nullptr);
+  ASSERT_EQ(shape->GetKind(), Physics::Shape::E_CONVEX);
+  EXPECT_GT(shape->GetWorldBounds().max.x, 0.9f);
+  ASSERT_EQ(d->Manage(*m_pContext), 0);
+  ASSERT_EQ(d->GetConvexShape(), shape);
+  ASSERT_EQ(d->GetConvexVertices().size(), 8);
+  ASSERT_EQ(d->GetConvexUpdatePending(), 1u);
+  EXPECT_EQ(d->BeforePhysicsStep(*m_pContext), 0);
+  EXPECT_EQ(d->GetConvexUpdatePending(), 0u);
+  const Math::AxisBox cut = shape->GetWorldBounds();
+  EXPECT_LT(cut.max.x, 0.3f);
+  EXPECT_LT(cut.max.y, 0.3f);
+  EXPECT_GT(cut.max.z, 0.45f);
+  EXPECT_LT(cut.max.z, 0.55f);
+  // No new box: nothing more to do.
+  EXPECT_EQ(d->BeforePhysicsStep(*m_pContext), 0);
+  EXPECT_EQ(d->GetConvexUpdatePending(), 0u);
+  // A repair puts the whole hull back.
+  d->Repair();
+  EXPECT_GT(shape->GetWorldBounds().max.x, 0.9f);
+}
+
+// Replays record the lattice and blend back to it.
+TEST_F(CarDeformerTest, BackupAndBlendBackTheDeformation) {
+  CarDeformer* d = MakeCar();
+  const int n = d->GetControlPoints().size();
+  std::vector<Math::Vector4> rest(static_cast<size_t>(n));
+  std::vector<float> restSpent(static_cast<size_t>(n));
+  d->BackupDeformation(rest.data(), restSpent.data());
+  ImpactEntry hit;
+  hit.m_vPosition = Vector3(0, -2.1f, 0.5f);
+  hit.m_vDirection = Vector3(0, 1, 0);
+  hit.m_fForce = 3000.0f;
+  ASSERT_TRUE(d->ApplyImpact(&hit));
+  std::vector<Math::Vector4> dented(static_cast<size_t>(n));
+  std::vector<float> dentedSpent(static_cast<size_t>(n));
+  d->BackupDeformation(dented.data(), dentedSpent.data());
+  d->ApplyDeformation(rest.data(), restSpent.data(), 0.5f);
+  for (int i = 0; i < n; ++i) {
+    EXPECT_NEAR(d->GetControlPoints()[i].y, (rest[i].y + dented[i].y) * 0.5f, 1e-6f);
+    EXPECT_NEAR(d->GetControlPointsDisplacement()[i], dentedSpent[i] * 0.5f, 1e-7f);
+  }
+  EXPECT_TRUE(d->GetNeedToLaunchTask());
+  // An empty list of impacts does nothing at all.
+  Array<ImpactEntry> none;
+  const Array<Math::Vector4> before = d->GetControlPoints();
+  d->ApplyImpacts(none);
+  for (int i = 0; i < n; ++i) EXPECT_EQ(d->GetControlPoints()[i].y, before[i].y);
+  EXPECT_TRUE(d->GetContactPoints().empty());
 }
 
 TEST_F(CarDeformerTest, IdsStayUniqueAcrossStopAndStart) {

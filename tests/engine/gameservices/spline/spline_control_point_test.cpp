@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/string.h"
+#include "engine/game/level_chunk.h"
 #include "engine/gameservices/actor.h"
 #include "engine/gameservices/object_factory.h"
 #include "engine/gameservices/spline/catmull_spline.h"
@@ -121,7 +122,7 @@ TEST_F(SplineControlPointTest, RegistrationOfTheBaseRecord) {
   EXPECT_EQ(Core::ClassRegistry::GetInstance()->FindClass(record->GetTypeId()), nullptr);
 }
 
-TEST_F(SplineControlPointTest, IsOnTileWithoutChunk) {
+TEST_F(SplineControlPointTest, IsOnTile) {
   class Curve final : public SplineBase {
    public:
     using SplineBase::SplineBase;
@@ -134,6 +135,15 @@ TEST_F(SplineControlPointTest, IsOnTileWithoutChunk) {
   Curve curve(*actor, Factory().GetCreationDesc());
   String reason("kept");
   EXPECT_TRUE(curve.IsOnTile(nullptr, reason));
+  // The actor lives in no chunk: a streamed tile is another chunk, a chunk
+  // that is not a tile is always accepted.
+  for (const bool tile : {false, true}) {
+    Game::LevelChunkData data;
+    data.m_eType = tile ? Game::E_LEVEL_CHUNK_TYPE_TILE : Game::E_LEVEL_CHUNK_TYPE_MAIN;
+    data.m_oPath = Core::VirtualPath("DATA:/LEVELS/A/T.QLM");
+    Core::StrongPtr<Game::LevelChunk> chunk(new Game::LevelChunk(data));
+    EXPECT_EQ(curve.IsOnTile(chunk.Get(), reason), !tile) << tile;
+  }
   EXPECT_TRUE(curve.HasMainSpline());
   EXPECT_EQ(reason, String("kept"));
 }
