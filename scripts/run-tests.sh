@@ -9,15 +9,35 @@ cd "$(dirname "$0")/.."
 
 PHASES=()
 phase_start=$SECONDS
-# end_phase NAME: records and prints the time since the previous phase ended.
+# read_cpu: sets CPU_NOW to the processor time (user and system) of every
+# finished child of this shell so far, in hundredths of a second. `times`
+# must run in this shell: in a command substitution it would report the
+# subshell's own, empty, children.
+times_file=$(mktemp)
+read_cpu() {
+  times >"$times_file"
+  CPU_NOW=$(awk 'NR == 2 {
+    total = 0
+    for (i = 1; i <= 2; i++) { split($i, t, "m"); total += t[1] * 60 + t[2] }
+    printf "%d\n", total * 100 }' "$times_file")
+}
+read_cpu
+phase_cpu=$CPU_NOW
+# end_phase NAME: records and prints the wall time since the previous phase
+# ended and the processor time its commands used (the processor time over the
+# number of cores is what the phase takes on a machine with fewer cores).
 end_phase() {
   local took=$((SECONDS - phase_start))
-  PHASES+=("$(printf '%-18s %5d s' "$1" "$took")")
-  echo "== phase $1: ${took} s"
+  read_cpu
+  local used=$(((CPU_NOW - phase_cpu) / 100))
+  PHASES+=("$(printf '%-18s %5d s wall %6d s CPU' "$1" "$took" "$used")")
+  echo "== phase $1: ${took} s wall, ${used} s CPU"
   phase_start=$SECONDS
+  phase_cpu=$CPU_NOW
 }
 summary() {
-  echo "== phase times (wall)"
+  rm -f "$times_file"
+  echo "== phase times (wall, and processor time of the phase's commands)"
   printf '   %s\n' "${PHASES[@]}"
 }
 trap summary EXIT

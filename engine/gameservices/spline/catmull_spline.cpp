@@ -3,6 +3,7 @@
 // points); the queries walk iterators on the stack.
 #include "engine/gameservices/spline/catmull_spline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "engine/core/log.h"
 #include "engine/gameservices/actor.h"
 #include "engine/gameservices/spline/spline_control_point.h"
+#include "engine/gameservices/spline/spline_data.h"
 #include "engine/gameservices/spline/spline_math.h"
 #include "engine/memory/memory.h"
 
@@ -289,7 +291,10 @@ void CatmullSpline::ClearRoadNormalsInfos() {
 
 void CatmullSpline::Rebuild(int /*startIndex*/, const Actor* /*owner*/, bool /*flag*/, const float* step) {
   const int n = m_aCPDatas.size();
-  if (n == 0) return;
+  if (n == 0) {
+    ClearKeyDistances();
+    return;
+  }
   m_bMalformed = false;
   m_fDistance = 0.0f;
   m_aCPDistances.resize(n);
@@ -344,6 +349,7 @@ void CatmullSpline::Rebuild(int /*startIndex*/, const Actor* /*owner*/, bool /*f
   m_aCPDistances[0] = 0.0f;
   FixedStepIterator it(this, step != nullptr ? *step : -1.0f, 0);
   m_aCurvatureInfos.clear();
+  ClearKeyDistances();
 
   // One sample per fixed step: the first sample inside each segment gives
   // that control point's distance and curvature record.
@@ -352,6 +358,7 @@ void CatmullSpline::Rebuild(int /*startIndex*/, const Actor* /*owner*/, bool /*f
   for (;;) {
     distance = it.m_fDistance;
     const int segment = it.m_iIndex;
+    FillKeyDistances(distance, segment, it.m_fSubStep);
     if (it.m_bEnded) break;
     if (segment != previousSegment) {
       m_aCPDistances[segment] = distance;
@@ -372,6 +379,168 @@ void CatmullSpline::Rebuild(int /*startIndex*/, const Actor* /*owner*/, bool /*f
   m_fDistance = distance;
   if (!m_bClosed) m_aCPDistances[n - 1] = m_fDistance;
   if (!std::isfinite(m_fDistance)) m_bMalformed = true;
+}
+
+// ---- data keys ---------------------------------------------------------------------------
+
+void CatmullSpline::ClearKeyDistances() {
+  if (m_pSplineDatas == nullptr) return;
+  for (Core::MemberRegistryArray::Element& element : *m_pSplineDatas) {
+    auto* data = dynamic_cast<SplineData*>(element.Get());
+    if (data != nullptr) data->GetDistances().clear();
+  }
+}
+
+void CatmullSpline::FillKeyDistances(float distance, int segment, float t) {
+  if (m_pSplineDatas == nullptr) return;
+  // At most one key per record and sample: keys are ordered along the curve.
+  for (Core::MemberRegistryArray::Element& element : *m_pSplineDatas) {
+    auto* data = dynamic_cast<SplineData*>(element.Get());
+    if (data == nullptr) continue;
+    Array<float>& distances = data->GetDistances();
+    const SplineKey* key = data->GetKey(distances.size());
+    if (key == nullptr) continue;
+    if (key->m_iStartIndex < segment || (key->m_iStartIndex == segment && t >= key->m_fInterCPRatio))
+      distances.push_back(distance);
+  }
+}
+
+SplineData* CatmullSpline::GetSplineData(Core::MemberRegistryArray& registry, const TYPE_INFO* type) {
+  if (type == nullptr) return nullptr;
+  for (Core::MemberRegistryArray::Element& element : registry) {
+    auto* data = dynamic_cast<SplineData*>(element.Get());
+    if (data == nullptr) continue;
+    const TYPE_INFO* dataType = data->GetDataType();
+    if (dataType != nullptr && dataType->IsKindOf(type)) return data;
+  }
+  return nullptr;
+}
+
+SplineData* CatmullSpline::GetSplineData(const TYPE_INFO* type) const {
+  return m_pSplineDatas != nullptr ? GetSplineData(*m_pSplineDatas, type) : nullptr;
+}
+
+namespace {
+
+// The record at i of a record's "Datas" (the caller checked the range).
+const BaseCPData& DataAt(const SplineData& data, int i) {
+  return *static_cast<const BaseCPData*>(data.GetDatas().at(static_cast<unsigned>(i)).Get());
+}
+
+// Whether the record can answer: it has key distances and a record of data
+// for each of them. One with fewer records than distances is refused with an
+// error, never read past its end.
+bool IsUsable(const SplineData& data) {
+  const int c = data.GetDistances().size();
+  if (c == 0) return false;
+  const int v = data.GetDatas().size();
+  bool complete = v >= c;
+  for (int i = 0; complete && i < v; ++i)
+    complete = dynamic_cast<const BaseCPData*>(data.GetDatas().at(static_cast<unsigned>(i)).Get()) != nullptr;
+  if (!complete)
+    QV_LOG_ERROR(Core::LOG_COMMON, "Arvenne::GameServices::CatmullSpline::GetInterpolatedCPData",
+                 "SplineData %s has %d data records for %d keys: skipped", data.GetDatasTypeName().c_str(), v,
+                 c);
+  return complete;
+}
+
+// The first usable record of the spline whose data type out's type is kind of.
+const SplineData* FindUsableData(const CatmullSpline& spline, const TYPE_INFO* outType) {
+  Core::MemberRegistryArray* registry = spline.GetSplineDatas();
+  if (registry == nullptr) return nullptr;
+  for (const Core::MemberRegistryArray::Element& element : *registry) {
+    const auto* data = dynamic_cast<const SplineData*>(element.Get());
+    if (data == nullptr) continue;
+    const TYPE_INFO* dataType = data->GetDataType();
+    if (dataType == nullptr || !outType->IsKindOf(dataType)) continue;
+    if (data->GetDistances().empty()) return nullptr;
+    if (IsUsable(*data)) return data;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool CatmullSpline::GetInterpolatedCPData(float x, BaseCPData& out, bool fourPoint, bool smooth) const {
+  if (m_pSplineDatas == nullptr) return false;
+  const TYPE_INFO* outType = out.GetTypeInfo();
+  const SplineData* record = FindUsableData(*this, outType);
+  if (record == nullptr) return false;
+  const Array<float>& d = record->GetDistances();
+  const int c = d.size();
+  const int last = c - 1;
+  const int v = record->GetDatas().size();
+  const SplineData& r = *record;
+
+  if (x <= d[0]) {
+    const SplineData* prev =
+        (m_pPreviousSplineAtStart != nullptr && x != d[0]) ? FindUsableData(*m_pPreviousSplineAtStart, outType)
+                                                           : nullptr;
+    if (prev != nullptr) {
+      const Array<float>& dp = prev->GetDistances();
+      const int m = dp.size();
+      const float gap = m_pPreviousSplineAtStart->GetDistance() - dp[m - 1];
+      const float f = (gap + x) / (gap + d[0]);
+      if (fourPoint)
+        out.Interpolate(out, DataAt(*prev, std::max(m - 2, 0)), DataAt(*prev, m - 1), DataAt(r, 0),
+                        DataAt(r, std::min(1, c - 1)), f);
+      else
+        out.Interpolate(out, DataAt(*prev, m - 1), DataAt(r, 0), f);
+    } else {
+      out.Interpolate(out, DataAt(r, 0), DataAt(r, 0), 0.0f);
+    }
+    return true;
+  }
+
+  if (x < d[last]) {
+    int j = c - 2;
+    for (int i = 0; i <= c - 2; ++i)
+      if (x < d[i + 1]) {
+        j = i;
+        break;
+      }
+    float f = (x - d[j]) / (d[j + 1] - d[j]);
+    if (fourPoint) {
+      out.Interpolate(out, DataAt(r, std::max(j - 1, 0)), DataAt(r, j), DataAt(r, j + 1),
+                      DataAt(r, std::min(j + 2, v - 1)), f);
+    } else {
+      if (smooth) f = 0.5f + 0.5f * std::sin(3.1415927f * f - 1.5707964f);
+      out.Interpolate(out, DataAt(r, j), DataAt(r, j + 1), f);
+    }
+    return true;
+  }
+
+  const float length = m_fDistance;
+  if (m_pPreviousSplineAtEnd != nullptr && x != d[last]) {
+    const SplineData* prev = FindUsableData(*m_pPreviousSplineAtEnd, outType);
+    if (prev != nullptr) {
+      const Array<float>& dp = prev->GetDistances();
+      const int m = dp.size();
+      const float gap = m_pPreviousSplineAtEnd->GetDistance() - dp[m - 1];
+      const float g = (length - x + gap) / (length - d[last] + gap);
+      if (fourPoint)
+        out.Interpolate(out, DataAt(*prev, std::max(m - 2, 0)), DataAt(*prev, m - 1), DataAt(r, v - 1),
+                        DataAt(r, std::max(c - 2, 0)), g);
+      else
+        out.Interpolate(out, DataAt(*prev, m - 1), DataAt(r, v - 1), g);
+      return true;
+    }
+  } else if (m_pNextSpline != nullptr && x != d[last]) {
+    const SplineData* next = FindUsableData(*m_pNextSpline, outType);
+    if (next != nullptr) {
+      const Array<float>& dn = next->GetDistances();
+      const int m = dn.size();
+      const float t = (x - d[last]) / (length - d[last] + dn[0]);
+      if (fourPoint)
+        out.Interpolate(out, DataAt(r, std::max(c - 2, 0)), DataAt(r, v - 1), DataAt(*next, 0),
+                        DataAt(*next, std::min(1, m - 1)), t);
+      else
+        out.Interpolate(out, DataAt(r, v - 1), DataAt(*next, 0), t);
+      return true;
+    }
+  }
+  out.Interpolate(out, DataAt(r, v - 1), DataAt(r, v - 1), 0.0f);
+  return true;
 }
 
 // ---- points ----------------------------------------------------------------------------

@@ -28,6 +28,8 @@
 #include "engine/math/matrix.h"
 #include "engine/math/vector.h"
 
+struct TYPE_INFO;
+
 namespace Arvenne {
 
 namespace Core {
@@ -40,6 +42,8 @@ class ViewContext;
 namespace GameServices {
 
 class Actor;
+class BaseCPData;
+class SplineData;
 
 class CatmullSpline {
  public:
@@ -401,6 +405,19 @@ class CatmullSpline {
   bool IsMalformed() const { return m_bMalformed; }
   const Math::Vector3& GetWorldTransform() const { return m_vWorldTransform; }
   Core::MemberRegistryArray* GetSplineDatas() const { return m_pSplineDatas; }
+  // The first record of `registry` whose data type is, or derives from,
+  // `type`; null for a null type or when none matches.
+  static SplineData* GetSplineData(Core::MemberRegistryArray& registry, const TYPE_INFO* type);
+  SplineData* GetSplineData(const TYPE_INFO* type) const;
+  // The data of out's type at a local distance along the curve, blended
+  // between the two surrounding keys (four keys with fourPoint; eased in and
+  // out with smooth, linear form only) and across the linked splines beyond
+  // the first and last keys. False when no record of out's type has key
+  // distances.
+  bool GetInterpolatedCPData(float distance, BaseCPData& out, bool fourPoint, bool smooth) const;
+  bool GetInterpolatedCPData(float distance, BaseCPData& out, bool smooth) const {
+    return GetInterpolatedCPData(distance, out, false, smooth);
+  }
   const Array<Math::Vector3>* GetRoadNormalInfos() const { return m_pRoadNormals; }
   const Array<float>* GetRoadNormalDistances() const { return m_pRoadNormalDistances; }
   CatmullSpline* GetPreviousSplineAtStart() const { return m_pPreviousSplineAtStart; }
@@ -489,6 +506,10 @@ class CatmullSpline {
   static float GetDefaultSubStepDistance();
 
  protected:
+  // Key distances of the data records (emptied, then one per sample at most).
+  void ClearKeyDistances();
+  void FillKeyDistances(float distance, int segment, float t);
+
   // The table entry at i, or the nearest one (0 for an empty table): no
   // assertion, for walks over tables that may be shorter than the points.
   float GetCPDistanceClamped(int i) const;

@@ -5,6 +5,10 @@
 #include "engine/gameservices/actor.h"
 #include "engine/gameservices/component_catalogue.h"
 #include "engine/gameservices/spline/catmull_spline.h"
+#include "engine/gameservices/spline/spline.h"
+#include "engine/game/game_context.h"
+#include "engine/graphics/render_utils.h"
+#include "engine/core/log.h"
 #include "engine/reflection/class_registry.h"
 #include "engine/reflection/member_makers.h"
 
@@ -120,7 +124,61 @@ int SplineControlPoint::RegisterSubTypes(bool registering) {
   const int result = registering ? registry->Register(record) : registry->Unregister(record);
   if (result != 0 && result != Core::ClassRegistry::c_iResultAlreadyRegistered) return result;
   BaseCPData::SetDataCreator(record, &NewBaseCPData);
+  // The corner travels with the point itself: no keyed data.
+  Spline::RegisterSplineData(nullptr, Core::TypeInfoTraits<SplineControlPoint>::GetTypeInfo());
   return 0;
+}
+
+int SplineControlPoint::PostObjectInit(CreationDesc& /*desc*/) {
+  const Game::GameContext* context = Game::GameContext::GetInstance();
+  Actor* parent = GetOwner()->GetParent();
+  if (context == nullptr || !context->IsEditor() || parent == nullptr) return 0;
+  if (parent->GetComponent<Spline>() == nullptr) RegisterCallback(E_CALLBACK_DRAW_GIZMO);
+  const Actor::ActorList& siblings = parent->GetChildrenList();
+  const bool tip = !siblings.empty() && (siblings[0] == GetOwner() || siblings[siblings.size() - 1] == GetOwner());
+  if (m_bAnchor && !tip) m_bAnchor = false;
+  return 0;
+}
+
+void SplineControlPoint::OnPropertyModified(const StringId& /*name*/, bool /*flag*/) {
+  const Game::GameContext* context = Game::GameContext::GetInstance();
+  if (context != nullptr && context->IsEditor() && GetOwner()->IsInitialized()) _Rebuild(true, true);
+}
+
+int SplineControlPoint::DrawGizmo(const Graphics::ViewContext& /*view*/) {
+  Graphics::RenderUtils* utils = Graphics::GetRenderUtils();
+  if (utils == nullptr) return 0;
+  const float extent = utils->GetBillboardScale();
+  const Math::Vector3 centre = GetOwner()->GetWorldPos();
+  const Math::Vector3 half(extent, extent, extent);
+  utils->AddWireAxisBox(Math::AxisBox(centre - half, centre + half), Core::Color32(255, 128, 64, 64));
+  utils->AddWireAxisBox(Math::AxisBox(centre - half * 0.5f, centre + half * 0.5f), Core::Color32(255, 64, 32, 128));
+  return 0;
+}
+
+bool SplineControlPoint::SetAnchor(const Math::Matrix34& m, bool eventFlag, bool notify) {
+  Actor* owner = GetOwner();
+  if (m_bAnchor && m.Equals(owner->GetWorldMatrix(), 0.001f)) return false;
+  m_bAnchor = true;
+  owner->SetWorldMatrix(m);
+  const Actor* parent = owner->GetParent();
+  QV_LOG_INFO(Core::LOG_COMMON, "Arvenne::GameServices::SplineControlPoint::SetAnchor", "Moving anchor of spline %s",
+              parent != nullptr ? parent->GetName().c_str() : "");
+  _Rebuild(eventFlag, notify);
+  return true;
+}
+
+bool SplineControlPoint::RemoveAnchor(bool rebuild, bool notify) {
+  if (!m_bAnchor) return false;
+  m_bAnchor = false;
+  if (rebuild) _Rebuild(true, notify);
+  return true;
+}
+
+void SplineControlPoint::_Rebuild(bool eventFlag, bool notify) {
+  Actor* parent = GetOwner()->GetParent();
+  Spline* spline = parent != nullptr ? parent->GetComponent<Spline>() : nullptr;
+  if (spline != nullptr) spline->Rebuild(false, notify, 0, eventFlag, true);
 }
 
 }  // namespace Arvenne::GameServices

@@ -18,6 +18,7 @@
 
 #include "engine/core/string.h"
 #include "engine/gameservices/component.h"
+#include "engine/math/matrix.h"
 #include "engine/reflection/member_registry.h"
 
 namespace Arvenne {
@@ -114,6 +115,19 @@ class SplineControlPoint : public BaseControlPoint {
 
   const BaseCPData* GetNewInterpolableData() const override { return &m_oInterp; }
 
+  // In the editor: a point outside a spline draws itself, and only the tips
+  // of a spline stay anchors.
+  int PostObjectInit(CreationDesc& desc) override;
+  // An edit in the editor of an initialised point rebuilds the spline.
+  void OnPropertyModified(const StringId& name, bool flag) override;
+  int DrawGizmo(const Graphics::ViewContext& view) override;
+
+  // Makes the point an anchor placed at m and rebuilds the parent spline;
+  // false (nothing done) when it already is an anchor at m within 0.001.
+  bool SetAnchor(const Math::Matrix34& m, bool eventFlag, bool notify);
+  // Clears the anchor, rebuilding when asked; false when it was not one.
+  bool RemoveAnchor(bool rebuild, bool notify);
+
   bool IsAnchor() const { return m_bAnchor; }
   bool IsUsingRotation() const { return m_bUseRotation; }
   void UseRotation(bool use) { m_bUseRotation = use; }
@@ -126,6 +140,9 @@ class SplineControlPoint : public BaseControlPoint {
   static int RegisterSubTypes(bool registering);
 
  protected:
+  // Rebuilds the parent actor's Spline from point 0 on (its in-splines too).
+  void _Rebuild(bool eventFlag, bool notify);
+
   SplineControlPointInterp m_oInterp;
   bool m_bAnchor = false;
   bool m_bUseRotation = false;
