@@ -29,6 +29,7 @@
 #include "engine/game/engine_steps.h"
 #include "engine/game/game_enums.h"
 #include "engine/game/level_manager_interface.h"
+#include "engine/graphics/video_mode.h"
 #include "engine/math/vector.h"
 #include "engine/module/core_module.h"
 #include "engine/renderer/graphics_enums.h"
@@ -44,9 +45,6 @@ class TaskManager;
 struct CMUnitTestDesc;
 }  // namespace Core
 
-namespace Graphics {
-class GraphicsDescWIN;
-}
 
 namespace Input {
 class InputManager;
@@ -227,6 +225,30 @@ class GameEngine : public BaseObject {
   virtual int LoadInputConfig();
   // The native handle of the render window, null while there is none.
   virtual void* GetRenderWindowHandle() const { return nullptr; }
+
+  // ---- graphics (game_engine_graphics.cpp) --------------------------------------
+  // Reads the driver from "Engine.Device" ("Driver": "Null" when missing or
+  // empty, "Vulkan" for the desktop driver chosen by "DirectXVersion"; any
+  // other name fails with an error), logs it, and registers the graphics
+  // classes.
+  virtual int InitializeGraphics();
+  // Fills the description from "Engine.Device" and its platform table, and
+  // takes "DirectXVersion".
+  virtual void ConfigureVideoDevice(Graphics::GraphicsDescWIN& desc);
+  // Starts the desktop driver of the description's Direct3D version:
+  // 0x10001 (logged) for a version no driver serves.
+  virtual int CreateVideoDevice(Graphics::GraphicsDescWIN& desc);
+  // ConfigureVideoDevice on the engine's description, the render window's
+  // handle (none: the device renders off-screen), then CreateVideoDevice.
+  virtual int CreateAndConfigureVideoDevice();
+  // The null driver, or the desktop driver of the engine's description,
+  // shut down.
+  virtual int DestroyGraphics();
+  Graphics::GraphicsDescWIN& GetGraphicsDesc() { return m_oGraphicsDesc; }
+  // Destroys the class registry when the graphics start-up made it.
+  int ReleaseClassRegistry();
+  // The name of the graphics driver start-up chose ("Null", "Vulkan").
+  const String& GetGraphicsDriverName() const { return m_sGraphicsDriver; }
 
   // ---- drives -------------------------------------------------------------
   // Mounts the root folder (when given) and the core drives.
@@ -648,6 +670,11 @@ class GameEngine : public BaseObject {
   GameServices::RuntimeMeshManager* m_pRuntimeMeshManager = nullptr;
   Core::TaskManager* m_pTaskManager = nullptr;
   BaseObject* m_pTileNotifier = nullptr;
+  Graphics::GraphicsDescWIN m_oGraphicsDesc;
+  String m_sGraphicsDriver;
+  // The class registry was made by the graphics start-up (none existed) and
+  // goes at the end of the core destroy phase.
+  bool m_bOwnsClassRegistry = false;
   bool m_bGraphicsNull = false;
   bool m_bAudioNull = false;
   bool m_bStreamingEnable = false;

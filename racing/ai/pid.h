@@ -29,6 +29,16 @@ class Tz5Pid {
   float GetDerivative();
 
   void SetDeadZone(float fDeadZone) { m_fDeadZone = fDeadZone; }
+  // The integral window (seconds), restarted from its full length.
+  void SetWindow(float fSeconds) {
+    m_fWindow = fSeconds;
+    m_fWindowLeft = fSeconds;
+  }
+  void SetGains(float fKp, float fKi, float fKd) {
+    m_fKp = fKp;
+    m_fKi = fKi;
+    m_fKd = fKd;
+  }
   float GetIntegral() const { return m_fIntegral; }
   float GetLastP() const { return m_fLastP; }
   float GetLastI() const { return m_fLastI; }

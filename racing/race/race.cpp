@@ -14,6 +14,7 @@
 #include "engine/math/quaternion.h"
 #include "engine/memory/memory.h"
 #include "engine/reflection/member_makers.h"
+#include "racing/ai/ai_manager.h"
 #include "racing/controls/controller.h"
 #include "racing/race/catch_up.h"
 #include "racing/race/hud_base.h"
@@ -313,14 +314,16 @@ int Tz5Race::SetUpRace() {
   }
   if (const int result = ForEachState([](Tz5RaceState& state) { return state.OnRaceSetUp(); }); result != 0)
     return result;
-  // Neither the driving AI's manager nor the camera modes exist yet to hear
-  // of the set-up.
+  // The driving AI takes the race's cars; the camera modes, which would
+  // hear of the set-up too, do not exist yet.
+  if (Tz5AiMgr* ai = Tz5AiMgr::GetInstance()) ai->OnRaceReady();
   return 0;
 }
 
 int Tz5Race::TearDownRace() {
   if (const int result = ForEachState([](Tz5RaceState& state) { return state.OnRaceTearDown(); }); result != 0)
     return result;
+  if (Tz5AiMgr* ai = Tz5AiMgr::GetInstance()) ai->DeactivateAll();
   if (Tz5TrackManager* tracks = Tz5TrackManager::GetInstance()) {
     for (int i = 0; i < GetRaceTrackCount(); ++i) {
       Tz5RaceTrack* raceTrack = GetRaceTrack(i);

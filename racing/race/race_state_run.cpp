@@ -10,6 +10,7 @@
 #include "engine/gameservices/actor.h"
 #include "engine/gameservices/physics/physics_manager.h"
 #include "engine/memory/memory.h"
+#include "racing/ai/ai_manager.h"
 #include "racing/race/catch_up.h"
 #include "racing/race/hud_base.h"
 #include "racing/race/race.h"
@@ -572,8 +573,9 @@ void Tz5RaceStateRun::FinishVehicleRace(Tz5Vehicle* vehicle) {
   if (vehicle == nullptr || GetRace() == nullptr) return;
   if (Tz5VehicleRaceStats* stats = vehicle->GetRaceStats()) stats->FinishRace();
   vehicle->OnRaceFinish();
-  // The session layer's end-line report and the driving AI's finish hook
-  // have no receiver yet.
+  // The session layer's end-line report has no receiver yet; the AI brings
+  // its car to a stop.
+  if (Tz5AiMgr* ai = Tz5AiMgr::GetInstance()) ai->OnVehicleFinish(vehicle, true);
   if (Tz5HudBase* hud = Tz5HudBase::GetInstance()) hud->OnVehicleFinished(vehicle);
 }
 

@@ -12,6 +12,7 @@
 #include "engine/math/quaternion.h"
 #include "engine/math/transform.h"
 #include "engine/memory/memory.h"
+#include "racing/ai/ai_manager.h"
 #include "racing/race/hud_base.h"
 #include "racing/race/race.h"
 #include "racing/race/race_events.h"
@@ -106,8 +107,9 @@ void Tz5RaceStateRun::PlaceVehicleOnStartPath(Tz5Vehicle* vehicle) {
 
 void Tz5RaceStateRun::OnVehicleReadyToStart(Tz5Vehicle* vehicle) {
   if (vehicle == nullptr || GetRace() == nullptr) return;
-  // The chase camera for the car's player belongs to the race cameras, the
-  // at-start hook to the driving AI: neither exists in the framework yet.
+  // The chase camera for the car's player belongs to the race cameras, which
+  // do not exist in the framework yet; the AI revs its engine.
+  if (Tz5AiMgr* ai = Tz5AiMgr::GetInstance()) ai->OnVehicleCountdown(vehicle);
   ClearTargetStartDelay(vehicle);
   if (Tz5HudBase* hud = Tz5HudBase::GetInstance()) hud->OnVehicleReadyToStart(vehicle);
 }
@@ -130,6 +132,7 @@ void Tz5RaceStateRun::StartVehicleRace(Tz5Vehicle* vehicle, bool notify) {
     SendRaceNetworkEvent(race->GetOwner(), vehicle->GetOwner(), event);
   }
   ClearTargetStartDelay(vehicle);
+  if (Tz5AiMgr* ai = Tz5AiMgr::GetInstance()) ai->OnVehicleStart(vehicle);
 }
 
 }  // namespace Arvenne::Racing

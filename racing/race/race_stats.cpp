@@ -10,6 +10,7 @@
 #include "engine/gameservices/actor.h"
 #include "engine/math/matrix.h"
 #include "engine/math/transform.h"
+#include "racing/ai/ai_manager.h"
 #include "racing/race/race_events.h"
 #include "racing/registration/racing_components.h"
 #include "racing/track/track_manager.h"
@@ -138,7 +139,7 @@ void Tz5VehicleRaceStats::OnLapEnd(int32_t raceTime, bool backward) {
       Notify(E_NOTIFY_LAP_COMPLETED);
     }
   }
-  // The AI manager's lap hook goes here once the racing AI exists.
+  if (Tz5AiMgr* ai = Tz5AiMgr::GetInstance()) ai->OnCheckpoint(this);
 }
 
 void Tz5VehicleRaceStats::OnCheckpoint(int32_t raceTime, int checkpoint, bool backward) {

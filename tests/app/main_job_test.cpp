@@ -207,3 +207,26 @@ TEST_F(MainJobTest, TwoRunsEndWithTheSamePoses) {
   EXPECT_EQ(runs[0].lSteps, runs[1].lSteps);
   EXPECT_EQ(runs[0].sHash, runs[1].sHash);
 }
+
+// The default settings choose the null graphics driver: the device layer is
+// built whole in main memory and every graphics class goes at shutdown.
+TEST_F(MainJobTest, TheDefaultSettingsRunOnTheNullGraphicsDriver) {
+  ASSERT_EQ(Run("-root '" ARVENNE_DATA_DIR "'"), 0) << Read(m_oBase / "stderr.txt");
+  const std::string log = Read(m_oBase / "work" / "HYL9.log");
+  size_t at = 0;
+  for (const char* line : {"Graphics driver: Null", "Creating VertexDeclarations",
+                           "Graphics ready: NULL device, 34 vertex declarations, 11 sampler states",
+                           "(cbCameraStd: 288 bytes in slot 2)", "HYL9 started", "Graphics classes unregistered"}) {
+    const size_t found = log.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << "\n" << log;
+    at = found;
+  }
+  EXPECT_EQ(log.find(": error :"), std::string::npos) << log;
+}
+
+TEST_F(MainJobTest, AnUnknownGraphicsDriverStopsTheStartWithAnError) {
+  EXPECT_NE(Run("-root '" ARVENNE_DATA_DIR "' -setting 'Engine.Device.Driver = \"Nothing\";'"), 0);
+  const std::string errors = Read(m_oBase / "stderr.txt");
+  EXPECT_NE(errors.find("Unknown graphics driver \"Nothing\""), std::string::npos) << errors;
+  EXPECT_NE(errors.find("start-up failed"), std::string::npos) << errors;
+}

@@ -89,6 +89,16 @@ InputActions = {
   ACTION_FREECAM_ROTATE_SPEED_UP = { Type = REPEAT },
   ACTION_FREECAM_ROTATE_SPEED_DOWN = { Type = REPEAT },
   ACTION_FREECAM_LOCK_HIGHT = { Type = JUSTPRESSED },
+
+  -- The driving AI's debug controls: held with ACTION_AI_SELECT, the
+  -- previous-player key toggles the camera switching and the human-player
+  -- key watches the player's car again; two toggles hand the watched car
+  -- between the player and the AI.
+  ACTION_AI_SELECT = { Type = REALPOSITIF },
+  ACTION_AI_NEXT_PLAYER = { Type = JUSTPRESSED },
+  ACTION_AI_PREVIOUS_PLAYER = { Type = JUSTPRESSED },
+  ACTION_AI_TOGGLE = { Type = JUSTPRESSED },
+  ACTION_AI_HUMAN_PLAYER = { Type = JUSTPRESSED },
 }
 
 -- Menu and pointer actions, shared by every screen.
@@ -195,6 +205,11 @@ InputPresets = {
       { Name = "ACTION_REPLAY_CAMERA_2", ControllerInputId = 3 },      -- 2
       { Name = "ACTION_REPLAY_CAMERA_3", ControllerInputId = 4 },      -- 3
       { Name = "ACTION_REPLAY_CAMERA_4", ControllerInputId = 5 },      -- 4
+      { Name = "ACTION_AI_SELECT", ControllerInputId = 63 },           -- F5
+      { Name = "ACTION_AI_PREVIOUS_PLAYER", ControllerInputId = 64 },  -- F6
+      { Name = "ACTION_AI_NEXT_PLAYER", ControllerInputId = 65 },      -- F7
+      { Name = "ACTION_AI_TOGGLE", ControllerInputId = 66 },           -- F8
+      { Name = "ACTION_AI_HUMAN_PLAYER", ControllerInputId = 67 },     -- F9
     },
   },
   {

@@ -268,7 +268,8 @@ TEST_F(GameEngineTest, LogsTheCoreStepsUnderTheTitleAndEachPhaseInOrder) {
         "DestroyQacLogHolder skipped", "MeshPainterCore::DestroyInstance skipped", "GameEngine::DestroyCoreManagers",
         "Destroy FrameValueLogger", "DestroyBaseObjectStack", "Destroy ObjectFactory", "Destroy PhysicsManager",
         "Destroy SceneManager", "Destroy QACLoader", "Destroy LocaleManager", "Destroy Deferred Callbacks",
-        "Destroy Audio", "Destroy PhysicsManager", "Arvenne::End skipped", "GameEngine:: Destroying core module"}) {
+        "Destroy Audio", "Destroy PhysicsManager", "Graphics classes unregistered",
+        "GameEngine:: Destroying core module"}) {
     const int line = LineOf(lines, text, at + 1);
     ASSERT_GT(line, at) << text;
     EXPECT_FALSE(Indented(lines[line])) << lines[line];
